@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ftpkit/FTPListItem.h"
+
+#include <QList>
+#include <QString>
+
+namespace ftpkit {
+
+// A parsed folder listing: the folder's absolute remote path and its entries in the order of their lines.
+class FTPListing
+{
+public:
+    FTPListing() = default;
+    FTPListing(QString path, QList<FTPListItem> items);
+
+    // Reads the text of a LIST reply (already decoded). Lines it does not understand are skipped.
+    // `now` decides the year of entries that show a time instead of a year.
+    static FTPListing parse(const QString &path, const QString &text, const QDateTime &now);
+
+    const QString &Path() const { return m_path; }
+    int Count() const { return int(m_items.size()); }
+    const FTPListItem &Item(int index) const { return m_items.at(index); }
+    const QList<FTPListItem> &items() const { return m_items; }
+    // The same listing without the entries whose name begins with ".".
+    FTPListing VisibleFiles() const;
+
+private:
+    QString m_path;
+    QList<FTPListItem> m_items;
+};
+
+}  // namespace ftpkit

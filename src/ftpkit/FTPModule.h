@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace ftpkit {
+
+// A byte count with its unit, as the file list, the backup records and the progress displays show it.
+QString FormatBytes(double bytes);
+
+// The parent of a slash-separated remote path.
+QString ParentDirectory(const QString &path);
+
+// True when a file of this name moves in text mode (TYPE A), chosen by its extension.
+bool IsTextTransfer(const QString &fileName);
+
+// True when a remote name can safely become one local path component: not empty, ".", "..",
+// and holding neither "/" nor NUL.
+bool IsSafeLocalName(const QString &name);
+
+}  // namespace ftpkit

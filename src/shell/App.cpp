@@ -1,0 +1,6 @@
+#include "shell/App.h"
+
+App::App(QObject *parent)
+    : QObject(parent)
+{
+}
