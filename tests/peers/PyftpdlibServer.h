@@ -27,6 +27,8 @@ public:
 
     // The home folder is the remote folder "/".
     PeerAccount account() const;
+    // Every command line the server has received so far, in order, with the password masked.
+    QStringList receivedCommands() const;
     qint64 pid() const { return m_process.pid(); }
 
 private:

@@ -14,6 +14,16 @@ from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+def recording(base, path):
+    class Recording(base):
+        def pre_process_command(self, line, cmd, arg):
+            with open(path, "a", encoding="utf-8", errors="replace") as record:
+                record.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            super().pre_process_command(line, cmd, arg)
+
+    return Recording
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
@@ -23,6 +33,7 @@ def main():
     parser.add_argument("--tls", choices=["none", "control", "all"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--record", help="file that receives every command line, the password masked")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -37,6 +48,8 @@ def main():
         # "control": TLS is required for the login only; "all": PROT P is required for data too.
         handler.tls_control_required = True
         handler.tls_data_required = args.tls == "all"
+    if args.record:
+        handler = recording(handler, args.record)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
 
