@@ -22,10 +22,10 @@ bool PyftpdlibServer::start(const Options &options)
             m_errorText = ca.errorText();
             return false;
         }
-        common << QStringLiteral("--tls")
-               << (options.security == Security::TlsControl ? QStringLiteral("control") : QStringLiteral("all"))
-               << QStringLiteral("--cert") << (options.untrustedCert ? ca.untrustedCertFile() : ca.serverCertFile())
-               << QStringLiteral("--key") << (options.untrustedCert ? ca.untrustedKeyFile() : ca.serverKeyFile());
+        const char *const level[] = { "none", "optional", "control", "all" };
+        common << QStringLiteral("--tls") << QLatin1String(level[int(options.security)]) << QStringLiteral("--cert")
+               << (options.untrustedCert ? ca.untrustedCertFile() : ca.serverCertFile()) << QStringLiteral("--key")
+               << (options.untrustedCert ? ca.untrustedKeyFile() : ca.serverKeyFile());
     }
     // Debian's python3 holds pyftpdlib; another python3 earlier on PATH would not.
     const bool started = m_process.start(

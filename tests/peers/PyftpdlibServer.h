@@ -11,6 +11,7 @@ class PyftpdlibServer
 public:
     enum class Security {
         Plain,
+        TlsOptional, // AUTH TLS offered, a clear login accepted as well
         TlsControl, // AUTH TLS required for the login; clear data connections allowed
         TlsRequired, // PROT P required as well
     };

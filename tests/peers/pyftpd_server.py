@@ -30,7 +30,7 @@ def main():
     parser.add_argument("--home", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
-    parser.add_argument("--tls", choices=["none", "control", "all"], default="none")
+    parser.add_argument("--tls", choices=["none", "optional", "control", "all"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--record", help="file that receives every command line, the password masked")
@@ -45,8 +45,9 @@ def main():
         handler = TLS_FTPHandler
         handler.certfile = args.cert
         handler.keyfile = args.key
-        # "control": TLS is required for the login only; "all": PROT P is required for data too.
-        handler.tls_control_required = True
+        # "optional": AUTH TLS offered, clear text accepted; "control": TLS required for the login only;
+        # "all": PROT P required for data too.
+        handler.tls_control_required = args.tls in ("control", "all")
         handler.tls_data_required = args.tls == "all"
     if args.record:
         handler = recording(handler, args.record)
