@@ -943,27 +943,7 @@ void FTPSession::perform(const FTPQueue &queue)
     m_run.emplace();
     m_run->queue = queue;
     m_run->queue.resetResults();
-    startItem();
-}
-
-void FTPSession::startItem()
-{
-    while (m_run && m_run->index < m_run->queue.Count()) {
-        FTPQueueItem &item = m_run->queue.item(m_run->index);
-        if (item.dependsOnPrevious && m_run->index > 0 && !m_run->queue.Item(m_run->index - 1).Succeeded()) {
-            item.result = FTPQueueItem::Result::Skipped;
-            item.failure = tr("Not run: the item before it did not succeed.");
-            ++m_run->index;
-            continue;
-        }
-        m_run->failure.clear();
-        m_run->tasks.clear();
-        expandItem(item);
-        runNextTask();
-        return;
-    }
-    if (m_run)
-        finishQueue();
+    runNextTask();
 }
 
 void FTPSession::expandItem(const FTPQueueItem &item)
@@ -989,21 +969,52 @@ void FTPSession::expandItem(const FTPQueueItem &item)
     }
 }
 
+bool FTPSession::beginNextItem()
+{
+    while (++m_run->index < m_run->queue.Count()) {
+        FTPQueueItem &item = m_run->queue.item(m_run->index);
+        if (item.dependsOnPrevious && m_run->index > 0 && !m_run->queue.Item(m_run->index - 1).Succeeded()) {
+            item.result = FTPQueueItem::Result::Skipped;
+            item.failure = tr("Not run: the item before it did not succeed.");
+            continue;
+        }
+        m_run->failure.clear();
+        m_run->tasks.clear();
+        expandItem(item);
+        return true;
+    }
+    return false;
+}
+
 void FTPSession::runNextTask()
 {
-    if (!m_run)
-        return;
-    if (m_run->tasks.empty()) {
-        FTPQueueItem &item = m_run->queue.item(m_run->index);
-        item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
-        item.failure = m_run->failure;
-        ++m_run->index;
-        startItem();
+    // Steps that end at once (a local file that cannot be made, a refused name) come back here while the
+    // loop below still runs: the loop takes the next step, so no queue, however long, nests calls.
+    if (m_drivingQueue) {
+        m_stepEnded = true;
         return;
     }
-    const Task task = m_run->tasks.front();
-    m_run->tasks.pop_front();
-    runTask(task);
+    m_drivingQueue = true;
+    do {
+        m_stepEnded = false;
+        if (!m_run)
+            break;
+        if (m_run->tasks.empty()) {
+            if (m_run->index >= 0) {
+                FTPQueueItem &item = m_run->queue.item(m_run->index);
+                item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
+                item.failure = m_run->failure;
+            }
+            if (!beginNextItem()) {
+                finishQueue(); // a handler may perform the next queue: the loop then goes on with it
+                continue;
+            }
+        }
+        const Task task = m_run->tasks.front();
+        m_run->tasks.pop_front();
+        runTask(task);
+    } while (m_stepEnded);
+    m_drivingQueue = false;
 }
 
 void FTPSession::taskEnded(const Outcome &outcome)
@@ -1260,14 +1271,11 @@ void FTPSession::finishAbort()
     m_prepared.reset();
     QPointer<FTPSocket> guard(q);
     if (m_abortKeepsQueue && m_run) {
-        FTPQueueItem &item = m_run->queue.item(m_run->index);
-        item.result = FTPQueueItem::Result::Failed;
-        item.failure = tr("The transfer was aborted.");
-        ++m_run->index;
         m_run->tasks.clear();
+        m_run->failure = tr("The transfer was aborted.");
         emit q->AbortSuccess();
         if (guard && m_run)
-            startItem();
+            runNextTask();
         return;
     }
     m_run.reset();

@@ -92,7 +92,7 @@ private:
     struct QueueRun
     {
         FTPQueue queue;
-        int index = 0;
+        int index = -1; // the item running; -1 before the first
         std::deque<Task> tasks;
         QString failure; // the current item's first failure
     };
@@ -139,7 +139,7 @@ private:
     void protocolError(FTPSocket::Operation operation, const Outcome &outcome);
 
     // The queue.
-    void startItem();
+    bool beginNextItem();
     void expandItem(const FTPQueueItem &item);
     void runNextTask();
     void runTask(const Task &task);
@@ -179,6 +179,8 @@ private:
     quint64 m_generation = 0; // changes whenever running work is dropped
     std::optional<QueueRun> m_run;
     std::optional<FTPSocket::Operation> m_direct;
+    bool m_drivingQueue = false;
+    bool m_stepEnded = false;
     bool m_aborting = false;
     bool m_abortKeepsQueue = false;
 };

@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -578,4 +581,59 @@ TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
     EXPECT_TRUE(strangerClosed);
     ASSERT_EQ(received.Count(), 1);
     EXPECT_EQ(received.Item(0).Name, QStringLiteral("good"));
+}
+
+TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
+{
+    login();
+    FTPQueue queue;
+    for (int i = 0; i < 20000; ++i)
+        queue.DownloadFile(QStringLiteral("/f%1").arg(i), local(QStringLiteral("missing/f%1").arg(i)), false, false);
+    socket.Perform(queue);
+    const bool done = waitFor(completed(FTPSocket::Operation::Queue), 30000);
+    int pending = 0;
+    for (int i = 0; i < queue.Count(); ++i)
+        pending += queue.Item(i).result == FTPQueueItem::Result::Pending;
+    ASSERT_TRUE(done) << pending << " " << events.join(' ').toStdString() << server.commands().size();
+    for (int i = 0; i < queue.Count(); ++i)
+        ASSERT_EQ(queue.Item(i).result, FTPQueueItem::Result::Failed) << i;
+    EXPECT_TRUE(commandsLike("RETR").isEmpty());
+}
+
+TEST_F(KitSocket, dataThatKeepsComingKeepsTheReplyTimerFromRunningOut)
+{
+    login();
+    socket.setTimeoutInterval(300ms);
+    // Our own data listener, trickling 12 chunks 100 ms apart: far longer than the time-out in all.
+    QTcpServer trickle;
+    ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
+    QTimer pace;
+    int chunks = 0;
+    QPointer<QTcpSocket> data;
+    QObject::connect(&trickle, &QTcpServer::newConnection, [&] { data = trickle.nextPendingConnection(); });
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (!data)
+            return;
+        if (chunks++ < 12) {
+            data->write(QByteArray(100, 't'));
+            return;
+        }
+        pace.stop();
+        data->disconnectFromHost();
+        server.reply("226 Transfer complete.");
+    });
+    server.expect("PASV", [&](ScriptedFtpServer &s, const QByteArray &) {
+        const quint16 port = trickle.serverPort();
+        s.reply(
+            QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2).").arg(port >> 8).arg(port & 0xff).toLatin1());
+    });
+    server.expect("RETR slow.bin", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes, slowly.");
+        pace.start(100);
+    });
+    socket.DownloadFile(QStringLiteral("/slow.bin"), local("slow.bin"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)))
+        << events.join(' ').toStdString() << server.commands().join(' ').toStdString();
+    EXPECT_EQ(events.value(0), QStringLiteral("FileComplete"));
+    EXPECT_EQ(readFile(local("slow.bin")), QByteArray(1200, 't'));
 }
