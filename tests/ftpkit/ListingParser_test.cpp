@@ -302,3 +302,41 @@ TEST(FTPListing, FillsItemsAndHidesDotEntries)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FTPListing, DatesAreLocalWallClockTimesAcrossDaylightSaving)
+{
+    // The offset from UTC is looked up once a day; on the day it changes every time is converted itself.
+    qputenv("TZ", "Europe/Berlin");
+    const QByteArray text = "-rw-r--r-- 1 u g 1 Mar 29 01:30 before\n"
+                            "-rw-r--r-- 1 u g 1 Mar 29 03:30 after\n"
+                            "-rw-r--r-- 1 u g 1 Jul 14 12:00 summer\n"
+                            "-rw-r--r-- 1 u g 1 Jan 14 12:00 winter\n"
+                            "-rw-r--r-- 1 u g 1 Jul 14 2010 summer-midnight\n";
+    const ftpkit::FTPListing listing
+        = ftpkit::FTPListing::parseUtf8(QStringLiteral("/"), text, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    ASSERT_EQ(listing.Count(), 5);
+    const struct
+    {
+        QDate date;
+        QTime time;
+        int offset;
+    } expected[] = {
+        { QDate(2026, 3, 29), QTime(1, 30), 3600 },
+        { QDate(2026, 3, 29), QTime(3, 30), 7200 },
+        { QDate(2026, 7, 14), QTime(12, 0), 7200 },
+        { QDate(2026, 1, 14), QTime(12, 0), 3600 },
+        { QDate(2010, 7, 14), QTime(0, 0), 7200 },
+    };
+    for (int i = 0; i < listing.Count(); ++i) {
+        const QDateTime &modified = listing.Item(i).LastModified;
+        EXPECT_EQ(modified.date(), expected[i].date) << i;
+        EXPECT_EQ(modified.time(), expected[i].time) << i;
+        EXPECT_EQ(modified.offsetFromUtc(), expected[i].offset) << i;
+        EXPECT_EQ(modified, QDateTime(expected[i].date, expected[i].time)) << i;
+    }
+    qunsetenv("TZ");
+}
+
+} // namespace
