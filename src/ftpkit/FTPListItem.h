@@ -9,15 +9,15 @@ namespace ftpkit {
 struct FTPListItem
 {
     QString Name;
-    QString Path; // absolute remote path
-    double Size = 0; // bytes
-    QDateTime LastModified; // local time
-    QString Type; // "File", "Directory", "Link", or empty for any other kind
-    QString LinkTarget; // the text after " -> " for a link, else empty
+    QString Path;            // absolute remote path
+    double Size = 0;         // bytes
+    QDateTime LastModified;  // local wall-clock time, held with its date's offset from UTC
+    QString Type;            // "File", "Directory", "Link", or empty for any other kind
+    QString LinkTarget;      // the text after " -> " for a link, else empty
 
     bool IsFile() const { return Type == QLatin1String("File"); }
     bool IsDirectory() const { return Type == QLatin1String("Directory"); }
     bool IsLink() const { return Type == QLatin1String("Link"); }
 };
 
-} // namespace ftpkit
+}  // namespace ftpkit

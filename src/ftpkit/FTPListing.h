@@ -33,4 +33,4 @@ private:
     QList<FTPListItem> m_items;
 };
 
-} // namespace ftpkit
+}  // namespace ftpkit

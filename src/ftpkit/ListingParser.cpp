@@ -48,7 +48,7 @@ int monthNumber(std::string_view s)
 {
     static constexpr std::array<std::string_view, 12> names
         = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    if (s.size() != 3)
+    if (s.size() != 3 || isDigit(s[0]))
         return 0;
     for (size_t i = 0; i < names.size(); ++i) {
         if (equalsIgnoringCase(s, names[i]))
@@ -94,21 +94,31 @@ struct Field
     size_t end;
 };
 
-// The first fields of a line, split at runs of the given separators. Only the head of a line is looked at
-// for dates; the name after them is taken from the line itself, with its own blanks.
-template<size_t N> size_t splitHead(std::string_view line, std::string_view separators, std::array<Field, N> &fields)
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The first fields of a line, split at runs of separators. Only the head of a line is looked at for dates;
+// the name after them is taken from the line itself, with its own blanks.
+template<bool (*isSeparator)(char), size_t N> size_t splitHead(std::string_view line, std::array<Field, N> &fields)
 {
     size_t count = 0;
     size_t pos = 0;
+    const size_t size = line.size();
     while (count < N) {
-        pos = line.find_first_not_of(separators, pos);
-        if (pos == std::string_view::npos)
+        while (pos < size && isSeparator(line[pos]))
+            ++pos;
+        if (pos == size)
             break;
-        size_t end = line.find_first_of(separators, pos);
-        if (end == std::string_view::npos)
-            end = line.size();
-        fields[count++] = { pos, end };
-        pos = end;
+        const size_t begin = pos;
+        while (pos < size && !isSeparator(line[pos]))
+            ++pos;
+        fields[count++] = { begin, pos };
     }
     return count;
 }
@@ -116,8 +126,8 @@ template<size_t N> size_t splitHead(std::string_view line, std::string_view sepa
 // Unix long form: permissions, [link count], owner, [group], size, month, day, time or year, name.
 bool readUnixLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &entry)
 {
-    std::array<Field, 24> fields;
-    const size_t count = splitHead(line, " ", fields);
+    std::array<Field, 16> fields;
+    const size_t count = splitHead<isBlank>(line, fields);
     const auto text = [&](size_t i) { return line.substr(fields[i].begin, fields[i].end - fields[i].begin); };
 
     // The date is the first month name that is followed by a real day and a time or year and then a name,
@@ -230,7 +240,7 @@ bool readDosLine(std::string_view line, ListingEntry &entry)
 {
     static constexpr std::string_view white = " \t";
     std::array<Field, 3> fields;
-    if (splitHead(line, white, fields) < 3)
+    if (splitHead<isWhite>(line, fields) < 3)
         return false;
     const auto text = [&](size_t i) { return line.substr(fields[i].begin, fields[i].end - fields[i].begin); };
     if (!readDosDate(text(0), entry.year, entry.month, entry.day) || !readDosTime(text(1), entry.hour, entry.minute))
@@ -280,21 +290,27 @@ bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &en
 
 } // namespace
 
-std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth)
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take)
 {
-    std::vector<ListingEntry> entries;
+    ListingEntry entry;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = pos;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r')
             ++end;
         if (end > pos) {
-            ListingEntry entry;
+            entry.linkTarget.clear();
             if (readLine(text.substr(pos, end - pos), nowYear, nowMonth, entry))
-                entries.push_back(std::move(entry));
+                take(entry);
         }
         pos = end + 1; // a CR LF pair leaves an empty line between, which is skipped
     }
+}
+
+std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth)
+{
+    std::vector<ListingEntry> entries;
+    readListing(text, nowYear, nowMonth, [&](ListingEntry &entry) { entries.push_back(std::move(entry)); });
     return entries;
 }
 

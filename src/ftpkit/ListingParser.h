@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,9 @@ struct ListingEntry
 // UTF-8, or that name no usable entry are skipped. Entries showing a time instead of a year take the year of
 // `nowYear`, or the year before when their month is later than `nowMonth`.
 std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth);
+
+// The same, handing each entry to `take` as it is read, so a long listing needs no second copy. The entry
+// is reused for the next line: `take` may move from it.
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take);
 
 } // namespace ftpkit
