@@ -2,14 +2,15 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -150,7 +151,7 @@ public:
         const int before = finals;
         events.clear();
         start();
-        return QTest::qWaitFor([&] { return finals > before; }, timeoutMs);
+        return waitUntil([&] { return finals > before; }, timeoutMs);
     }
 
     bool login(const PeerAccount &account)
@@ -183,14 +184,21 @@ public:
     int aborts = 0;
 };
 
-QByteArray sha256(const QString &path)
+// The size and SHA-256 of a file, as one readable text.
+std::string fingerprint(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "(missing)";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
-    return hash.result().toHex();
+    return std::to_string(file.size()) + " bytes, SHA-256 " + hash.result().toHex().toStdString();
+}
+
+std::string fingerprint(const QByteArray &bytes)
+{
+    return std::to_string(bytes.size()) + " bytes, SHA-256 "
+        + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 QByteArray readAll(const QString &path)
@@ -231,7 +239,7 @@ std::map<std::string, std::string> tree(const QString &root, bool visibleOnly)
             hidden = hidden || part.startsWith(QLatin1Char('.'));
         if (visibleOnly && hidden)
             continue;
-        entries[relative.toStdString()] = it.fileInfo().isDir() ? "folder" : sha256(path).toStdString();
+        entries[relative.toStdString()] = it.fileInfo().isDir() ? "folder" : fingerprint(path);
     }
     return entries;
 }
@@ -319,7 +327,7 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
     writeFile(serverSide + QStringLiteral("/remote.bin"), original);
     writeFile(local.filePath(QStringLiteral("up.bin")), original);
     handOver();
-    const QByteArray expected = QCryptographicHash::hash(original, QCryptographicHash::Sha256).toHex();
+    const std::string expected = fingerprint(original);
 
     KitDriver kit;
     ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
@@ -330,7 +338,7 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
         kit.run([&] { kit.socket.DownloadFile(remote + QStringLiteral("/remote.bin"), direct, false, false); }));
     EXPECT_TRUE(kit.events.contains(QStringLiteral("FileComplete ") + remote + QStringLiteral("/remote.bin")))
         << kit.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(sha256(direct), expected);
+    EXPECT_EQ(fingerprint(direct), expected);
 
     // Through a queue: up, then down again.
     FTPQueue queue;
@@ -340,8 +348,8 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
     ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(queue.Item(0).Succeeded()) << queue.Item(0).failure.toStdString();
     EXPECT_TRUE(queue.Item(1).Succeeded()) << queue.Item(1).failure.toStdString();
-    EXPECT_EQ(sha256(serverSide + QStringLiteral("/uploaded.bin")), expected);
-    EXPECT_EQ(sha256(local.filePath(QStringLiteral("back.bin"))), expected);
+    EXPECT_EQ(fingerprint(serverSide + QStringLiteral("/uploaded.bin")), expected);
+    EXPECT_EQ(fingerprint(local.filePath(QStringLiteral("back.bin"))), expected);
 }
 
 TEST_P(FTPSocketPeer, textFilesTravelWithCrlfAndArriveWithLf)
@@ -383,9 +391,7 @@ TEST_P(FTPSocketPeer, foldersUploadAndDownloadRecursively)
     // Only visible items go up; text files change line ends on the server that stores the wire's.
     std::map<std::string, std::string> expected = tree(source, true);
     if (GetParam().storesWireLineEnds)
-        expected["notes.txt"] = QCryptographicHash::hash("first line\r\nsecond line\r\n", QCryptographicHash::Sha256)
-                                    .toHex()
-                                    .toStdString();
+        expected["notes.txt"] = fingerprint(QByteArray("first line\r\nsecond line\r\n"));
     EXPECT_EQ(tree(serverSide + QStringLiteral("/tree"), false), expected);
 
     FTPQueue down;
@@ -473,7 +479,7 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
         const int aborts = kit.aborts;
         kit.events.clear();
         kit.socket.Perform(queue);
-        const bool ended = QTest::qWaitFor([&] { return kit.aborts > aborts && !kit.socket.IsBusy(); }, 60000);
+        const bool ended = waitUntil([&] { return kit.aborts > aborts && !kit.socket.IsBusy(); }, 60000);
         QObject::disconnect(abortAtFirstProgress);
         return ended && asked;
     };
@@ -532,7 +538,7 @@ TEST_F(FTPSocketPyftpdlib, activeModeListsAndDownloads)
     QTemporaryDir local;
     const QString target = local.filePath(QStringLiteral("active.bin"));
     ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(QStringLiteral("/active.bin"), target, false, false); }));
-    EXPECT_EQ(sha256(target), sha256(account.localFolder + QStringLiteral("/active.bin")));
+    EXPECT_EQ(fingerprint(target), fingerprint(account.localFolder + QStringLiteral("/active.bin")));
 
     const QStringList commands = server.receivedCommands();
     EXPECT_TRUE(commands.filter(QRegularExpression(QStringLiteral("^(PORT|EPRT) "))).size() >= 2)
@@ -572,6 +578,6 @@ TEST_F(FTPSocketPyftpdlib, anUntrustedCertificateFailsTheLoginWithoutClearText)
         << kit.loginFailure->Text.toStdString();
     EXPECT_FALSE(kit.socket.IsLoggedIn());
     // Nothing may follow the failed handshake: no user name, no password.
-    (void)QTest::qWaitFor([&] { return !kit.socket.IsConnected(); }, 5000);
+    waitUntil([&] { return !kit.socket.IsConnected(); }, 5000);
     EXPECT_EQ(server.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
 }
