@@ -270,8 +270,6 @@ protected:
     void SetUp() override
     {
         const QString error = RunningPeers::instance().ensure(GetParam().peer);
-        if (GetParam().peer >= Peer::Vsftpd && error.contains(QLatin1String("needs root")))
-            GTEST_SKIP() << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         account = RunningPeers::instance().account(GetParam().peer);
         // Each case works in its own folder, so cases sharing a server do not meet.

@@ -84,8 +84,7 @@ TEST_F(Peers, vsftpdPinsTheTlsVersion)
         { VsftpdServer::Security::Tls12, QSsl::TlsV1_2 }, { VsftpdServer::Security::Tls13, QSsl::TlsV1_3 } };
     for (const auto &one : cases) {
         VsftpdServer server;
-        if (!server.start(one.security))
-            GTEST_SKIP() << server.errorText().toStdString();
+        ASSERT_TRUE(server.start(one.security)) << server.errorText().toStdString();
         const Greeting greeting = greet(server.account());
         EXPECT_TRUE(greeting.firstLine.startsWith("220")) << greeting.firstLine.constData();
         EXPECT_TRUE(greeting.sslErrors.isEmpty());
