@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -538,4 +539,43 @@ TEST_F(KitSocket, textTransfersUseLocalLineEndsAndSetTheTypeOnce)
     EXPECT_EQ(commandsLike("CWD"), QList<QByteArray> { "CWD /t" });
     for (int i = 0; i < queue.Count(); ++i)
         EXPECT_TRUE(queue.Item(i).Succeeded()) << i << queue.Item(i).failure.toStdString();
+}
+
+TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
+{
+    login();
+    socket.setUsePassive(false);
+    quint16 port = 0;
+    QTcpSocket stranger;
+    QTcpSocket genuine;
+    bool strangerClosed = false;
+    server.expect("PORT *", [&](ScriptedFtpServer &s, const QByteArray &command) {
+        const QList<QByteArray> numbers = command.mid(5).split(',');
+        EXPECT_EQ(numbers.mid(0, 4), (QList<QByteArray> { "127", "0", "0", "1" }));
+        port = quint16(numbers.value(4).toInt() * 256 + numbers.value(5).toInt());
+        s.reply("200 PORT command successful.");
+    });
+    server.expect("LIST", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes.");
+        QObject::connect(
+            &stranger, &QTcpSocket::connected, [&] { stranger.write(ScriptedFtpServer::listingLine("evil", 1)); });
+        QObject::connect(&stranger, &QTcpSocket::disconnected, [&] {
+            strangerClosed = true;
+            genuine.connectToHost(QHostAddress::LocalHost, port);
+        });
+        QObject::connect(&genuine, &QTcpSocket::connected, [&] {
+            genuine.write(ScriptedFtpServer::listingLine("good", 1));
+            genuine.disconnectFromHost();
+        });
+        QObject::connect(&genuine, &QTcpSocket::disconnected, [&s] { s.reply("226 Transfer complete."); });
+        ASSERT_TRUE(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        stranger.connectToHost(QHostAddress::LocalHost, port);
+    });
+    ftpkit::FTPListing received;
+    QObject::connect(&socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing) { received = listing; });
+    socket.ListFiles(QStringLiteral("/"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+    EXPECT_TRUE(strangerClosed);
+    ASSERT_EQ(received.Count(), 1);
+    EXPECT_EQ(received.Item(0).Name, QStringLiteral("good"));
 }
