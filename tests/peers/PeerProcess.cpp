@@ -24,7 +24,6 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
     const QProcessEnvironment &environment, const QString &logFile)
 {
     stop();
-    m_logFile = logFile;
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = freeLocalPort();
         if (m_port == 0) {
@@ -56,7 +55,7 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
         }
     }
     QFile log(logFile);
-    log.open(QIODevice::ReadOnly);
+    (void)log.open(QIODevice::ReadOnly); // an unreadable log leaves the reason empty
     m_errorText = QStringLiteral("%1 kept exiting at start: %2").arg(program, QString::fromLocal8Bit(log.readAll()));
     return false;
 }

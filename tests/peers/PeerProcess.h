@@ -36,6 +36,5 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
-    QString m_logFile;
     QString m_errorText;
 };
