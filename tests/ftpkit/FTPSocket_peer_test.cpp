@@ -318,6 +318,27 @@ TEST_P(FTPSocketPeer, logsInAndListsAFolder)
     EXPECT_EQ(kit.socket.CurrentDirectory(), remote);
 }
 
+TEST_P(FTPSocketPeer, utf8NamesSurviveListingAndTransfers)
+{
+    const QString name = QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c.bin");
+    writeFile(serverSide + QLatin1Char('/') + name, "umlauts and kanji");
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const std::optional<FTPListing> listing = kit.list(remote);
+    ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(listing->Count(), 1);
+    EXPECT_EQ(listing->Item(0).Name, name);
+
+    FTPQueue queue;
+    queue.DownloadFile(listing->Item(0).Path, local.filePath(name), false, false);
+    queue.UploadFile(local.filePath(name), remote, name + QStringLiteral(".copy"), false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAll(local.filePath(name)), "umlauts and kanji");
+    EXPECT_EQ(readAll(serverSide + QLatin1Char('/') + name + QStringLiteral(".copy")), "umlauts and kanji");
+}
+
 TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
 {
     // A few MiB plus an odd tail, with every byte value (CR and LF among them) in binary mode.
