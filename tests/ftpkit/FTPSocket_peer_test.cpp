@@ -371,6 +371,59 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
     EXPECT_EQ(fingerprint(local.filePath(QStringLiteral("back.bin"))), expected);
 }
 
+TEST_P(FTPSocketPeer, emptyFilesTravelToo)
+{
+    // Nothing comes over the data connection but its end, in binary and in text mode.
+    writeFile(serverSide + QStringLiteral("/empty.bin"), {});
+    writeFile(serverSide + QStringLiteral("/empty.txt"), {});
+    writeFile(local.filePath(QStringLiteral("up.bin")), {});
+    writeFile(local.filePath(QStringLiteral("up.txt")), {});
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    FTPQueue queue;
+    queue.DownloadFile(
+        remote + QStringLiteral("/empty.bin"), local.filePath(QStringLiteral("empty.bin")), false, false);
+    queue.DownloadFile(
+        remote + QStringLiteral("/empty.txt"), local.filePath(QStringLiteral("empty.txt")), false, false);
+    queue.UploadFile(local.filePath(QStringLiteral("up.bin")), remote, QStringLiteral("up.bin"), false, false);
+    queue.UploadFile(local.filePath(QStringLiteral("up.txt")), remote, QStringLiteral("up.txt"), false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < queue.Count(); ++i)
+        EXPECT_TRUE(queue.Item(i).Succeeded()) << i << ": " << queue.Item(i).failure.toStdString();
+    for (const QString &path :
+        { local.filePath(QStringLiteral("empty.bin")), local.filePath(QStringLiteral("empty.txt")),
+            serverSide + QStringLiteral("/up.bin"), serverSide + QStringLiteral("/up.txt") }) {
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), 0) << path.toStdString();
+    }
+}
+
+TEST_P(FTPSocketPeer, aFailedDownloadLeavesTheLocalFileAlone)
+{
+    const QString target = local.filePath(QStringLiteral("keep.bin"));
+    writeFile(target, "precious");
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const QString missing = remote + QStringLiteral("/no such file.bin");
+    ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(missing, target, false, false); }));
+    EXPECT_EQ(kit.events.filter(QStringLiteral("ProtocolError 5")).size(), 1)
+        << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kit.events.last(), QStringLiteral("OperationCompleted"));
+
+    FTPQueue queue;
+    queue.DownloadFile(missing, target, false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+
+    EXPECT_EQ(readAll(target), "precious");
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("keep.bin") });
+    EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
 TEST_P(FTPSocketPeer, textFilesTravelWithCrlfAndArriveWithLf)
 {
     const QByteArray lf = "alpha\nbeta\n\ngamma without end";
