@@ -1,6 +1,7 @@
 #include "ftpkit/FTPSession.h"
 
 #include "ftpkit/FTPDataConnection.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/TransferText.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -132,7 +132,7 @@ bool unsafeArgument(const QString &argument)
 struct FTPSession::Transfer
 {
     FTPDataConnection::Payload payload;
-    std::unique_ptr<QSaveFile> saveFile;
+    std::unique_ptr<FTPDownloadTarget> downloadTarget;
     std::unique_ptr<QFile> uploadFile;
     QPointer<FTPDataConnection> data;
     bool replied = false;
@@ -145,8 +145,6 @@ struct FTPSession::Transfer
             data->close();
             data->deleteLater();
         }
-        if (saveFile)
-            saveFile->cancelWriting();
     }
 };
 
@@ -661,13 +659,13 @@ void FTPSession::completeTransfer()
     } else if (transfer->data && !transfer->data->succeeded()) {
         outcome = Outcome::failed(transfer->data->failure());
     }
-    if (transfer->saveFile) {
+    if (transfer->downloadTarget) {
         if (outcome.ok) {
-            if (!transfer->saveFile->commit())
+            if (!transfer->downloadTarget->commit())
                 outcome = Outcome::failed(
-                    tr("The downloaded file could not be saved: %1").arg(transfer->saveFile->errorString()));
+                    tr("The downloaded file could not be saved: %1").arg(transfer->downloadTarget->errorString()));
         }
-        transfer->saveFile.reset(); // not committed: the temporary file goes, the target stays as it was
+        transfer->downloadTarget.reset(); // not committed: the temporary file goes, the target stays as it was
     }
     Done done = std::move(transfer->done);
     transfer.reset();
@@ -710,11 +708,10 @@ void FTPSession::getFile(const QString &remotePath, const QString &localPath, bo
     const QString name = lastPart(remotePath);
     const QString task = tr("Downloading File...");
     auto transfer = std::make_unique<Transfer>();
-    // The data goes to a temporary file beside the target, which replaces the target only on success.
-    transfer->saveFile = std::make_unique<QSaveFile>(localPath);
-    if (name.isEmpty() || !transfer->saveFile->open(QIODevice::WriteOnly)) {
+    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath);
+    if (name.isEmpty() || !transfer->downloadTarget->open()) {
         done(Outcome::failed(
-            tr("The local file %1 could not be created: %2").arg(localPath, transfer->saveFile->errorString())));
+            tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));
         return;
     }
     m_prepared = std::move(transfer);
@@ -736,7 +733,7 @@ void FTPSession::getFile(const QString &remotePath, const QString &localPath, bo
                 if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
                     return;
                 std::unique_ptr<Transfer> prepared = std::move(m_prepared);
-                prepared->payload.download = prepared->saveFile.get();
+                prepared->payload.download = prepared->downloadTarget->device();
                 prepared->payload.text = text;
                 prepared->payload.knownSize = known && !text ? size : -1;
                 prepared->payload.total = known ? size : 0;

@@ -1,0 +1,50 @@
+#include "ftpkit/FTPDownloadTarget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace ftpkit {
+
+FTPDownloadTarget::FTPDownloadTarget(const QString &target)
+    : m_target(target)
+    , m_temp(QFileInfo(target).absolutePath() + QStringLiteral("/.tqpart-XXXXXX"))
+{ }
+
+bool FTPDownloadTarget::open()
+{
+    if (QFileInfo(m_target).isDir()) {
+        m_error = QStringLiteral("a folder is in the way");
+        return false;
+    }
+    if (!m_temp.open()) {
+        m_error = m_temp.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FTPDownloadTarget::commit()
+{
+    if (!m_temp.flush()) {
+        m_error = m_temp.errorString();
+        return false;
+    }
+    const QFileInfo existing(m_target);
+    const QFileDevice::Permissions permissions = existing.exists()
+        ? existing.permissions()
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    m_temp.setPermissions(permissions);
+    m_temp.close();
+    // rename(2) replaces the target in one step, which QFile::rename does not.
+    if (std::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_temp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace ftpkit

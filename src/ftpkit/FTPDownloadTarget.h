@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryFile>
+
+namespace ftpkit {
+
+// Where a download is written: a temporary file beside the target, renamed over it only on success, so a
+// failed, refused or aborted download leaves an existing local file as it was. Not synced to disk on
+// commit: a download can be fetched again, and a sync per file would dominate queues of small files.
+class FTPDownloadTarget
+{
+public:
+    explicit FTPDownloadTarget(const QString &target);
+
+    bool open();
+    QFileDevice *device() { return &m_temp; }
+    // Replaces the target with what was written. False (see errorString()) leaves the target untouched.
+    bool commit();
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_target;
+    QTemporaryFile m_temp;
+    QString m_error;
+};
+
+} // namespace ftpkit
