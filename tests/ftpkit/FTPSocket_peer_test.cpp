@@ -54,7 +54,6 @@ public:
     {
         if (m_accounts.count(peer))
             return {};
-        QString error;
         switch (peer) {
         case Peer::Pyftpdlib:
         case Peer::PyftpdlibTls: {
