@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 quint16 freeLocalPort()
@@ -34,7 +35,14 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
         m_process->setProcessEnvironment(environment);
         m_process->setStandardOutputFile(logFile, QIODevice::Append);
         m_process->setStandardErrorFile(logFile, QIODevice::Append);
-        m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        const pid_t parent = ::getpid();
+        m_process->setChildProcessModifier([parent] {
+            ::setpgid(0, 0);
+            // A test process that crashes must not leave its servers running.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         m_process->start(program, arguments(m_port));
         if (!m_process->waitForStarted(10000)) {
             m_errorText = QStringLiteral("cannot start %1: %2").arg(program, m_process->errorString());
