@@ -322,6 +322,8 @@ void FTPSession::disconnectFromServer()
     if (QSslSocket *control = m_control) {
         m_control = nullptr;
         control->disconnect(this);
+        // It lives on by itself until the QUIT has gone out, also when the socket object goes.
+        control->setParent(nullptr);
         if (control->state() == QAbstractSocket::ConnectedState)
             control->write("QUIT\r\n");
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
@@ -1020,176 +1022,181 @@ bool FTPSession::textModeFor(const QString &name) const
     return item.customMode ? item.isText : IsTextTransfer(name);
 }
 
+QString FTPSession::switchingText(const QString &path)
+{
+    const QString name = lastPart(path);
+    return name.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(name));
+}
+
+void FTPSession::runFirst(std::vector<Task> &&tasks)
+{
+    // A folder's entries run before what follows in the queue item, in listing order.
+    m_run->tasks.insert(m_run->tasks.begin(), tasks.begin(), tasks.end());
+}
+
+void FTPSession::listFolder(const QString &path, bool allFiles, const std::function<void(const FTPListing &)> &then)
+{
+    changeDirectory(path, tr("Changing Directories"), switchingText(path), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            taskEnded(outcome);
+            return;
+        }
+        listInto(path, allFiles, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
+            if (!outcome.ok)
+                taskEnded(outcome);
+            else
+                then(listing);
+        });
+    });
+}
+
 void FTPSession::runTask(const Task &task)
 {
-    using Kind = Task::Kind;
     const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
-    const QString name = lastPart(task.remote);
-    const QString switching = name.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(name));
-    const QString changing = tr("Changing Directories");
-    // Children run before what follows in the queue item, in listing order.
-    auto runFirst
-        = [this](std::vector<Task> &&tasks) { m_run->tasks.insert(m_run->tasks.begin(), tasks.begin(), tasks.end()); };
-
     switch (task.kind) {
-    case Kind::GetFile:
-        getFile(task.remote, task.local, textModeFor(name), ended);
+    case Task::Kind::GetFile:
+        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended);
         return;
-    case Kind::PutFile:
+    case Task::Kind::PutFile:
         putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
         return;
-    case Kind::DownloadTree:
-        if (!QDir().mkpath(task.local)) {
-            taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
-            return;
-        }
-        changeDirectory(task.remote, changing, switching, [=, this](const Outcome &outcome) {
-            if (!outcome.ok) {
-                taskEnded(outcome);
-                return;
-            }
-            listInto(
-                task.remote, false, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
-                    if (!outcome.ok) {
-                        taskEnded(outcome);
-                        return;
-                    }
-                    std::vector<Task> children;
-                    Outcome result;
-                    const FTPListing visible = listing.VisibleFiles();
-                    for (const FTPListItem &entry : visible.items()) {
-                        if (!IsSafeLocalName(entry.Name)) {
-                            result = Outcome::failed(
-                                tr("The remote name %1 cannot be a local name.").arg(quoted(entry.Name)));
-                            continue;
-                        }
-                        const QString remote = joinRemote(task.remote, entry.Name);
-                        const QString local = task.local + QLatin1Char('/') + entry.Name;
-                        if (entry.IsFile())
-                            children.push_back({ Kind::GetFile, remote, local });
-                        else if (entry.IsDirectory())
-                            children.push_back({ Kind::DownloadTree, remote, local });
-                        // Links and other kinds are never followed.
-                    }
-                    runFirst(std::move(children));
-                    taskEnded(result);
-                });
-        });
+    case Task::Kind::DownloadTree:
+        downloadTree(task);
         return;
-    case Kind::UploadTree: {
-        if (!QFileInfo(task.local).isDir()) {
-            taskEnded(Outcome::failed(tr("The local folder %1 cannot be read.").arg(task.local)));
-            return;
-        }
-        if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(name))))
-            return;
-        send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
-            if (!positive(reply)) {
-                taskEnded(Outcome::failed(reply));
-                return;
-            }
-            std::vector<Task> children;
-            const QFileInfoList entries
-                = QDir(task.local)
-                      .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
-            for (const QFileInfo &entry : entries) {
-                if (entry.isSymLink())
-                    continue;
-                const QString remote = joinRemote(task.remote, entry.fileName());
-                children.push_back({ entry.isDir() ? Kind::UploadTree : Kind::PutFile, remote, entry.filePath() });
-            }
-            runFirst(std::move(children));
-            taskEnded(Outcome::success());
-        });
+    case Task::Kind::UploadTree:
+        uploadTree(task);
         return;
-    }
-    case Kind::ClassifyDelete: {
-        // What the item is, from its folder's listing: a link is removed as a link, never followed.
-        const QString parent = folderOf(task.remote);
-        const QString parentName = lastPart(parent);
-        changeDirectory(parent, changing,
-            parentName.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(parentName)),
-            [=, this](const Outcome &outcome) {
-                if (!outcome.ok) {
-                    taskEnded(outcome);
-                    return;
-                }
-                listInto(parent, true, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
-                    if (!outcome.ok) {
-                        taskEnded(outcome);
-                        return;
-                    }
-                    Kind kind = Kind::RemoveDir;
-                    for (const FTPListItem &entry : listing.items()) {
-                        if (entry.Name == name) {
-                            kind = entry.IsDirectory() ? Kind::DeleteTree : Kind::DeleteFile;
-                            break;
-                        }
-                    }
-                    runFirst({ { kind, task.remote, QString() } });
-                    taskEnded(Outcome::success());
-                });
-            });
+    case Task::Kind::ClassifyDelete:
+        classifyDelete(task);
         return;
-    }
-    case Kind::DeleteTree:
-        changeDirectory(task.remote, changing, switching, [=, this](const Outcome &outcome) {
-            if (!outcome.ok) {
-                taskEnded(outcome);
-                return;
-            }
-            listInto(task.remote, true, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
-                if (!outcome.ok) {
-                    taskEnded(outcome);
-                    return;
-                }
-                std::vector<Task> children;
-                Outcome result;
-                for (const FTPListItem &entry : listing.items()) {
-                    if (entry.Name == QLatin1String(".") || entry.Name == QLatin1String(".."))
-                        continue;
-                    if (!IsSafeLocalName(entry.Name)) {
-                        result = Outcome::failed(
-                            tr("The remote name %1 is not a name in this folder.").arg(quoted(entry.Name)));
-                        continue;
-                    }
-                    const QString remote = joinRemote(task.remote, entry.Name);
-                    children.push_back(
-                        { entry.IsDirectory() ? Kind::DeleteTree : Kind::DeleteFile, remote, QString() });
-                }
-                children.push_back({ Kind::RemoveDir, task.remote, QString() });
-                runFirst(std::move(children));
-                taskEnded(result);
-            });
-        });
+    case Task::Kind::DeleteTree:
+        deleteTree(task);
         return;
-    case Kind::DeleteFile:
-        if (!report(tr("Deleting File..."), tr("Deleting %1").arg(quoted(name))))
+    case Task::Kind::DeleteFile:
+        if (!report(tr("Deleting File..."), tr("Deleting %1").arg(quoted(lastPart(task.remote)))))
             return;
-        send(QStringLiteral("DELE"), task.remote, [=, this](const FTPResponse &reply) {
+        send(QStringLiteral("DELE"), task.remote, [this](const FTPResponse &reply) {
             taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
         });
         return;
-    case Kind::RemoveDir: {
-        const QString parent = folderOf(task.remote);
-        const QString parentName = lastPart(parent);
-        // Out of the folder first: some servers refuse to remove their working directory.
-        changeDirectory(parent, changing,
-            parentName.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(parentName)),
-            [=, this](const Outcome &outcome) {
-                if (!outcome.ok) {
-                    taskEnded(outcome);
-                    return;
-                }
-                if (!report(tr("Deleting Directory..."), tr("Deleting %1").arg(quoted(name))))
-                    return;
-                send(QStringLiteral("RMD"), task.remote, [=, this](const FTPResponse &reply) {
-                    taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
-                });
-            });
+    case Task::Kind::RemoveDir:
+        removeDirectory(task);
         return;
     }
+}
+
+void FTPSession::downloadTree(const Task &task)
+{
+    if (!QDir().mkpath(task.local)) {
+        taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
+        return;
     }
+    listFolder(task.remote, false, [=, this](const FTPListing &listing) {
+        std::vector<Task> children;
+        Outcome result;
+        const FTPListing visible = listing.VisibleFiles();
+        for (const FTPListItem &entry : visible.items()) {
+            if (!IsSafeLocalName(entry.Name)) {
+                result = Outcome::failed(tr("The remote name %1 cannot be a local name.").arg(quoted(entry.Name)));
+                continue;
+            }
+            const QString remote = joinRemote(task.remote, entry.Name);
+            const QString local = task.local + QLatin1Char('/') + entry.Name;
+            if (entry.IsFile())
+                children.push_back({ Task::Kind::GetFile, remote, local });
+            else if (entry.IsDirectory())
+                children.push_back({ Task::Kind::DownloadTree, remote, local });
+            // Links and other kinds are never followed.
+        }
+        runFirst(std::move(children));
+        taskEnded(result);
+    });
+}
+
+void FTPSession::uploadTree(const Task &task)
+{
+    if (!QFileInfo(task.local).isDir()) {
+        taskEnded(Outcome::failed(tr("The local folder %1 cannot be read.").arg(task.local)));
+        return;
+    }
+    if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(lastPart(task.remote)))))
+        return;
+    send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
+        if (!positive(reply)) {
+            taskEnded(Outcome::failed(reply));
+            return;
+        }
+        std::vector<Task> children;
+        const QFileInfoList entries
+            = QDir(task.local)
+                  .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isSymLink())
+                continue;
+            const QString remote = joinRemote(task.remote, entry.fileName());
+            children.push_back(
+                { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
+        }
+        runFirst(std::move(children));
+        taskEnded(Outcome::success());
+    });
+}
+
+void FTPSession::classifyDelete(const Task &task)
+{
+    // What the item is comes from its folder's listing: a link is removed as a link, never followed.
+    const QString name = lastPart(task.remote);
+    listFolder(folderOf(task.remote), true, [=, this](const FTPListing &listing) {
+        Task::Kind kind = Task::Kind::RemoveDir;
+        for (const FTPListItem &entry : listing.items()) {
+            if (entry.Name == name) {
+                kind = entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile;
+                break;
+            }
+        }
+        runFirst({ { kind, task.remote, QString() } });
+        taskEnded(Outcome::success());
+    });
+}
+
+void FTPSession::deleteTree(const Task &task)
+{
+    listFolder(task.remote, true, [=, this](const FTPListing &listing) {
+        std::vector<Task> children;
+        Outcome result;
+        for (const FTPListItem &entry : listing.items()) {
+            if (entry.Name == QLatin1String(".") || entry.Name == QLatin1String(".."))
+                continue;
+            if (!IsSafeLocalName(entry.Name)) {
+                result
+                    = Outcome::failed(tr("The remote name %1 is not a name in this folder.").arg(quoted(entry.Name)));
+                continue;
+            }
+            const QString remote = joinRemote(task.remote, entry.Name);
+            children.push_back(
+                { entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile, remote, QString() });
+        }
+        children.push_back({ Task::Kind::RemoveDir, task.remote, QString() });
+        runFirst(std::move(children));
+        taskEnded(result);
+    });
+}
+
+void FTPSession::removeDirectory(const Task &task)
+{
+    const QString parent = folderOf(task.remote);
+    // Out of the folder first: some servers refuse to remove their working directory.
+    changeDirectory(parent, tr("Changing Directories"), switchingText(parent), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            taskEnded(outcome);
+            return;
+        }
+        if (!report(tr("Deleting Directory..."), tr("Deleting %1").arg(quoted(lastPart(task.remote)))))
+            return;
+        send(QStringLiteral("RMD"), task.remote, [this](const FTPResponse &reply) {
+            taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
+        });
+    });
 }
 
 void FTPSession::finishQueue()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSslSocket;
 
@@ -142,6 +143,15 @@ private:
     void expandItem(const FTPQueueItem &item);
     void runNextTask();
     void runTask(const Task &task);
+    void runFirst(std::vector<Task> &&tasks);
+    static QString switchingText(const QString &path);
+    // Changes to a folder and lists it; a failure ends the running task.
+    void listFolder(const QString &path, bool allFiles, const std::function<void(const FTPListing &)> &then);
+    void downloadTree(const Task &task);
+    void uploadTree(const Task &task);
+    void classifyDelete(const Task &task);
+    void deleteTree(const Task &task);
+    void removeDirectory(const Task &task);
     void taskEnded(const Outcome &outcome);
     bool textModeFor(const QString &name) const;
     void finishQueue();
