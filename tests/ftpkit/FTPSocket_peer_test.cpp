@@ -2,14 +2,15 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -53,7 +54,6 @@ public:
     {
         if (m_accounts.count(peer))
             return {};
-        QString error;
         switch (peer) {
         case Peer::Pyftpdlib:
         case Peer::PyftpdlibTls: {
@@ -150,7 +150,7 @@ public:
         const int before = finals;
         events.clear();
         start();
-        return QTest::qWaitFor([&] { return finals > before; }, timeoutMs);
+        return waitUntil([&] { return finals > before; }, timeoutMs);
     }
 
     bool login(const PeerAccount &account)
@@ -183,14 +183,21 @@ public:
     int aborts = 0;
 };
 
-QByteArray sha256(const QString &path)
+// The size and SHA-256 of a file, as one readable text.
+std::string fingerprint(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "(missing)";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
-    return hash.result().toHex();
+    return std::to_string(file.size()) + " bytes, SHA-256 " + hash.result().toHex().toStdString();
+}
+
+std::string fingerprint(const QByteArray &bytes)
+{
+    return std::to_string(bytes.size()) + " bytes, SHA-256 "
+        + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 QByteArray readAll(const QString &path)
@@ -231,7 +238,7 @@ std::map<std::string, std::string> tree(const QString &root, bool visibleOnly)
             hidden = hidden || part.startsWith(QLatin1Char('.'));
         if (visibleOnly && hidden)
             continue;
-        entries[relative.toStdString()] = it.fileInfo().isDir() ? "folder" : sha256(path).toStdString();
+        entries[relative.toStdString()] = it.fileInfo().isDir() ? "folder" : fingerprint(path);
     }
     return entries;
 }
@@ -262,8 +269,6 @@ protected:
     void SetUp() override
     {
         const QString error = RunningPeers::instance().ensure(GetParam().peer);
-        if (GetParam().peer >= Peer::Vsftpd && error.contains(QLatin1String("needs root")))
-            GTEST_SKIP() << error.toStdString();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         account = RunningPeers::instance().account(GetParam().peer);
         // Each case works in its own folder, so cases sharing a server do not meet.
@@ -312,6 +317,27 @@ TEST_P(FTPSocketPeer, logsInAndListsAFolder)
     EXPECT_EQ(kit.socket.CurrentDirectory(), remote);
 }
 
+TEST_P(FTPSocketPeer, utf8NamesSurviveListingAndTransfers)
+{
+    const QString name = QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c.bin");
+    writeFile(serverSide + QLatin1Char('/') + name, "umlauts and kanji");
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const std::optional<FTPListing> listing = kit.list(remote);
+    ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(listing->Count(), 1);
+    EXPECT_EQ(listing->Item(0).Name, name);
+
+    FTPQueue queue;
+    queue.DownloadFile(listing->Item(0).Path, local.filePath(name), false, false);
+    queue.UploadFile(local.filePath(name), remote, name + QStringLiteral(".copy"), false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAll(local.filePath(name)), "umlauts and kanji");
+    EXPECT_EQ(readAll(serverSide + QLatin1Char('/') + name + QStringLiteral(".copy")), "umlauts and kanji");
+}
+
 TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
 {
     // A few MiB plus an odd tail, with every byte value (CR and LF among them) in binary mode.
@@ -319,7 +345,7 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
     writeFile(serverSide + QStringLiteral("/remote.bin"), original);
     writeFile(local.filePath(QStringLiteral("up.bin")), original);
     handOver();
-    const QByteArray expected = QCryptographicHash::hash(original, QCryptographicHash::Sha256).toHex();
+    const std::string expected = fingerprint(original);
 
     KitDriver kit;
     ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
@@ -330,7 +356,7 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
         kit.run([&] { kit.socket.DownloadFile(remote + QStringLiteral("/remote.bin"), direct, false, false); }));
     EXPECT_TRUE(kit.events.contains(QStringLiteral("FileComplete ") + remote + QStringLiteral("/remote.bin")))
         << kit.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(sha256(direct), expected);
+    EXPECT_EQ(fingerprint(direct), expected);
 
     // Through a queue: up, then down again.
     FTPQueue queue;
@@ -340,8 +366,61 @@ TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
     ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(queue.Item(0).Succeeded()) << queue.Item(0).failure.toStdString();
     EXPECT_TRUE(queue.Item(1).Succeeded()) << queue.Item(1).failure.toStdString();
-    EXPECT_EQ(sha256(serverSide + QStringLiteral("/uploaded.bin")), expected);
-    EXPECT_EQ(sha256(local.filePath(QStringLiteral("back.bin"))), expected);
+    EXPECT_EQ(fingerprint(serverSide + QStringLiteral("/uploaded.bin")), expected);
+    EXPECT_EQ(fingerprint(local.filePath(QStringLiteral("back.bin"))), expected);
+}
+
+TEST_P(FTPSocketPeer, emptyFilesTravelToo)
+{
+    // Nothing comes over the data connection but its end, in binary and in text mode.
+    writeFile(serverSide + QStringLiteral("/empty.bin"), {});
+    writeFile(serverSide + QStringLiteral("/empty.txt"), {});
+    writeFile(local.filePath(QStringLiteral("up.bin")), {});
+    writeFile(local.filePath(QStringLiteral("up.txt")), {});
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    FTPQueue queue;
+    queue.DownloadFile(
+        remote + QStringLiteral("/empty.bin"), local.filePath(QStringLiteral("empty.bin")), false, false);
+    queue.DownloadFile(
+        remote + QStringLiteral("/empty.txt"), local.filePath(QStringLiteral("empty.txt")), false, false);
+    queue.UploadFile(local.filePath(QStringLiteral("up.bin")), remote, QStringLiteral("up.bin"), false, false);
+    queue.UploadFile(local.filePath(QStringLiteral("up.txt")), remote, QStringLiteral("up.txt"), false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < queue.Count(); ++i)
+        EXPECT_TRUE(queue.Item(i).Succeeded()) << i << ": " << queue.Item(i).failure.toStdString();
+    for (const QString &path :
+        { local.filePath(QStringLiteral("empty.bin")), local.filePath(QStringLiteral("empty.txt")),
+            serverSide + QStringLiteral("/up.bin"), serverSide + QStringLiteral("/up.txt") }) {
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), 0) << path.toStdString();
+    }
+}
+
+TEST_P(FTPSocketPeer, aFailedDownloadLeavesTheLocalFileAlone)
+{
+    const QString target = local.filePath(QStringLiteral("keep.bin"));
+    writeFile(target, "precious");
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const QString missing = remote + QStringLiteral("/no such file.bin");
+    ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(missing, target, false, false); }));
+    EXPECT_EQ(kit.events.filter(QStringLiteral("ProtocolError 5")).size(), 1)
+        << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kit.events.last(), QStringLiteral("OperationCompleted"));
+
+    FTPQueue queue;
+    queue.DownloadFile(missing, target, false, false);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+
+    EXPECT_EQ(readAll(target), "precious");
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("keep.bin") });
+    EXPECT_TRUE(kit.socket.IsLoggedIn());
 }
 
 TEST_P(FTPSocketPeer, textFilesTravelWithCrlfAndArriveWithLf)
@@ -383,9 +462,7 @@ TEST_P(FTPSocketPeer, foldersUploadAndDownloadRecursively)
     // Only visible items go up; text files change line ends on the server that stores the wire's.
     std::map<std::string, std::string> expected = tree(source, true);
     if (GetParam().storesWireLineEnds)
-        expected["notes.txt"] = QCryptographicHash::hash("first line\r\nsecond line\r\n", QCryptographicHash::Sha256)
-                                    .toHex()
-                                    .toStdString();
+        expected["notes.txt"] = fingerprint(QByteArray("first line\r\nsecond line\r\n"));
     EXPECT_EQ(tree(serverSide + QStringLiteral("/tree"), false), expected);
 
     FTPQueue down;
@@ -473,7 +550,7 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
         const int aborts = kit.aborts;
         kit.events.clear();
         kit.socket.Perform(queue);
-        const bool ended = QTest::qWaitFor([&] { return kit.aborts > aborts && !kit.socket.IsBusy(); }, 60000);
+        const bool ended = waitUntil([&] { return kit.aborts > aborts && !kit.socket.IsBusy(); }, 60000);
         QObject::disconnect(abortAtFirstProgress);
         return ended && asked;
     };
@@ -532,7 +609,7 @@ TEST_F(FTPSocketPyftpdlib, activeModeListsAndDownloads)
     QTemporaryDir local;
     const QString target = local.filePath(QStringLiteral("active.bin"));
     ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(QStringLiteral("/active.bin"), target, false, false); }));
-    EXPECT_EQ(sha256(target), sha256(account.localFolder + QStringLiteral("/active.bin")));
+    EXPECT_EQ(fingerprint(target), fingerprint(account.localFolder + QStringLiteral("/active.bin")));
 
     const QStringList commands = server.receivedCommands();
     EXPECT_TRUE(commands.filter(QRegularExpression(QStringLiteral("^(PORT|EPRT) "))).size() >= 2)
@@ -572,6 +649,6 @@ TEST_F(FTPSocketPyftpdlib, anUntrustedCertificateFailsTheLoginWithoutClearText)
         << kit.loginFailure->Text.toStdString();
     EXPECT_FALSE(kit.socket.IsLoggedIn());
     // Nothing may follow the failed handshake: no user name, no password.
-    (void)QTest::qWaitFor([&] { return !kit.socket.IsConnected(); }, 5000);
+    waitUntil([&] { return !kit.socket.IsConnected(); }, 5000);
     EXPECT_EQ(server.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
 }

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 quint16 freeLocalPort()
@@ -24,7 +25,6 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
     const QProcessEnvironment &environment, const QString &logFile)
 {
     stop();
-    m_logFile = logFile;
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = freeLocalPort();
         if (m_port == 0) {
@@ -35,7 +35,14 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
         m_process->setProcessEnvironment(environment);
         m_process->setStandardOutputFile(logFile, QIODevice::Append);
         m_process->setStandardErrorFile(logFile, QIODevice::Append);
-        m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        const pid_t parent = ::getpid();
+        m_process->setChildProcessModifier([parent] {
+            ::setpgid(0, 0);
+            // A test process that crashes must not leave its servers running.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         m_process->start(program, arguments(m_port));
         if (!m_process->waitForStarted(10000)) {
             m_errorText = QStringLiteral("cannot start %1: %2").arg(program, m_process->errorString());
@@ -56,7 +63,7 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
         }
     }
     QFile log(logFile);
-    log.open(QIODevice::ReadOnly);
+    (void)log.open(QIODevice::ReadOnly); // an unreadable log leaves the reason empty
     m_errorText = QStringLiteral("%1 kept exiting at start: %2").arg(program, QString::fromLocal8Bit(log.readAll()));
     return false;
 }

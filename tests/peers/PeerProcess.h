@@ -10,7 +10,8 @@ quint16 freeLocalPort();
 
 // One server child process on 127.0.0.1. It gets a free port; if it exits before it accepts
 // connections (another process took the port meanwhile), it is started again on another port.
-// It runs in its own process group, so stopping it also ends the session processes it forked.
+// It runs in its own process group, so stopping it also ends the session processes it forked, and it
+// is ended when the test process dies, even by a crash.
 class PeerProcess
 {
 public:
@@ -36,6 +37,5 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
-    QString m_logFile;
     QString m_errorText;
 };

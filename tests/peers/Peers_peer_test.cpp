@@ -1,9 +1,9 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/WaitUntil.h"
 
 #include <QSslSocket>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,8 +12,7 @@ namespace {
 // Reads one reply line from a peer on the event loop.
 QByteArray readLine(QSslSocket &socket)
 {
-    (void)QTest::qWaitFor(
-        [&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, 10000);
+    waitUntil([&] { return socket.canReadLine() || socket.state() != QAbstractSocket::ConnectedState; }, 10000);
     return socket.readLine();
 }
 
@@ -42,8 +41,7 @@ Greeting greet(const PeerAccount &account)
         return result;
     socket.setPeerVerifyName(QStringLiteral("localhost"));
     socket.startClientEncryption();
-    (void)QTest::qWaitFor(
-        [&] { return socket.isEncrypted() || socket.state() != QAbstractSocket::ConnectedState; }, 10000);
+    waitUntil([&] { return socket.isEncrypted() || socket.state() != QAbstractSocket::ConnectedState; }, 10000);
     if (socket.isEncrypted())
         result.protocol = socket.sessionProtocol();
     return result;
@@ -86,8 +84,7 @@ TEST_F(Peers, vsftpdPinsTheTlsVersion)
         { VsftpdServer::Security::Tls12, QSsl::TlsV1_2 }, { VsftpdServer::Security::Tls13, QSsl::TlsV1_3 } };
     for (const auto &one : cases) {
         VsftpdServer server;
-        if (!server.start(one.security))
-            GTEST_SKIP() << server.errorText().toStdString();
+        ASSERT_TRUE(server.start(one.security)) << server.errorText().toStdString();
         const Greeting greeting = greet(server.account());
         EXPECT_TRUE(greeting.firstLine.startsWith("220")) << greeting.firstLine.constData();
         EXPECT_TRUE(greeting.sslErrors.isEmpty());

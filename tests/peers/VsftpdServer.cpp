@@ -43,11 +43,8 @@ bool VsftpdServer::writeFile(const QString &path, const QByteArray &text)
 bool VsftpdServer::start(Security security)
 {
     m_security = security;
-    if (::geteuid() != 0) {
-        m_errorText = QStringLiteral("vsftpd serves the anonymous user from a chroot, which needs root");
-        return false;
-    }
-    if (!::getpwnam(anonymousAccount)) {
+    m_privileged = ::geteuid() == 0;
+    if (m_privileged && !::getpwnam(anonymousAccount)) {
         m_errorText = QStringLiteral("no system user \"ftp\" (the vsftpd package makes it)");
         return false;
     }
@@ -63,7 +60,8 @@ bool VsftpdServer::start(Security security)
         | QFile::ReadOther | QFile::ExeOther;
     QFile::setPermissions(root, rwxr_xr_x);
     QFile::setPermissions(empty, rwxr_xr_x);
-    giveToAnonymous(files);
+    if (m_privileged)
+        giveToAnonymous(files);
 
     QByteArray config = "listen=YES\n"
                         "listen_ipv6=NO\n"
@@ -85,6 +83,10 @@ bool VsftpdServer::start(Security security)
                         "xferlog_enable=NO\n"
                         "dirmessage_enable=NO\n";
     config += "anon_root=" + QFile::encodeName(root) + "\n";
+    // Without root there is no chroot and no change of user: sessions run as the test's own user and
+    // see the real paths.
+    if (!m_privileged)
+        config += "run_as_launching_user=YES\n";
     config += "secure_chroot_dir=" + QFile::encodeName(empty) + "\n";
     config += "vsftpd_log_file=" + QFile::encodeName(m_dir.filePath(QStringLiteral("vsftpd.log"))) + "\n";
 
@@ -142,8 +144,9 @@ PeerAccount VsftpdServer::account() const
     account.user = QStringLiteral("anonymous");
     account.password = QStringLiteral("tester@example.invalid");
     account.secure = m_security != Security::Plain;
-    account.remoteFolder = QStringLiteral("/files");
     account.localFolder = m_dir.filePath(QStringLiteral("root/files"));
-    account.handOver = giveToAnonymous;
+    account.remoteFolder = m_privileged ? QStringLiteral("/files") : account.localFolder;
+    if (m_privileged)
+        account.handOver = giveToAnonymous;
     return account;
 }

@@ -5,8 +5,10 @@
 
 #include <QTemporaryDir>
 
-// vsftpd with a generated configuration. It serves the anonymous user from a chroot (which needs
-// root, as CI runs the tests), who may upload, make folders, rename and delete in "/files".
+// vsftpd with a generated configuration. It serves the anonymous user, who may upload, make folders,
+// rename and delete in the account's remote folder. Run as root (as CI runs the tests) it serves from a
+// chroot as the system user "ftp" and the folder is "/files"; run by another user it serves as that user,
+// without a chroot, and the folder is its real path.
 // FTPS keeps vsftpd's strict defaults: TLS required for login and data, and data connections must
 // resume the control connection's TLS session.
 class VsftpdServer
@@ -31,5 +33,6 @@ private:
     QTemporaryDir m_dir;
     PeerProcess m_process;
     Security m_security = Security::Plain;
+    bool m_privileged = false;
     QString m_errorText;
 };

@@ -53,6 +53,8 @@ def main():
         handler = recording(handler, args.record)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
+    # The default pause of 3 seconds before refusing a password would only slow the tests.
+    handler.auth_failed_timeout = 0.1
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     try:

@@ -1,8 +1,8 @@
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +15,7 @@ public:
 
     QByteArray line()
     {
-        (void)QTest::qWaitFor([&] { return received.contains('\n') || !grab(); }, 5000);
+        waitUntil([&] { return received.contains('\n') || !grab(); }, 5000);
         grab();
         const qsizetype end = received.indexOf('\n');
         if (end < 0)
@@ -85,7 +85,7 @@ TEST(ScriptedFtpServer, sends421AndDropsTheControlConnection)
     EXPECT_EQ(client.line(), "220 Scripted server ready.\r\n");
     client.send("USER x\r\n");
     EXPECT_EQ(client.line(), "421 Too many users.\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
 }
 
 TEST(ScriptedFtpServer, passiveReplyNamesAnotherHostButListensOnLoopback)
@@ -100,7 +100,7 @@ TEST(ScriptedFtpServer, passiveReplyNamesAnotherHostButListensOnLoopback)
     QTcpSocket data;
     data.connectToHost(QHostAddress::LocalHost, passivePort(reply));
     QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             got += data.readAll();
             return sent && data.state() == QAbstractSocket::UnconnectedState;
@@ -118,11 +118,11 @@ TEST(ScriptedFtpServer, resetsTheDataConnectionAfterPartOfTheData)
     const QByteArray reply = server.passiveReply();
     QTcpSocket data;
     data.connectToHost(QHostAddress::LocalHost, passivePort(reply));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.dataConnections() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.dataConnections() == 1; }, 5000));
     QSignalSpy errors(&data, &QAbstractSocket::errorOccurred);
     server.sendData("half of it", {}, ScriptedFtpServer::DataEnd::Reset);
     QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             got += data.readAll();
             return data.state() == QAbstractSocket::UnconnectedState;
@@ -149,7 +149,7 @@ TEST(ScriptedFtpServer, receivesAnUploadUntilTheClientCloses)
     const QByteArray payload(300000, 'u');
     data.write(payload);
     data.disconnectFromHost();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return done; }, 5000));
     EXPECT_EQ(uploaded, payload);
 }
 

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+// Runs the event loop until the condition holds or the time is up; says whether it holds.
+// Unlike QTest::qWaitFor, which sleeps 10 ms between rounds, socket events are handled as they come,
+// so a conversation of many replies is not slowed down.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
