@@ -10,37 +10,37 @@
 namespace SettingTokens {
 
 // Written with exactly this letter case; the start-up key differs between its tokens.
-inline constexpr QLatin1String OnStartupNewConnection{"OnStartup:NewConnection"};
-inline constexpr QLatin1String OnStartUpShowBookmarks{"OnStartUp:ShowBookmarks"};
-inline constexpr QLatin1String OnStartUpOff{"OnStartUp:Off"};
-inline constexpr QLatin1String DownloadFolderDownloads{"DownloadFolder:DownloadsFolder"};
-inline constexpr QLatin1String DownloadFolderDesktop{"DownloadFolder:DesktopFolder"};
-inline constexpr QLatin1String DownloadFolderDocuments{"DownloadFolder:DocumentsFolder"};
-inline constexpr QLatin1String ShowDownloadInFinderOn{"ShowDownloadInFinder:On"};
-inline constexpr QLatin1String ShowDownloadInFinderOff{"ShowDownloadInFinder:Off"};
-inline constexpr QLatin1String UploadInvisibleFilesOn{"UploadInvisibleFiles:On"};
-inline constexpr QLatin1String UploadInvisibleFilesOff{"UploadInvisibleFiles:Off"};
-inline constexpr QLatin1String ServerNotificationsWindow{"ServerNotifications:Window"};
-inline constexpr QLatin1String ServerNotificationsSelf{"ServerNotifications:Self"};
-inline constexpr QLatin1String EnableRestoreOn{"EnableRestore:On"};
-inline constexpr QLatin1String EnableRestoreOff{"EnableRestore:Off"};
-inline constexpr QLatin1String RestoreIgnoreFilesLargerThanOn{"RestoreIgnoreFilesLargerThan:On"};
-inline constexpr QLatin1String RestoreIgnoreFilesLargerThanOff{"RestoreIgnoreFilesLargerThan:Off"};
-inline constexpr QLatin1String EnableUpdatesOn{"EnableUpdates:On"};
-inline constexpr QLatin1String EnableUpdatesOff{"EnableUpdates:Off"};
-inline constexpr QLatin1String UpdateNotificationsAll{"UpdateNotifications:All"};
-inline constexpr QLatin1String UpdateNotificationsMajor{"UpdateNotifications:Major"};
-inline constexpr QLatin1String KeepConnectionsAliveOn{"KeepConnectionsAlive:On"};
-inline constexpr QLatin1String KeepConnectionsAliveOff{"KeepConnectionsAlive:Off"};
-inline constexpr QLatin1String UsePassiveModeOn{"UsePassiveMode:On"};
-inline constexpr QLatin1String UsePassiveModeOff{"UsePassiveMode:Off"};
-inline constexpr QLatin1String ConfirmBeforeRemovingFilesOn{"ConfirmBeforeRemovingFiles:On"};
-inline constexpr QLatin1String ConfirmBeforeRemovingFilesOff{"ConfirmBeforeRemovingFiles:Off"};
-inline constexpr QLatin1String ConfirmBeforeReplacingFilesOn{"ConfirmBeforeReplacingFiles:On"};
-inline constexpr QLatin1String ConfirmBeforeReplacingFilesOff{"ConfirmBeforeReplacingFiles:Off"};
+inline constexpr QLatin1String OnStartupNewConnection { "OnStartup:NewConnection" };
+inline constexpr QLatin1String OnStartUpShowBookmarks { "OnStartUp:ShowBookmarks" };
+inline constexpr QLatin1String OnStartUpOff { "OnStartUp:Off" };
+inline constexpr QLatin1String DownloadFolderDownloads { "DownloadFolder:DownloadsFolder" };
+inline constexpr QLatin1String DownloadFolderDesktop { "DownloadFolder:DesktopFolder" };
+inline constexpr QLatin1String DownloadFolderDocuments { "DownloadFolder:DocumentsFolder" };
+inline constexpr QLatin1String ShowDownloadInFinderOn { "ShowDownloadInFinder:On" };
+inline constexpr QLatin1String ShowDownloadInFinderOff { "ShowDownloadInFinder:Off" };
+inline constexpr QLatin1String UploadInvisibleFilesOn { "UploadInvisibleFiles:On" };
+inline constexpr QLatin1String UploadInvisibleFilesOff { "UploadInvisibleFiles:Off" };
+inline constexpr QLatin1String ServerNotificationsWindow { "ServerNotifications:Window" };
+inline constexpr QLatin1String ServerNotificationsSelf { "ServerNotifications:Self" };
+inline constexpr QLatin1String EnableRestoreOn { "EnableRestore:On" };
+inline constexpr QLatin1String EnableRestoreOff { "EnableRestore:Off" };
+inline constexpr QLatin1String RestoreIgnoreFilesLargerThanOn { "RestoreIgnoreFilesLargerThan:On" };
+inline constexpr QLatin1String RestoreIgnoreFilesLargerThanOff { "RestoreIgnoreFilesLargerThan:Off" };
+inline constexpr QLatin1String EnableUpdatesOn { "EnableUpdates:On" };
+inline constexpr QLatin1String EnableUpdatesOff { "EnableUpdates:Off" };
+inline constexpr QLatin1String UpdateNotificationsAll { "UpdateNotifications:All" };
+inline constexpr QLatin1String UpdateNotificationsMajor { "UpdateNotifications:Major" };
+inline constexpr QLatin1String KeepConnectionsAliveOn { "KeepConnectionsAlive:On" };
+inline constexpr QLatin1String KeepConnectionsAliveOff { "KeepConnectionsAlive:Off" };
+inline constexpr QLatin1String UsePassiveModeOn { "UsePassiveMode:On" };
+inline constexpr QLatin1String UsePassiveModeOff { "UsePassiveMode:Off" };
+inline constexpr QLatin1String ConfirmBeforeRemovingFilesOn { "ConfirmBeforeRemovingFiles:On" };
+inline constexpr QLatin1String ConfirmBeforeRemovingFilesOff { "ConfirmBeforeRemovingFiles:Off" };
+inline constexpr QLatin1String ConfirmBeforeReplacingFilesOn { "ConfirmBeforeReplacingFiles:On" };
+inline constexpr QLatin1String ConfirmBeforeReplacingFilesOff { "ConfirmBeforeReplacingFiles:Off" };
 
 // Where the bookmarks file is when the settings name no other: below the Preferences folder.
-inline constexpr QLatin1String DefaultBookmarksFile{":Tarvel Quenby Data:Tarvel Quenby Bookmarks"};
+inline constexpr QLatin1String DefaultBookmarksFile { ":Tarvel Quenby Data:Tarvel Quenby Bookmarks" };
 
 // The program's string equality: letter case does not count.
 bool sameText(const QString &a, QLatin1String b);
@@ -69,4 +69,4 @@ int restoreDays(const QString &value);
 // The days a preferences window shows and stores: not empty, and its number from 1 to 30.
 bool isValidRestoreDays(const QString &value);
 
-}  // namespace SettingTokens
+} // namespace SettingTokens

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 // The controller's values that outlive a run: the preferences as setting tokens, the last connection,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +8,9 @@
 struct FileType
 {
     QString name;
-    QStringList extensions;  // with their leading dot
-    QByteArray macType;
-    QByteArray macCreator;
+    QStringList extensions; // with their leading dot
+    QString macType;
+    QString macCreator;
 
     // The save dialog's filter for this type, e.g. "Tarvel Quenby Desktop Link (*.lnkx)".
     QString dialogFilter() const;

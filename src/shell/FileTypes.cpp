@@ -19,16 +19,17 @@ DeclaredTypes &declaredTypes()
     return types;
 }
 
-}  // namespace
+} // namespace
 
 void FileTypes::Initialize()
 {
     DeclaredTypes &types = declaredTypes();
-    types.text = { QStringLiteral("text"), {}, "TEXT", "R*ch" };
-    types.any = { QStringLiteral("any"), {}, "????", "????" };
-    types.bookmarksFile = { QStringLiteral("Tarvel Quenby Bookmarks File"), { QStringLiteral(".kvb") }, "KvBm",
-                            "kVr0" };
-    types.desktopLink = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") }, "L!nK", "kVr0" };
+    types.text = { QStringLiteral("text"), {}, QStringLiteral("TEXT"), QStringLiteral("R*ch") };
+    types.any = { QStringLiteral("any"), {}, QStringLiteral("????"), QStringLiteral("????") };
+    types.bookmarksFile = { QStringLiteral("Tarvel Quenby Bookmarks File"), { QStringLiteral(".kvb") },
+        QStringLiteral("KvBm"), QStringLiteral("kVr0") };
+    types.desktopLink = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") },
+        QStringLiteral("L!nK"), QStringLiteral("kVr0") };
     types.declared = true;
 }
 
