@@ -102,6 +102,7 @@ TEST_F(Peers, aCertificateFromAnotherAuthorityFailsVerification)
     const Greeting greeting = greet(server.account());
     EXPECT_EQ(greeting.protocol, QSsl::UnknownProtocol);
     EXPECT_FALSE(greeting.sslErrors.isEmpty());
+    EXPECT_EQ(server.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
 }
 
 TEST_F(Peers, stoppingEndsTheServerProcess)

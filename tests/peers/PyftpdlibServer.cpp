@@ -3,6 +3,7 @@
 #include "TestCa.h"
 
 #include <QDir>
+#include <QFile>
 
 bool PyftpdlibServer::start(const Options &options)
 {
@@ -13,17 +14,18 @@ bool PyftpdlibServer::start(const Options &options)
         return false;
     }
     QStringList common = { QStringLiteral(TQ_PEERS_DIR "/pyftpd_server.py"), QStringLiteral("--home"), home,
-        QStringLiteral("--user"), account().user, QStringLiteral("--password"), account().password };
+        QStringLiteral("--user"), account().user, QStringLiteral("--password"), account().password,
+        QStringLiteral("--record"), m_dir.filePath(QStringLiteral("commands.txt")) };
     if (options.security != Security::Plain) {
         const TestCa &ca = TestCa::instance();
         if (!ca.isValid()) {
             m_errorText = ca.errorText();
             return false;
         }
-        common << QStringLiteral("--tls")
-               << (options.security == Security::TlsControl ? QStringLiteral("control") : QStringLiteral("all"))
-               << QStringLiteral("--cert") << (options.untrustedCert ? ca.untrustedCertFile() : ca.serverCertFile())
-               << QStringLiteral("--key") << (options.untrustedCert ? ca.untrustedKeyFile() : ca.serverKeyFile());
+        const char *const level[] = { "none", "optional", "control", "all" };
+        common << QStringLiteral("--tls") << QLatin1String(level[int(options.security)]) << QStringLiteral("--cert")
+               << (options.untrustedCert ? ca.untrustedCertFile() : ca.serverCertFile()) << QStringLiteral("--key")
+               << (options.untrustedCert ? ca.untrustedKeyFile() : ca.serverKeyFile());
     }
     // Debian's python3 holds pyftpdlib; another python3 earlier on PATH would not.
     const bool started = m_process.start(
@@ -46,4 +48,12 @@ PeerAccount PyftpdlibServer::account() const
     account.remoteFolder = QStringLiteral("/");
     account.localFolder = m_dir.filePath(QStringLiteral("home"));
     return account;
+}
+
+QStringList PyftpdlibServer::receivedCommands() const
+{
+    QFile record(m_dir.filePath(QStringLiteral("commands.txt")));
+    if (!record.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -11,6 +11,7 @@ class PyftpdlibServer
 public:
     enum class Security {
         Plain,
+        TlsOptional, // AUTH TLS offered, a clear login accepted as well
         TlsControl, // AUTH TLS required for the login; clear data connections allowed
         TlsRequired, // PROT P required as well
     };
@@ -27,6 +28,8 @@ public:
 
     // The home folder is the remote folder "/".
     PeerAccount account() const;
+    // Every command line the server has received so far, in order, with the password masked.
+    QStringList receivedCommands() const;
     qint64 pid() const { return m_process.pid(); }
 
 private:

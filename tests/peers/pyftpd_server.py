@@ -14,15 +14,26 @@ from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+def recording(base, path):
+    class Recording(base):
+        def pre_process_command(self, line, cmd, arg):
+            with open(path, "a", encoding="utf-8", errors="replace") as record:
+                record.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            super().pre_process_command(line, cmd, arg)
+
+    return Recording
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--home", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
-    parser.add_argument("--tls", choices=["none", "control", "all"], default="none")
+    parser.add_argument("--tls", choices=["none", "optional", "control", "all"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--record", help="file that receives every command line, the password masked")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -34,9 +45,12 @@ def main():
         handler = TLS_FTPHandler
         handler.certfile = args.cert
         handler.keyfile = args.key
-        # "control": TLS is required for the login only; "all": PROT P is required for data too.
-        handler.tls_control_required = True
+        # "optional": AUTH TLS offered, clear text accepted; "control": TLS required for the login only;
+        # "all": PROT P required for data too.
+        handler.tls_control_required = args.tls in ("control", "all")
         handler.tls_data_required = args.tls == "all"
+    if args.record:
+        handler = recording(handler, args.record)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
 
