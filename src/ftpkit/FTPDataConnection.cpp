@@ -8,21 +8,28 @@ namespace ftpkit {
 
 namespace {
 
-// Accepted connections come as QSslSocket, so an active-mode data connection can be secured too.
+// Accepted connections of a secure session come as QSslSocket, so an active-mode data connection can be
+// secured too.
 class DataServer : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    DataServer(bool secure, QObject *parent)
+        : QTcpServer(parent)
+        , m_secure(secure)
+    { }
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto *socket = new QSslSocket(this);
+        QTcpSocket *socket = m_secure ? new QSslSocket(this) : new QTcpSocket(this);
         if (socket->setSocketDescriptor(descriptor))
             addPendingConnection(socket);
         else
             delete socket;
     }
+
+private:
+    bool m_secure;
 };
 
 bool sameHost(const QHostAddress &a, const QHostAddress &b)
@@ -49,7 +56,7 @@ FTPDataConnection::~FTPDataConnection()
 
 void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
 {
-    auto *socket = new QSslSocket(this);
+    QTcpSocket *socket = m_security.enabled ? new QSslSocket(this) : new QTcpSocket(this);
     adopt(socket);
     socket->connectToHost(address, port);
 }
@@ -57,10 +64,10 @@ void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
 bool FTPDataConnection::listen(const QHostAddress &localAddress, const QHostAddress &server)
 {
     m_server = server;
-    m_listener = new DataServer(this);
+    m_listener = new DataServer(m_security.enabled, this);
     connect(m_listener, &QTcpServer::newConnection, this, [this] {
         while (m_listener && m_listener->hasPendingConnections()) {
-            auto *socket = qobject_cast<QSslSocket *>(m_listener->nextPendingConnection());
+            QTcpSocket *socket = m_listener->nextPendingConnection();
             if (!socket)
                 continue;
             if (m_socket || !sameHost(socket->peerAddress(), m_server)) {
@@ -72,13 +79,10 @@ bool FTPDataConnection::listen(const QHostAddress &localAddress, const QHostAddr
             socket->setParent(this);
             adopt(socket);
             m_listener->close();
-            if (m_security.enabled) {
-                m_socket->setSslConfiguration(m_security.configuration);
-                m_socket->setPeerVerifyName(m_security.peerName);
-                m_socket->startClientEncryption();
-            } else {
+            if (m_security.enabled)
+                startEncryption();
+            else
                 onReady();
-            }
         }
     });
     return m_listener->listen(localAddress, 0);
@@ -89,7 +93,19 @@ quint16 FTPDataConnection::listeningPort() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-void FTPDataConnection::adopt(QSslSocket *socket)
+void FTPDataConnection::startEncryption()
+{
+    auto *secure = qobject_cast<QSslSocket *>(m_socket.data());
+    if (!secure) {
+        finish(tr("The data connection could not be secured."));
+        return;
+    }
+    secure->setSslConfiguration(m_security.configuration);
+    secure->setPeerVerifyName(m_security.peerName);
+    secure->startClientEncryption();
+}
+
+void FTPDataConnection::adopt(QTcpSocket *socket)
 {
     m_socket = socket;
     socket->setReadBufferSize(4 * m_blockSize);
@@ -98,11 +114,10 @@ void FTPDataConnection::adopt(QSslSocket *socket)
             onReady();
             return;
         }
-        m_socket->setSslConfiguration(m_security.configuration);
-        m_socket->setPeerVerifyName(m_security.peerName);
-        m_socket->startClientEncryption();
+        startEncryption();
     });
-    connect(socket, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
+    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
     connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, [this] {
         emit activity();
@@ -210,9 +225,15 @@ void FTPDataConnection::onError()
     m_socket->abort();
 }
 
+void FTPDataConnection::allowSending()
+{
+    m_sendingAllowed = true;
+    pumpUpload();
+}
+
 void FTPDataConnection::pumpUpload()
 {
-    if (!m_payload.upload || !m_ready || m_ended || !m_socket)
+    if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended || !m_socket)
         return;
     if (m_uploadRead)
         return;
@@ -239,6 +260,8 @@ void FTPDataConnection::pumpUpload()
         }
         m_done += n;
         reportProgress(n, false);
+        if (m_ended)
+            return;
     }
 }
 

@@ -10,7 +10,7 @@
 #include <QSslConfiguration>
 
 class QFileDevice;
-class QSslSocket;
+class QTcpSocket;
 class QTcpServer;
 
 namespace ftpkit {
@@ -49,6 +49,9 @@ public:
     bool listen(const QHostAddress &localAddress, const QHostAddress &server);
     quint16 listeningPort() const;
 
+    // An upload's bytes go only once the server has answered its command with a preliminary reply: some
+    // servers open the data connection earlier and drop bytes that come before the command.
+    void allowSending();
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
@@ -62,7 +65,8 @@ signals:
     void ended(); // the data is complete or failed: see succeeded() and failure()
 
 private:
-    void adopt(QSslSocket *socket);
+    void adopt(QTcpSocket *socket);
+    void startEncryption();
     void onReady();
     void onReadyRead();
     void onPeerClosed();
@@ -77,7 +81,7 @@ private:
     Security m_security;
     QHostAddress m_server;
     QTcpServer *m_listener = nullptr;
-    QPointer<QSslSocket> m_socket;
+    QPointer<QTcpSocket> m_socket;
     NetworkToLocalText m_fromNetwork;
     LocalToNetworkText m_toNetwork;
     std::string m_converted;
@@ -85,6 +89,7 @@ private:
     QElapsedTimer m_sinceProgress;
     qint64 m_done = 0;
     bool m_ready = false;
+    bool m_sendingAllowed = false;
     bool m_uploadRead = false; // every byte of the local file has been handed to the socket
     bool m_ended = false;
     QString m_failure;

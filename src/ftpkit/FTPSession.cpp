@@ -624,6 +624,8 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
     if (preliminary(reply)) {
         m_onReply = [this](const FTPResponse &r) { onTransferReply(r); };
         arm();
+        if (m_transfer->data)
+            m_transfer->data->allowSending();
         return;
     }
     m_transfer->replied = true;

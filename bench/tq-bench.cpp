@@ -1,0 +1,185 @@
+// tq-bench: a headless driver of the FTP kit, for measuring it beside other clients.
+//
+//   tq-bench [--active] [--cacert FILE] list URL
+//   tq-bench [--active] [--cacert FILE] get URL FILE
+//   tq-bench [--active] [--cacert FILE] put FILE URL
+//   tq-bench [--active] [--cacert FILE] mget URL DIR
+//   tq-bench [--active] [--cacert FILE] mput DIR URL
+//
+// URL is ftp://user:password@host:port/path (plain) or ftpes://... (explicit TLS).
+// Exit 0 on success; otherwise one line on stderr and a non-zero exit.
+
+#include "ftpkit/FTPModule.h"
+#include "ftpkit/FTPSocket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+using ftpkit::FTPQueue;
+using ftpkit::FTPSocket;
+
+[[noreturn]] void fail(const QString &reason, int code = 1)
+{
+    std::fprintf(stderr, "tq-bench: %s\n", qPrintable(reason));
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
+void usage()
+{
+    fail(QStringLiteral("usage: tq-bench [--active] [--cacert FILE] list URL | get URL FILE | put FILE URL | "
+                        "mget URL DIR | mput DIR URL"),
+        2);
+}
+
+QUrl parseUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("ftp") && scheme != QLatin1String("ftpes")))
+        fail(QStringLiteral("not an ftp:// or ftpes:// URL: %1").arg(text), 2);
+    return url;
+}
+
+QString remotePath(const QUrl &url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Every item of a finished queue must have succeeded.
+void requireSuccess(const FTPQueue &queue)
+{
+    for (int i = 0; i < queue.Count(); ++i) {
+        const ftpkit::FTPQueueItem &item = queue.Item(i);
+        if (!item.Succeeded())
+            fail(QStringLiteral("%1: %2").arg(item.remotePath, item.failure));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool active = false;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--active")) {
+            active = true;
+        } else if (option == QLatin1String("--cacert") && !args.isEmpty()) {
+            const QString file = args.takeFirst();
+            if (!FTPSocket::addTrustedCertificates(file))
+                fail(QStringLiteral("no certificate could be read from %1").arg(file), 2);
+        } else {
+            usage();
+        }
+    }
+    if (args.size() < 2)
+        usage();
+    const QString command = args.takeFirst();
+    const bool urlFirst
+        = command == QLatin1String("list") || command == QLatin1String("get") || command == QLatin1String("mget");
+    const bool urlSecond = command == QLatin1String("put") || command == QLatin1String("mput");
+    if ((!urlFirst && !urlSecond) || (command == QLatin1String("list") ? args.size() != 1 : args.size() != 2))
+        usage();
+    const QUrl url = parseUrl(urlFirst ? args.at(0) : args.at(1));
+    const QString local = command == QLatin1String("list") ? QString() : (urlFirst ? args.at(1) : args.at(0));
+    const QString path = remotePath(url);
+
+    FTPSocket socket;
+    socket.setUsePassive(!active);
+    socket.setEncoding(QStringConverter::Utf8);
+    if (url.scheme().toLower() == QLatin1String("ftpes"))
+        socket.setConnectionType(FTPSocket::SecuredConnection);
+
+    QObject::connect(&socket, &FTPSocket::LoginFailed,
+        [](const ftpkit::FTPResponse &reply) { fail(QStringLiteral("login failed: ") + reply.Text); });
+    QObject::connect(&socket, &FTPSocket::ProtocolError, [](const ftpkit::FTPResponse &reply) { fail(reply.Text); });
+    QObject::connect(&socket, &FTPSocket::TCPError,
+        [](int number) { fail(QStringLiteral("connection lost (TCP error %1)").arg(number)); });
+    QObject::connect(&socket, &FTPSocket::TimedOut,
+        [&socket] { fail(QStringLiteral("the server exceeded the %1 second timeout").arg(socket.Timeout())); });
+    QObject::connect(&socket, &FTPSocket::QueueCompleted, [](const FTPQueue &queue) {
+        requireSuccess(queue);
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&socket, &FTPSocket::FileComplete, [] { QCoreApplication::exit(0); });
+
+    QObject::connect(&socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing, bool) {
+        if (command == QLatin1String("list")) {
+            for (const ftpkit::FTPListItem &item : listing.items()) {
+                const QByteArray line = (item.Type.isEmpty() ? QStringLiteral("Other") : item.Type).toUtf8() + '\t'
+                    + QByteArray::number(qint64(item.Size)) + '\t' + item.Name.toUtf8() + '\n';
+                std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            }
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+            return;
+        }
+        // mget: every file of the folder in one queue.
+        if (!QDir().mkpath(local))
+            fail(QStringLiteral("cannot make %1").arg(local));
+        FTPQueue queue;
+        for (const ftpkit::FTPListItem &item : listing.items()) {
+            if (item.IsFile() && ftpkit::IsSafeLocalName(item.Name))
+                queue.DownloadFile(item.Path, QDir(local).filePath(item.Name), true, false);
+        }
+        if (queue.IsEmpty()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            &socket, [&socket, queue] { socket.Perform(queue); }, Qt::QueuedConnection);
+    });
+
+    QObject::connect(&socket, &FTPSocket::LoggedIn, [&] {
+        if (command == QLatin1String("list") || command == QLatin1String("mget")) {
+            socket.ListFiles(path, false);
+        } else if (command == QLatin1String("get")) {
+            socket.DownloadFile(path, local, true, false);
+        } else if (command == QLatin1String("put")) {
+            if (!QFileInfo(local).isFile())
+                fail(QStringLiteral("no such file: %1").arg(local));
+            FTPQueue queue;
+            const bool intoFolder = path.endsWith(QLatin1Char('/'));
+            queue.UploadFile(local, intoFolder ? path : parentOf(path),
+                intoFolder ? QFileInfo(local).fileName() : nameOf(path), true, false);
+            socket.Perform(queue);
+        } else {
+            const QFileInfoList files = QDir(local).entryInfoList(QDir::Files, QDir::Name);
+            if (!QFileInfo(local).isDir())
+                fail(QStringLiteral("no such folder: %1").arg(local));
+            FTPQueue queue;
+            for (const QFileInfo &file : files)
+                queue.UploadFile(file.filePath(), path, file.fileName(), true, false);
+            if (queue.IsEmpty()) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            socket.Perform(queue);
+        }
+    });
+
+    socket.Login(url.host(), url.port(21), url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded));
+    const int code = app.exec();
+    socket.Disconnect();
+    return code;
+}
