@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 #include "support/QtPrinters.h"
+#include "support/WindowListReset.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -64,12 +65,7 @@ protected:
         menus.installShortcutDispatcher();
     }
 
-    void TearDown() override
-    {
-        for (QWidget *w : platform::WindowList::instance().windows())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { deleteAllWindows(); }
 
     QAction *actionOf(QMenu *menu, const QString &text)
     {

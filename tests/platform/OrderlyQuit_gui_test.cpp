@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 #include "support/QtPrinters.h"
+#include "support/WindowListReset.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -60,14 +61,7 @@ protected:
         return w;
     }
 
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : WindowList::instance().windows())
-            windows.append(w);
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-    }
+    void TearDown() override { deleteAllWindows(); }
 
     QStringList log;
 };
