@@ -103,6 +103,13 @@ TEST_F(MenuBarTest, ShortcutRunsThePassAndExactlyOneHandler)
     ran.clear();
     QTest::keyClick(win, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(ran, QStringList { "RemoteReload" });
+
+    // Through the window system, as a real key press comes: the window and then its focus widget see
+    // the event, and the entry still runs once.
+    ran.clear();
+    win->edit->setFocus();
+    QTest::keyClick(win->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(ran, QStringList { "RemoteReload" });
 }
 
 TEST_F(MenuBarTest, KeyOfADisabledCommandStaysWithTheTextField)
