@@ -57,15 +57,13 @@ bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) co
 bool DocumentHandOver::listen()
 {
     const QString path = socketPath();
-    if (m_server.listen(path))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answering there is a running instance; nobody answering is a crashed one's socket.
+    // Someone answering there is a running instance. Qt puts a user-only socket in place with a
+    // rename, which would silently take the name from it.
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(500))
         return false;
+    // Nobody answering: a socket left by a crashed instance, or nothing.
     QLocalServer::removeServer(path);
     return m_server.listen(path);
 }

@@ -17,7 +17,8 @@ public:
 
     // Sends the paths (made absolute) to a running instance; true when one took them.
     bool sendToRunning(const QStringList &paths, int timeoutMs = 3000) const;
-    // Starts listening; a socket left by a crashed instance is replaced. False when it cannot listen.
+    // Starts listening; a socket left by a crashed instance is replaced. False when another instance
+    // listens there or the socket cannot be made.
     bool listen();
     // The socket's path: in the user's runtime folder, else a private folder below the temp folder.
     QString socketPath() const;

@@ -23,7 +23,7 @@ void WindowList::add(QWidget *window)
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
     if (sheetParent(window))
-        toFront(window);
+        toFront(window, false);
     emit changed();
 }
 
@@ -84,9 +84,11 @@ bool WindowList::eventFilter(QObject *watched, QEvent *event)
     if (window) {
         switch (event->type()) {
         case QEvent::Show:
+            toFront(window, false);
+            break;
         case QEvent::WindowActivate:
         case QEvent::ZOrderChange:
-            toFront(window);
+            toFront(window, true);
             break;
         case QEvent::Hide:
             toBack(window);
@@ -98,22 +100,20 @@ bool WindowList::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void WindowList::toFront(QWidget *window)
+void WindowList::toFront(QWidget *window, bool withParent)
 {
     const qsizetype at = m_windows.indexOf(window);
     if (at < 0)
         return;
-    qsizetype target = 0;
-    if (QWidget *parent = sheetParent(window)) {
-        // A sheet goes right behind its parent, which keeps its place.
-        m_windows.removeAt(at);
-        target = m_windows.indexOf(parent) + 1;
-    } else {
-        m_windows.removeAt(at);
-    }
+    QWidget *parent = sheetParent(window);
+    // Raising or activating a sheet brings its window forward; showing one does not.
+    if (parent && withParent)
+        toFront(parent, true);
+    m_windows.removeAt(at);
+    // A sheet goes right behind its parent.
+    const qsizetype target = parent ? m_windows.indexOf(parent) + 1 : 0;
     m_windows.insert(target, window);
-    if (target != at)
-        emit changed();
+    emit changed();
 }
 
 void WindowList::toBack(QWidget *window)
@@ -128,7 +128,11 @@ void WindowList::toBack(QWidget *window)
 
 QWidget *WindowList::sheetParent(const QWidget *window)
 {
-    const bool sheet = window->windowModality() == Qt::WindowModal || window->windowType() == Qt::Sheet;
+    // A dialog made for a window and not shown yet is taken for its sheet until it shows otherwise
+    // (QDialog::open() makes it window-modal only as it shows it).
+    const Qt::WindowModality modality = window->windowModality();
+    const bool sheet = modality == Qt::WindowModal || window->windowType() == Qt::Sheet
+        || (modality == Qt::NonModal && window->windowType() == Qt::Dialog && !window->isVisible());
     QWidget *parent = window->parentWidget();
     if (!sheet || !parent)
         return nullptr;

@@ -12,9 +12,10 @@
 namespace platform {
 
 // The program's windows from front to back. A new window goes in front; showing, raising or
-// activating one moves it to the front; hiding one moves it to the back; a sheet (a window-modal
-// child window) never goes in front of its parent. Walks see hidden windows too. A window leaves the
-// list when it closes or is destroyed.
+// activating one moves it to the front; hiding one moves it to the back. A sheet (a window-modal
+// child window, or a child dialog not shown yet) always lies right behind its parent: showing it leaves its parent's
+// place alone, raising or activating it brings the parent to the front. Walks see hidden windows too. A window leaves
+// the list when it closes or is destroyed.
 class WindowList : public QObject
 {
     Q_OBJECT
@@ -52,7 +53,7 @@ protected:
 
 private:
     WindowList() = default;
-    void toFront(QWidget *window);
+    void toFront(QWidget *window, bool withParent);
     void toBack(QWidget *window);
     void forget(QObject *destroyed);
     static QWidget *sheetParent(const QWidget *window);
