@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 #include "platform/DocumentHandOver.h"
+#include "platform/QuitSignals.h"
 #include "shell/Startup.h"
 
 int main(int argc, char **argv)
@@ -21,5 +22,6 @@ int main(int argc, char **argv)
         return true;
     });
     quitOrderlyAtLoopEnd();
+    platform::QuitSignals::install(&application);
     return application.exec();
 }
