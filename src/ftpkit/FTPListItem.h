@@ -11,7 +11,7 @@ struct FTPListItem
     QString Name;
     QString Path;            // absolute remote path
     double Size = 0;         // bytes
-    QDateTime LastModified;  // local time
+    QDateTime LastModified;  // local wall-clock time, held with its date's offset from UTC
     QString Type;            // "File", "Directory", "Link", or empty for any other kind
     QString LinkTarget;      // the text after " -> " for a link, else empty
 

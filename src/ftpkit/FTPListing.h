@@ -2,6 +2,7 @@
 
 #include "ftpkit/FTPListItem.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,8 @@ public:
     // Reads the text of a LIST reply (already decoded). Lines it does not understand are skipped.
     // `now` decides the year of entries that show a time instead of a year.
     static FTPListing parse(const QString &path, const QString &text, const QDateTime &now);
+    // The same from the reply's raw bytes, read as UTF-8; lines that are not valid UTF-8 are skipped.
+    static FTPListing parseUtf8(const QString &path, QByteArrayView text, const QDateTime &now);
 
     const QString &Path() const { return m_path; }
     int Count() const { return int(m_items.size()); }

@@ -7,7 +7,10 @@ namespace ftpkit {
 // A byte count with its unit, as the file list, the backup records and the progress displays show it.
 QString FormatBytes(double bytes);
 
-// The parent of a slash-separated remote path.
+// The parent of a slash-separated remote path. A path without a parent ("", "name") gives `base`; a relative
+// parent is made absolute below `base`.
+QString ParentDirectory(const QString &path, const QString &base);
+// The same with the root "/" as the base.
 QString ParentDirectory(const QString &path);
 
 // True when a file of this name moves in text mode (TYPE A), chosen by its extension.

@@ -1,0 +1,276 @@
+#include "ftpkit/FTPDataConnection.h"
+
+#include <QFileDevice>
+#include <QSslSocket>
+#include <QTcpServer>
+
+namespace ftpkit {
+
+namespace {
+
+// Accepted connections come as QSslSocket, so an active-mode data connection can be secured too.
+class DataServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+bool sameHost(const QHostAddress &a, const QHostAddress &b)
+{
+    return a.isEqual(b, QHostAddress::TolerantConversion);
+}
+
+constexpr qint64 progressIntervalMs = 50;
+
+} // namespace
+
+FTPDataConnection::FTPDataConnection(
+    const Payload &payload, qint64 blockSize, const Security &security, QObject *parent)
+    : QObject(parent)
+    , m_payload(payload)
+    , m_blockSize(qMax<qint64>(blockSize, 512))
+    , m_security(security)
+{ }
+
+FTPDataConnection::~FTPDataConnection()
+{
+    close();
+}
+
+void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
+{
+    auto *socket = new QSslSocket(this);
+    adopt(socket);
+    socket->connectToHost(address, port);
+}
+
+bool FTPDataConnection::listen(const QHostAddress &localAddress, const QHostAddress &server)
+{
+    m_server = server;
+    m_listener = new DataServer(this);
+    connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        while (m_listener && m_listener->hasPendingConnections()) {
+            auto *socket = qobject_cast<QSslSocket *>(m_listener->nextPendingConnection());
+            if (!socket)
+                continue;
+            if (m_socket || !sameHost(socket->peerAddress(), m_server)) {
+                // Only the server we speak to may deliver the data, and only once.
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            socket->setParent(this);
+            adopt(socket);
+            m_listener->close();
+            if (m_security.enabled) {
+                m_socket->setSslConfiguration(m_security.configuration);
+                m_socket->setPeerVerifyName(m_security.peerName);
+                m_socket->startClientEncryption();
+            } else {
+                onReady();
+            }
+        }
+    });
+    return m_listener->listen(localAddress, 0);
+}
+
+quint16 FTPDataConnection::listeningPort() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void FTPDataConnection::adopt(QSslSocket *socket)
+{
+    m_socket = socket;
+    socket->setReadBufferSize(4 * m_blockSize);
+    connect(socket, &QAbstractSocket::connected, this, [this] {
+        if (!m_security.enabled) {
+            onReady();
+            return;
+        }
+        m_socket->setSslConfiguration(m_security.configuration);
+        m_socket->setPeerVerifyName(m_security.peerName);
+        m_socket->startClientEncryption();
+    });
+    connect(socket, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
+    connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, [this] {
+        emit activity();
+        pumpUpload();
+    });
+    connect(socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::onPeerClosed);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &FTPDataConnection::onError);
+}
+
+void FTPDataConnection::onReady()
+{
+    if (m_ended)
+        return;
+    m_ready = true;
+    m_sinceProgress.start();
+    pumpUpload();
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+void FTPDataConnection::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    if (m_payload.upload) {
+        m_socket->readAll(); // nothing is expected from the server while we send
+        return;
+    }
+    bool moved = false;
+    while (!m_ended && m_socket->bytesAvailable() > 0) {
+        const QByteArray chunk = m_socket->read(m_blockSize);
+        if (chunk.isEmpty())
+            break;
+        writeLocal(chunk.constData(), chunk.size());
+        m_done += chunk.size();
+        moved = true;
+        reportProgress(chunk.size(), false);
+    }
+    if (moved)
+        emit activity();
+    if (!m_ended && !m_payload.text && m_payload.knownSize >= 0 && m_done >= m_payload.knownSize
+        && m_payload.download) {
+        // Every byte has come: closing our side satisfies servers that wait for it before their reply.
+        finish(QString());
+        if (m_socket)
+            m_socket->disconnectFromHost();
+    }
+}
+
+void FTPDataConnection::writeLocal(const char *data, qint64 size)
+{
+    if (m_payload.memory) {
+        m_payload.memory->append(data, size);
+        return;
+    }
+    if (!m_payload.download)
+        return;
+    const char *out = data;
+    qint64 outSize = size;
+    if (m_payload.text) {
+        m_converted.clear();
+        m_fromNetwork.convert(std::string_view(data, size_t(size)), m_converted);
+        out = m_converted.data();
+        outSize = qint64(m_converted.size());
+    }
+    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize)
+        finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+}
+
+void FTPDataConnection::onPeerClosed()
+{
+    if (m_ended)
+        return;
+    if (m_payload.upload) {
+        finish(m_uploadRead ? QString() : tr("The server closed the data connection before the upload was complete."));
+        return;
+    }
+    onReadyRead();
+    if (m_ended)
+        return;
+    if (m_payload.text && m_payload.download) {
+        m_converted.clear();
+        m_fromNetwork.finish(m_converted);
+        if (!m_converted.empty()
+            && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
+            finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+    }
+    if (!m_payload.text && m_payload.knownSize >= 0 && m_done < m_payload.knownSize)
+        finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.knownSize));
+    finish(QString());
+}
+
+void FTPDataConnection::onError()
+{
+    if (!m_socket || m_ended)
+        return;
+    // A TLS close_notify arrives as RemoteHostClosedError while the socket still looks connected.
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        onPeerClosed();
+        if (m_socket)
+            m_socket->abort();
+        return;
+    }
+    finish(tr("The data connection failed: %1").arg(m_socket->errorString()));
+    m_socket->abort();
+}
+
+void FTPDataConnection::pumpUpload()
+{
+    if (!m_payload.upload || !m_ready || m_ended || !m_socket)
+        return;
+    if (m_uploadRead)
+        return;
+    m_block.resize(m_blockSize);
+    while (m_socket->bytesToWrite() < 2 * m_blockSize) {
+        const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
+        if (n < 0) {
+            finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
+            m_socket->abort();
+            return;
+        }
+        if (n == 0) {
+            m_uploadRead = true;
+            // Qt writes out what is still buffered before it closes.
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (m_payload.text) {
+            m_converted.clear();
+            m_toNetwork.convert(std::string_view(m_block.constData(), size_t(n)), m_converted);
+            m_socket->write(m_converted.data(), qint64(m_converted.size()));
+        } else {
+            m_socket->write(m_block.constData(), n);
+        }
+        m_done += n;
+        reportProgress(n, false);
+    }
+}
+
+void FTPDataConnection::reportProgress(qint64 step, bool final)
+{
+    if (!final && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < progressIntervalMs)
+        return;
+    m_sinceProgress.start();
+    emit progress(double(m_done), double(m_payload.total), double(step));
+}
+
+void FTPDataConnection::finish(const QString &failure)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_failure = failure;
+    if (failure.isEmpty())
+        reportProgress(0, true);
+    emit ended();
+}
+
+void FTPDataConnection::close()
+{
+    m_ended = true;
+    if (m_listener) {
+        m_listener->close();
+    }
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+} // namespace ftpkit

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ftpkit/TransferText.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+
+class QFileDevice;
+class QSslSocket;
+class QTcpServer;
+
+namespace ftpkit {
+
+// One data connection and the bytes it moves: a listing into memory, a download into a file, or an upload
+// from a file. Memory stays bounded by the block size whatever the file's size.
+class FTPDataConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Security
+    {
+        bool enabled = false;
+        QSslConfiguration configuration; // carries the control connection's session ticket
+        QString peerName; // the host name its certificate must match
+    };
+
+    // What moves: exactly one of them is set by the caller before the connection opens.
+    struct Payload
+    {
+        QByteArray *memory = nullptr; // a listing
+        QFileDevice *download = nullptr;
+        QFileDevice *upload = nullptr;
+        bool text = false; // TYPE A: convert line ends
+        qint64 knownSize = -1; // a download's size as the server reported it (binary only)
+        qint64 total = 0; // what TransferProgress reports as the total
+    };
+
+    FTPDataConnection(const Payload &payload, qint64 blockSize, const Security &security, QObject *parent);
+    ~FTPDataConnection() override;
+
+    // Passive: connects to the control connection's peer at the port the server named.
+    void connectTo(const QHostAddress &address, quint16 port);
+    // Active: listens on the control connection's local address; only the server may connect.
+    bool listen(const QHostAddress &localAddress, const QHostAddress &server);
+    quint16 listeningPort() const;
+
+    bool hasEnded() const { return m_ended; }
+    bool succeeded() const { return m_ended && m_failure.isEmpty(); }
+    QString failure() const { return m_failure; }
+    qint64 bytesDone() const { return m_done; }
+    // Stops at once; what has come so far stays where it was written.
+    void close();
+
+signals:
+    void activity(); // bytes moved: the reply timer starts again
+    void progress(double done, double total, double step);
+    void ended(); // the data is complete or failed: see succeeded() and failure()
+
+private:
+    void adopt(QSslSocket *socket);
+    void onReady();
+    void onReadyRead();
+    void onPeerClosed();
+    void onError();
+    void pumpUpload();
+    void writeLocal(const char *data, qint64 size);
+    void reportProgress(qint64 step, bool final);
+    void finish(const QString &failure);
+
+    Payload m_payload;
+    qint64 m_blockSize;
+    Security m_security;
+    QHostAddress m_server;
+    QTcpServer *m_listener = nullptr;
+    QPointer<QSslSocket> m_socket;
+    NetworkToLocalText m_fromNetwork;
+    LocalToNetworkText m_toNetwork;
+    std::string m_converted;
+    QByteArray m_block;
+    QElapsedTimer m_sinceProgress;
+    qint64 m_done = 0;
+    bool m_ready = false;
+    bool m_uploadRead = false; // every byte of the local file has been handed to the socket
+    bool m_ended = false;
+    QString m_failure;
+};
+
+} // namespace ftpkit

@@ -1,0 +1,112 @@
+#include "ftpkit/FTPQueue.h"
+
+namespace ftpkit {
+
+namespace {
+
+QString joinRemote(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+FTPQueue::FTPQueue()
+    : m_items(std::make_shared<QList<FTPQueueItem>>())
+{ }
+
+int FTPQueue::append(FTPQueueItem item)
+{
+    m_items->append(std::move(item));
+    return int(m_items->size()) - 1;
+}
+
+int FTPQueue::DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
+{
+    FTPQueueItem item;
+    item.kind = FTPQueueItem::Kind::DownloadFile;
+    item.remotePath = remotePath;
+    item.localPath = localFile;
+    item.customMode = customMode;
+    item.isText = isText;
+    return append(std::move(item));
+}
+
+int FTPQueue::DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
+{
+    FTPQueueItem item;
+    item.kind = FTPQueueItem::Kind::DownloadDirectory;
+    item.remotePath = remotePath;
+    item.localPath = localFolder;
+    item.customMode = customMode;
+    item.isText = isText;
+    item.isDirectory = true;
+    return append(std::move(item));
+}
+
+int FTPQueue::UploadFile(
+    const QString &localFile, const QString &remoteFolder, const QString &name, bool customMode, bool isText)
+{
+    FTPQueueItem item;
+    item.kind = FTPQueueItem::Kind::UploadFile;
+    item.remotePath = joinRemote(remoteFolder, name);
+    item.localPath = localFile;
+    item.customMode = customMode;
+    item.isText = isText;
+    return append(std::move(item));
+}
+
+int FTPQueue::UploadFolder(
+    const QString &localFolder, const QString &remoteFolder, const QString &name, bool customMode, bool isText)
+{
+    FTPQueueItem item;
+    item.kind = FTPQueueItem::Kind::UploadFolder;
+    item.remotePath = joinRemote(remoteFolder, name);
+    item.localPath = localFolder;
+    item.customMode = customMode;
+    item.isText = isText;
+    item.isDirectory = true;
+    return append(std::move(item));
+}
+
+int FTPQueue::Delete(const QString &remotePath, bool isDirectory)
+{
+    FTPQueueItem item;
+    item.kind = FTPQueueItem::Kind::Delete;
+    item.remotePath = remotePath;
+    item.isDirectory = isDirectory;
+    return append(std::move(item));
+}
+
+void FTPQueue::setDependsOnPrevious(int index, bool depends)
+{
+    if (index > 0 && index < Count())
+        (*m_items)[index].dependsOnPrevious = depends;
+}
+
+int FTPQueue::Count() const
+{
+    return int(m_items->size());
+}
+
+const FTPQueueItem &FTPQueue::Item(int index) const
+{
+    return m_items->at(index);
+}
+
+FTPQueueItem &FTPQueue::item(int index)
+{
+    return (*m_items)[index];
+}
+
+void FTPQueue::resetResults()
+{
+    for (FTPQueueItem &item : *m_items) {
+        item.result = FTPQueueItem::Result::Pending;
+        item.failure.clear();
+    }
+}
+
+} // namespace ftpkit

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace ftpkit {
+
+// One step of a queue and, once it has run, its outcome.
+struct FTPQueueItem
+{
+    enum class Kind { DownloadFile, DownloadDirectory, UploadFile, UploadFolder, Delete };
+    enum class Result { Pending, Succeeded, Failed, Skipped };
+
+    Kind kind = Kind::DownloadFile;
+    QString remotePath; // source of a download, target of an upload ("folder/name"), item of a delete
+    QString localPath; // target of a download, source of an upload; empty for a delete
+    bool customMode = false;
+    bool isText = false; // used only with customMode; otherwise the name's extension decides
+    bool isDirectory = false; // for Delete: a folder removal (its contents, then the folder)
+    bool dependsOnPrevious = false; // run only when the item before it succeeded, else Skipped
+
+    Result result = Result::Pending;
+    QString failure; // why the item failed or was skipped; empty on success
+
+    bool Succeeded() const { return result == Result::Succeeded; }
+};
+
+// A batch of transfers and deletes that a socket runs one after another, in the order they were added.
+// Copies share their items: the caller's copy shows each item's result while and after the queue runs.
+class FTPQueue
+{
+public:
+    FTPQueue();
+
+    // Each adder returns the new item's index.
+    int DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    int DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    int UploadFile(
+        const QString &localFile, const QString &remoteFolder, const QString &name, bool customMode, bool isText);
+    int UploadFolder(
+        const QString &localFolder, const QString &remoteFolder, const QString &name, bool customMode, bool isText);
+    int Delete(const QString &remotePath, bool isDirectory);
+
+    // Makes the item run only when the item before it succeeded (a replace or a removal after its backup copy).
+    void setDependsOnPrevious(int index, bool depends = true);
+
+    int Count() const;
+    const FTPQueueItem &Item(int index) const;
+    bool IsEmpty() const { return Count() == 0; }
+
+    // Used by the socket while it runs the queue.
+    FTPQueueItem &item(int index);
+    void resetResults();
+
+private:
+    int append(FTPQueueItem item);
+
+    std::shared_ptr<QList<FTPQueueItem>> m_items;
+};
+
+} // namespace ftpkit

@@ -1,0 +1,1270 @@
+#include "ftpkit/FTPSession.h"
+
+#include "ftpkit/FTPDataConnection.h"
+#include "ftpkit/FTPModule.h"
+#include "ftpkit/TransferText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace ftpkit {
+
+namespace {
+
+constexpr int closedOn421 = 102;
+constexpr int garbledReplies = 71; // EPROTO: the server's replies broke the reader's limits
+
+bool positive(const FTPResponse &reply)
+{
+    return reply.Code >= 200 && reply.Code < 300;
+}
+
+bool preliminary(const FTPResponse &reply)
+{
+    return reply.Code >= 100 && reply.Code < 200;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The text after the last "/", once one trailing "/" has been dropped.
+QString lastPart(const QString &path)
+{
+    QString p = path;
+    if (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString joinRemote(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+QString cleanRemote(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// The folder named by a 257 reply: the text between the first quote and its closing quote ("" stands for ").
+QString quotedPath(const QString &text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return QString();
+    QString path;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('"')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                path += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            return path;
+        }
+        path += text[i];
+    }
+    return QString();
+}
+
+// The error numbers the user sees for a broken connection, as the usual system numbers name them.
+int errorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return 111;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 104;
+    case QAbstractSocket::HostNotFoundError:
+        return 113;
+    case QAbstractSocket::SocketAccessError:
+        return 13;
+    case QAbstractSocket::SocketResourceError:
+        return 24;
+    case QAbstractSocket::SocketTimeoutError:
+        return 110;
+    case QAbstractSocket::NetworkError:
+        return 101;
+    case QAbstractSocket::AddressInUseError:
+        return 98;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 95;
+    default:
+        return 5;
+    }
+}
+
+QString refusedArgumentText()
+{
+    return FTPSession::tr("A name holds a line break or a NUL character; nothing was sent.");
+}
+
+bool unsafeArgument(const QString &argument)
+{
+    return breaksCommandLine(
+        std::u16string_view(reinterpret_cast<const char16_t *>(argument.utf16()), size_t(argument.size())));
+}
+
+} // namespace
+
+struct FTPSession::Transfer
+{
+    FTPDataConnection::Payload payload;
+    std::unique_ptr<QSaveFile> saveFile;
+    std::unique_ptr<QFile> uploadFile;
+    QPointer<FTPDataConnection> data;
+    bool replied = false;
+    FTPResponse finalReply;
+    Done done;
+
+    ~Transfer()
+    {
+        if (data) {
+            data->close();
+            data->deleteLater();
+        }
+        if (saveFile)
+            saveFile->cancelWriting();
+    }
+};
+
+FTPSession::FTPSession(FTPSocket *socket)
+    : QObject(socket)
+    , q(socket)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &FTPSession::onTimeout);
+}
+
+FTPSession::~FTPSession()
+{
+    m_run.reset();
+    m_transfer.reset();
+    if (m_control)
+        m_control->disconnect(this);
+}
+
+bool FTPSession::isConnected() const
+{
+    return m_control && m_control->state() == QAbstractSocket::ConnectedState;
+}
+
+void FTPSession::setTimeoutInterval(std::chrono::milliseconds interval)
+{
+    timeout = std::max(interval, std::chrono::milliseconds(1));
+}
+
+// ---- control connection ----
+
+QByteArray FTPSession::encode(const QString &text) const
+{
+    QStringEncoder encoder(encoding);
+    return encoder(text);
+}
+
+QString FTPSession::decode(QByteArrayView bytes) const
+{
+    QStringDecoder decoder(encoding);
+    return decoder(bytes);
+}
+
+void FTPSession::send(const QString &command, const QString &argument, ReplyHandler handler)
+{
+    if (!m_control)
+        return;
+    if (unsafeArgument(argument)) {
+        // Never reaches the wire: the step fails as if the server had refused it.
+        handler(FTPResponse { 0, refusedArgumentText() });
+        return;
+    }
+    QString line = command;
+    if (!argument.isEmpty())
+        line += QLatin1Char(' ') + argument;
+    m_lastCommand = command == QLatin1String("PASS") ? command : line;
+    m_onReply = std::move(handler);
+    m_control->write(encode(line) + "\r\n");
+    arm();
+}
+
+void FTPSession::arm()
+{
+    m_timer.start(timeout);
+}
+
+void FTPSession::activity()
+{
+    if (m_timer.isActive())
+        m_timer.start(timeout);
+}
+
+void FTPSession::onControlReadyRead()
+{
+    if (!m_control)
+        return;
+    const QByteArray bytes = m_control->readAll();
+    if (bytes.isEmpty())
+        return;
+    activity();
+    QList<FTPResponse> replies;
+    const bool ok = m_reader.feed(bytes, replies);
+    QPointer<QSslSocket> control = m_control;
+    for (const FTPResponse &reply : replies) {
+        if (!control || control != m_control)
+            return; // a handler closed this connection or began another
+        m_lastReply = reply;
+        if (reply.Code == 421) {
+            connectionLost(closedOn421);
+            return;
+        }
+        if (!m_onReply)
+            continue; // nothing asked: a late or unsolicited reply is not an answer to anything
+        ReplyHandler handler = std::move(m_onReply);
+        m_onReply = nullptr;
+        if (!m_transfer && !m_aborting)
+            m_timer.stop();
+        handler(reply);
+    }
+    if (!ok && control && control == m_control)
+        connectionLost(garbledReplies);
+}
+
+void FTPSession::onControlError()
+{
+    if (!m_control)
+        return;
+    const auto error = m_control->error();
+    if (m_securing && (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
+        const QString reason = m_sslErrors.isEmpty() ? m_control->errorString() : m_sslErrors;
+        closeConnection();
+        loginFailed(FTPResponse { 0, tr("The secure connection could not be verified: %1").arg(reason) });
+        return;
+    }
+    connectionLost(errorNumber(error));
+}
+
+void FTPSession::onTimeout()
+{
+    if (m_aborting) {
+        finishAbort();
+        return;
+    }
+    if (!loggingIn && !busy)
+        return;
+    const QString command = m_lastCommand;
+    const FTPResponse reply = m_lastReply;
+    closeConnection();
+    emit q->TimedOut(command, reply);
+}
+
+void FTPSession::resetState()
+{
+    m_timer.stop();
+    m_onReply = nullptr;
+    ++m_generation;
+    m_transfer.reset();
+    m_prepared.reset();
+    m_run.reset();
+    m_direct.reset();
+    m_reader.reset();
+    m_aborting = false;
+    m_securing = false;
+    m_protectedData = false;
+    m_sslErrors.clear();
+    m_type = 0;
+    loggingIn = false;
+    loggedIn = false;
+    busy = false;
+}
+
+void FTPSession::closeConnection()
+{
+    resetState();
+    if (QSslSocket *control = m_control) {
+        m_control = nullptr;
+        control->disconnect(this);
+        control->abort();
+        control->deleteLater();
+    }
+}
+
+void FTPSession::connectionLost(int number)
+{
+    closeConnection();
+    emit q->TCPError(number);
+}
+
+void FTPSession::disconnectFromServer()
+{
+    resetState();
+    if (QSslSocket *control = m_control) {
+        m_control = nullptr;
+        control->disconnect(this);
+        if (control->state() == QAbstractSocket::ConnectedState)
+            control->write("QUIT\r\n");
+        // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
+        connect(control, &QAbstractSocket::disconnected, control, &QObject::deleteLater);
+        QTimer::singleShot(2000, control, [control] {
+            control->abort();
+            control->deleteLater();
+        });
+        control->disconnectFromHost();
+    }
+}
+
+// ---- login ----
+
+void FTPSession::loginStep(const QString &detail)
+{
+    emit q->ProgressChange(tr("Logging In..."), detail);
+}
+
+void FTPSession::login(const QString &newHost, int newPort, const QString &user, const QString &password)
+{
+    disconnectFromServer();
+    host = newHost;
+    port = newPort;
+    m_serverDir.clear();
+    listedDir.clear();
+    loggingIn = true;
+
+    QPointer<FTPSocket> guard(q);
+    loginStep(tr("Opening Connection"));
+    if (!guard || !loggingIn)
+        return;
+    if (unsafeArgument(user) || unsafeArgument(password) || unsafeArgument(newHost)) {
+        QTimer::singleShot(0, this, [this] { loginFailed(FTPResponse { 0, refusedArgumentText() }); });
+        return;
+    }
+
+    auto *control = new QSslSocket(this);
+    m_control = control;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    // Without session persistence the control connection has no ticket for its data connections to resume.
+    configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    control->setSslConfiguration(configuration);
+    control->setPeerVerifyName(host);
+    connect(control, &QIODevice::readyRead, this, &FTPSession::onControlReadyRead);
+    connect(control, &QAbstractSocket::errorOccurred, this, &FTPSession::onControlError);
+    connect(control, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        QStringList texts;
+        for (const QSslError &error : errors)
+            texts << error.errorString();
+        m_sslErrors = texts.join(QStringLiteral("; "));
+    });
+    connect(control, &QSslSocket::encrypted, this, [this, user, password] {
+        m_securing = false;
+        // PBSZ 0 and PROT P: the data connections are secured too; a server refusing PROT P gets clear ones.
+        loginStep(tr("Securing Connection"));
+        send(QStringLiteral("PBSZ"), QStringLiteral("0"), [this, user, password](const FTPResponse &reply) {
+            if (!positive(reply)) {
+                m_protectedData = false;
+                sendUser(user, password);
+                return;
+            }
+            loginStep(tr("Securing Connection"));
+            send(QStringLiteral("PROT"), QStringLiteral("P"), [this, user, password](const FTPResponse &reply) {
+                m_protectedData = positive(reply);
+                sendUser(user, password);
+            });
+        });
+    });
+    m_onReply = [this, user, password](const FTPResponse &reply) {
+        if (preliminary(reply)) {
+            // "120 ready in a few minutes": the greeting proper is still to come.
+            m_onReply = [this, user, password](
+                            const FTPResponse &r) { positive(r) ? afterWelcome(user, password) : loginFailed(r); };
+            return;
+        }
+        positive(reply) ? afterWelcome(user, password) : loginFailed(reply);
+    };
+    m_lastCommand.clear();
+    arm();
+    control->connectToHost(host, quint16(port));
+}
+
+void FTPSession::afterWelcome(const QString &user, const QString &password)
+{
+    if (connectionType == FTPSocket::SecuredConnection)
+        secure();
+    else
+        sendUser(user, password);
+}
+
+void FTPSession::secure()
+{
+    loginStep(tr("Securing Connection"));
+    send(QStringLiteral("AUTH"), QStringLiteral("TLS"), [this](const FTPResponse &reply) {
+        if (reply.Code != 234) {
+            // Never a silent fall back to clear text.
+            closeConnection();
+            loginFailed(FTPResponse { 0, tr("The server refused to secure the connection (%1).").arg(reply.Text) });
+            return;
+        }
+        m_securing = true;
+        arm();
+        m_control->startClientEncryption();
+    });
+}
+
+void FTPSession::sendUser(const QString &user, const QString &password)
+{
+    const QString name = user.isEmpty() ? QStringLiteral("anonymous") : user;
+    const QString secret = user.isEmpty() ? anonymousPassword : password;
+    loginStep(tr("Sending Username"));
+    send(QStringLiteral("USER"), name, [this, secret](const FTPResponse &reply) {
+        if (reply.Code == 230) {
+            getDirectory();
+            return;
+        }
+        if (reply.Code != 331) {
+            loginFailed(reply);
+            return;
+        }
+        loginStep(tr("Sending Password"));
+        send(QStringLiteral("PASS"), secret, [this](const FTPResponse &reply) {
+            if (reply.Code != 230 && reply.Code != 202) {
+                loginFailed(reply);
+                return;
+            }
+            getDirectory();
+        });
+    });
+}
+
+void FTPSession::getDirectory()
+{
+    loginStep(tr("Getting Directory"));
+    send(QStringLiteral("PWD"), QString(), [this](const FTPResponse &reply) {
+        if (positive(reply)) {
+            m_serverDir = quotedPath(reply.Text);
+            listedDir = m_serverDir;
+        }
+        loginSucceeded();
+    });
+}
+
+void FTPSession::loginFailed(const FTPResponse &reply)
+{
+    closeConnection();
+    QPointer<FTPSocket> guard(q);
+    emit q->LoginFailed(reply);
+    if (guard)
+        emit q->OperationCompleted(FTPSocket::Operation::Login);
+}
+
+void FTPSession::loginSucceeded()
+{
+    loggingIn = false;
+    loggedIn = true;
+    m_timer.stop();
+    QPointer<FTPSocket> guard(q);
+    emit q->LoggedIn();
+    if (guard)
+        emit q->OperationCompleted(FTPSocket::Operation::Login);
+}
+
+// ---- building blocks ----
+
+QString FTPSession::absolute(const QString &path) const
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return cleanRemote(path);
+    const QString base = m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir;
+    return cleanRemote(joinRemote(base, path));
+}
+
+void FTPSession::changeDirectory(const QString &path, const QString &task, const QString &detail, const Done &done)
+{
+    if (path.isEmpty() || path == m_serverDir) {
+        done(Outcome::success());
+        return;
+    }
+    emit q->ProgressChange(task, detail);
+    send(QStringLiteral("CWD"), path, [this, path, done](const FTPResponse &reply) {
+        if (!positive(reply)) {
+            done(Outcome::failed(reply));
+            return;
+        }
+        m_serverDir = path;
+        done(Outcome::success());
+    });
+}
+
+void FTPSession::setType(bool text, const Done &done)
+{
+    const char wanted = text ? 'A' : 'I';
+    if (m_type == wanted) {
+        done(Outcome::success());
+        return;
+    }
+    send(QStringLiteral("TYPE"), QString(QLatin1Char(wanted)), [this, wanted, done](const FTPResponse &reply) {
+        if (!positive(reply)) {
+            m_type = 0;
+            done(Outcome::failed(reply));
+            return;
+        }
+        m_type = wanted;
+        done(Outcome::success());
+    });
+}
+
+void FTPSession::runDataCommand(
+    const QString &command, const QString &argument, std::unique_ptr<Transfer> transfer, const Done &done)
+{
+    if (unsafeArgument(argument)) {
+        done(Outcome::failed(refusedArgumentText()));
+        return;
+    }
+    transfer->done = done;
+    m_transfer = std::move(transfer);
+
+    FTPDataConnection::Security security;
+    security.enabled = connectionType == FTPSocket::SecuredConnection && m_protectedData;
+    if (security.enabled) {
+        // Resume the control connection's TLS session: read its newest ticket now, not at the handshake
+        // (with TLS 1.3 the usable ticket arrives after it).
+        security.configuration = m_control->sslConfiguration();
+        security.configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        security.configuration.setSessionTicket(m_control->sslConfiguration().sessionTicket());
+        security.peerName = host;
+    }
+    auto *data = new FTPDataConnection(m_transfer->payload, blockSize, security, this);
+    m_transfer->data = data;
+    connect(data, &FTPDataConnection::activity, this, &FTPSession::activity);
+    connect(data, &FTPDataConnection::progress, q, &FTPSocket::TransferProgress);
+    connect(data, &FTPDataConnection::ended, this, &FTPSession::onDataEnded);
+
+    const QHostAddress peer = m_control->peerAddress();
+    const bool ipv6 = peer.protocol() == QAbstractSocket::IPv6Protocol && !peer.toIPv4Address();
+    if (passive) {
+        send(ipv6 ? QStringLiteral("EPSV") : QStringLiteral("PASV"), QString(),
+            [this, command, argument, peer](const FTPResponse &reply) {
+                const QByteArray text = reply.Text.toLatin1();
+                const auto port = passivePort(std::string_view(text.constData(), size_t(text.size())));
+                if (!port) {
+                    if (m_transfer)
+                        m_transfer->replied = true, m_transfer->finalReply = reply;
+                    completeTransfer();
+                    return;
+                }
+                // The address the reply names is never used: the data goes to the server we speak to.
+                m_transfer->data->connectTo(peer, *port);
+                startDataCommand(command, argument);
+            });
+        return;
+    }
+    const QHostAddress local = m_control->localAddress();
+    if (!data->listen(local, peer)) {
+        m_transfer->replied = true;
+        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
+        completeTransfer();
+        return;
+    }
+    const quint16 dataPort = data->listeningPort();
+    QString portCommand;
+    QString portArgument;
+    bool v4 = false;
+    const quint32 local4 = local.toIPv4Address(&v4);
+    if (v4) {
+        portCommand = QStringLiteral("PORT");
+        portArgument = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                           .arg(local4 >> 24)
+                           .arg((local4 >> 16) & 0xff)
+                           .arg((local4 >> 8) & 0xff)
+                           .arg(local4 & 0xff)
+                           .arg(dataPort >> 8)
+                           .arg(dataPort & 0xff);
+    } else {
+        portCommand = QStringLiteral("EPRT");
+        portArgument = QStringLiteral("|2|%1|%2|").arg(local.toString()).arg(dataPort);
+    }
+    send(portCommand, portArgument, [this, command, argument](const FTPResponse &reply) {
+        if (!positive(reply)) {
+            m_transfer->replied = true;
+            m_transfer->finalReply = reply;
+            completeTransfer();
+            return;
+        }
+        startDataCommand(command, argument);
+    });
+}
+
+void FTPSession::startDataCommand(const QString &command, const QString &argument)
+{
+    send(command, argument, [this](const FTPResponse &reply) { onTransferReply(reply); });
+}
+
+void FTPSession::onTransferReply(const FTPResponse &reply)
+{
+    if (!m_transfer)
+        return;
+    if (preliminary(reply)) {
+        m_onReply = [this](const FTPResponse &r) { onTransferReply(r); };
+        arm();
+        return;
+    }
+    m_transfer->replied = true;
+    m_transfer->finalReply = reply;
+    if (!positive(reply) || !m_transfer->data || m_transfer->data->hasEnded()) {
+        completeTransfer();
+        return;
+    }
+    arm(); // the reply has come; the end of the data is still awaited
+}
+
+void FTPSession::onDataEnded()
+{
+    if (!m_transfer || !m_transfer->data)
+        return;
+    if (m_transfer->replied)
+        completeTransfer();
+    // Otherwise the final reply is still to come: a transfer ends only when both have.
+}
+
+void FTPSession::completeTransfer()
+{
+    if (!m_transfer)
+        return;
+    std::unique_ptr<Transfer> transfer = std::move(m_transfer);
+    m_timer.stop();
+    Outcome outcome;
+    if (!positive(transfer->finalReply)) {
+        outcome = Outcome::failed(transfer->finalReply);
+    } else if (transfer->data && !transfer->data->succeeded()) {
+        outcome = Outcome::failed(transfer->data->failure());
+    }
+    if (transfer->saveFile) {
+        if (outcome.ok) {
+            if (!transfer->saveFile->commit())
+                outcome = Outcome::failed(
+                    tr("The downloaded file could not be saved: %1").arg(transfer->saveFile->errorString()));
+        }
+        transfer->saveFile.reset(); // not committed: the temporary file goes, the target stays as it was
+    }
+    Done done = std::move(transfer->done);
+    transfer.reset();
+    done(outcome);
+}
+
+bool FTPSession::report(const QString &task, const QString &detail)
+{
+    const quint64 generation = m_generation;
+    QPointer<FTPSocket> guard(q);
+    emit q->ProgressChange(task, detail);
+    return guard && generation == m_generation;
+}
+
+void FTPSession::listInto(const QString &path, bool allFiles, const QString &task,
+    const std::function<void(const Outcome &, const FTPListing &)> &done)
+{
+    const QString name = lastPart(path);
+    if (!report(task, name.isEmpty() ? tr("Transferring List") : tr("Transferring %1").arg(quoted(name))))
+        return;
+    auto buffer = std::make_shared<QByteArray>();
+    auto transfer = std::make_unique<Transfer>();
+    transfer->payload.memory = buffer.get();
+    runDataCommand(QStringLiteral("LIST"), allFiles ? QStringLiteral("-a") : QString(), std::move(transfer),
+        [this, path, buffer, done](const Outcome &outcome) {
+            if (!outcome.ok) {
+                done(outcome, FTPListing());
+                return;
+            }
+            const QDateTime now = QDateTime::currentDateTime();
+            if (encoding == QStringConverter::Utf8)
+                done(outcome, FTPListing::parseUtf8(path, *buffer, now));
+            else
+                done(outcome, FTPListing::parse(path, decode(*buffer), now));
+        });
+}
+
+void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done)
+{
+    const QString name = lastPart(remotePath);
+    const QString task = tr("Downloading File...");
+    auto transfer = std::make_unique<Transfer>();
+    // The data goes to a temporary file beside the target, which replaces the target only on success.
+    transfer->saveFile = std::make_unique<QSaveFile>(localPath);
+    if (name.isEmpty() || !transfer->saveFile->open(QIODevice::WriteOnly)) {
+        done(Outcome::failed(
+            tr("The local file %1 could not be created: %2").arg(localPath, transfer->saveFile->errorString())));
+        return;
+    }
+    m_prepared = std::move(transfer);
+    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            m_prepared.reset();
+            done(outcome);
+            return;
+        }
+        setType(text, [=, this](const Outcome &outcome) {
+            if (!outcome.ok) {
+                m_prepared.reset();
+                done(outcome);
+                return;
+            }
+            send(QStringLiteral("SIZE"), name, [=, this](const FTPResponse &reply) {
+                bool known = false;
+                const qint64 size = reply.Code == 213 ? reply.Text.mid(4).trimmed().toLongLong(&known) : -1;
+                if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
+                    return;
+                std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+                prepared->payload.download = prepared->saveFile.get();
+                prepared->payload.text = text;
+                prepared->payload.knownSize = known && !text ? size : -1;
+                prepared->payload.total = known ? size : 0;
+                runDataCommand(QStringLiteral("RETR"), name, std::move(prepared), done);
+            });
+        });
+    });
+}
+
+void FTPSession::putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done)
+{
+    const QString name = lastPart(remotePath);
+    const QString task = tr("Uploading File...");
+    auto transfer = std::make_unique<Transfer>();
+    transfer->uploadFile = std::make_unique<QFile>(localPath);
+    if (name.isEmpty() || !transfer->uploadFile->open(QIODevice::ReadOnly)) {
+        done(Outcome::failed(
+            tr("The local file %1 could not be read: %2").arg(localPath, transfer->uploadFile->errorString())));
+        return;
+    }
+    m_prepared = std::move(transfer);
+    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            m_prepared.reset();
+            done(outcome);
+            return;
+        }
+        setType(text, [=, this](const Outcome &outcome) {
+            if (!outcome.ok || !m_prepared) {
+                m_prepared.reset();
+                done(outcome);
+                return;
+            }
+            if (!report(task, tr("Transferring %1").arg(quoted(name))))
+                return;
+            std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+            prepared->payload.upload = prepared->uploadFile.get();
+            prepared->payload.text = text;
+            prepared->payload.total = prepared->uploadFile->size();
+            runDataCommand(QStringLiteral("STOR"), name, std::move(prepared), done);
+        });
+    });
+}
+
+// ---- direct operations ----
+
+bool FTPSession::takeRequest()
+{
+    if (!loggedIn || loggingIn || busy || !isConnected())
+        return false;
+    busy = true;
+    return true;
+}
+
+void FTPSession::refuseLater(FTPSocket::Operation operation, const QString &text)
+{
+    m_direct = operation;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, operation, text, generation] {
+        if (busy && generation == m_generation && m_direct == operation)
+            protocolError(operation, Outcome::failed(text));
+    });
+}
+
+void FTPSession::finishDirect(FTPSocket::Operation operation, const std::function<void()> &emitOwn)
+{
+    busy = false;
+    m_direct.reset();
+    m_prepared.reset();
+    m_timer.stop();
+    QPointer<FTPSocket> guard(q);
+    emitOwn();
+    if (guard)
+        emit q->OperationCompleted(operation);
+}
+
+void FTPSession::protocolError(FTPSocket::Operation operation, const Outcome &outcome)
+{
+    const FTPResponse reply = outcome.reply;
+    finishDirect(operation, [this, reply] { emit q->ProtocolError(reply); });
+}
+
+void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
+{
+    if (!takeRequest())
+        return;
+    const auto operation = FTPSocket::Operation::List;
+    m_direct = operation;
+    if (path && unsafeArgument(*path)) {
+        refuseLater(operation, refusedArgumentText());
+        return;
+    }
+    const QString target = path && !path->isEmpty() ? absolute(*path) : m_serverDir;
+    const QString task = tr("Listing...");
+    changeDirectory(target, task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            protocolError(operation, outcome);
+            return;
+        }
+        listInto(target, allFiles, task, [=, this](const Outcome &outcome, const FTPListing &listing) {
+            if (!outcome.ok) {
+                protocolError(operation, outcome);
+                return;
+            }
+            listedDir = target;
+            finishDirect(operation, [&] { emit q->ListReceived(listing, allFiles); });
+        });
+    });
+}
+
+void FTPSession::createDirectory(const QString &name)
+{
+    if (!takeRequest())
+        return;
+    const auto operation = FTPSocket::Operation::CreateDirectory;
+    m_direct = operation;
+    if (name.isEmpty()) {
+        refuseLater(operation, tr("No folder name was given."));
+        return;
+    }
+    if (unsafeArgument(name)) {
+        refuseLater(operation, refusedArgumentText());
+        return;
+    }
+    // Resolved against the folder last listed, whatever folder a queue left the server in.
+    const QString base = listedDir.isEmpty() ? m_serverDir : listedDir;
+    const QString path = name.startsWith(QLatin1Char('/'))
+        ? cleanRemote(name)
+        : joinRemote(base.isEmpty() ? QStringLiteral("/") : base, name);
+    if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(name))))
+        return;
+    send(QStringLiteral("MKD"), path, [=, this](const FTPResponse &reply) {
+        if (!positive(reply)) {
+            protocolError(operation, Outcome::failed(reply));
+            return;
+        }
+        finishDirect(operation, [&] { emit q->DirectoryCreated(path); });
+    });
+}
+
+void FTPSession::rename(const QString &from, const QString &to)
+{
+    if (!takeRequest())
+        return;
+    const auto operation = FTPSocket::Operation::Rename;
+    m_direct = operation;
+    if (from.isEmpty() || to.isEmpty()) {
+        refuseLater(operation, tr("No name was given."));
+        return;
+    }
+    if (unsafeArgument(from) || unsafeArgument(to)) {
+        refuseLater(operation, refusedArgumentText());
+        return;
+    }
+    const QString base = listedDir.isEmpty() ? (m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir) : listedDir;
+    const QString fromPath = from.startsWith(QLatin1Char('/')) ? from : joinRemote(base, from);
+    const QString toPath = to.startsWith(QLatin1Char('/')) ? to : joinRemote(base, to);
+    const QString task = tr("Renaming Item...");
+    if (!report(task, tr("Renaming From %1").arg(quoted(from))))
+        return;
+    send(QStringLiteral("RNFR"), fromPath, [=, this](const FTPResponse &reply) {
+        if (reply.Code != 350) {
+            protocolError(operation, Outcome::failed(reply));
+            return;
+        }
+        if (!report(task, tr("Renaming To %1").arg(quoted(to))))
+            return;
+        send(QStringLiteral("RNTO"), toPath, [=, this](const FTPResponse &reply) {
+            if (!positive(reply)) {
+                protocolError(operation, Outcome::failed(reply));
+                return;
+            }
+            finishDirect(operation, [&] { emit q->RenameSuccess(from, to); });
+        });
+    });
+}
+
+void FTPSession::downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
+{
+    if (!takeRequest())
+        return;
+    const auto operation = FTPSocket::Operation::Download;
+    m_direct = operation;
+    if (unsafeArgument(remotePath)) {
+        refuseLater(operation, refusedArgumentText());
+        return;
+    }
+    const bool text = customMode ? isText : IsTextTransfer(lastPart(remotePath));
+    getFile(absolute(remotePath), localFile, text, [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            protocolError(operation, outcome);
+            return;
+        }
+        finishDirect(
+            operation, [&] { emit q->FileComplete(remotePath, localFile, QString(), customMode, text, false, false); });
+    });
+}
+
+// ---- the queue ----
+
+void FTPSession::perform(const FTPQueue &queue)
+{
+    if (queue.IsEmpty() || !takeRequest())
+        return;
+    m_run.emplace();
+    m_run->queue = queue;
+    m_run->queue.resetResults();
+    startItem();
+}
+
+void FTPSession::startItem()
+{
+    while (m_run && m_run->index < m_run->queue.Count()) {
+        FTPQueueItem &item = m_run->queue.item(m_run->index);
+        if (item.dependsOnPrevious && m_run->index > 0 && !m_run->queue.Item(m_run->index - 1).Succeeded()) {
+            item.result = FTPQueueItem::Result::Skipped;
+            item.failure = tr("Not run: the item before it did not succeed.");
+            ++m_run->index;
+            continue;
+        }
+        m_run->failure.clear();
+        m_run->tasks.clear();
+        expandItem(item);
+        runNextTask();
+        return;
+    }
+    if (m_run)
+        finishQueue();
+}
+
+void FTPSession::expandItem(const FTPQueueItem &item)
+{
+    using Kind = Task::Kind;
+    const QString remote = absolute(item.remotePath);
+    switch (item.kind) {
+    case FTPQueueItem::Kind::DownloadFile:
+        m_run->tasks.push_back({ Kind::GetFile, remote, item.localPath });
+        break;
+    case FTPQueueItem::Kind::DownloadDirectory:
+        m_run->tasks.push_back({ Kind::DownloadTree, remote, item.localPath });
+        break;
+    case FTPQueueItem::Kind::UploadFile:
+        m_run->tasks.push_back({ Kind::PutFile, remote, item.localPath });
+        break;
+    case FTPQueueItem::Kind::UploadFolder:
+        m_run->tasks.push_back({ Kind::UploadTree, remote, item.localPath });
+        break;
+    case FTPQueueItem::Kind::Delete:
+        m_run->tasks.push_back({ item.isDirectory ? Kind::ClassifyDelete : Kind::DeleteFile, remote, QString() });
+        break;
+    }
+}
+
+void FTPSession::runNextTask()
+{
+    if (!m_run)
+        return;
+    if (m_run->tasks.empty()) {
+        FTPQueueItem &item = m_run->queue.item(m_run->index);
+        item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
+        item.failure = m_run->failure;
+        ++m_run->index;
+        startItem();
+        return;
+    }
+    const Task task = m_run->tasks.front();
+    m_run->tasks.pop_front();
+    runTask(task);
+}
+
+void FTPSession::taskEnded(const Outcome &outcome)
+{
+    m_prepared.reset();
+    if (!m_run)
+        return;
+    if (!outcome.ok && m_run->failure.isEmpty())
+        m_run->failure = outcome.text().isEmpty() ? tr("The step failed.") : outcome.text();
+    runNextTask();
+}
+
+bool FTPSession::textModeFor(const QString &name) const
+{
+    const FTPQueueItem &item = m_run->queue.Item(m_run->index);
+    return item.customMode ? item.isText : IsTextTransfer(name);
+}
+
+void FTPSession::runTask(const Task &task)
+{
+    using Kind = Task::Kind;
+    const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
+    const QString name = lastPart(task.remote);
+    const QString switching = name.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(name));
+    const QString changing = tr("Changing Directories");
+    // Children run before what follows in the queue item, in listing order.
+    auto runFirst
+        = [this](std::vector<Task> &&tasks) { m_run->tasks.insert(m_run->tasks.begin(), tasks.begin(), tasks.end()); };
+
+    switch (task.kind) {
+    case Kind::GetFile:
+        getFile(task.remote, task.local, textModeFor(name), ended);
+        return;
+    case Kind::PutFile:
+        putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
+        return;
+    case Kind::DownloadTree:
+        if (!QDir().mkpath(task.local)) {
+            taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
+            return;
+        }
+        changeDirectory(task.remote, changing, switching, [=, this](const Outcome &outcome) {
+            if (!outcome.ok) {
+                taskEnded(outcome);
+                return;
+            }
+            listInto(
+                task.remote, false, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
+                    if (!outcome.ok) {
+                        taskEnded(outcome);
+                        return;
+                    }
+                    std::vector<Task> children;
+                    Outcome result;
+                    const FTPListing visible = listing.VisibleFiles();
+                    for (const FTPListItem &entry : visible.items()) {
+                        if (!IsSafeLocalName(entry.Name)) {
+                            result = Outcome::failed(
+                                tr("The remote name %1 cannot be a local name.").arg(quoted(entry.Name)));
+                            continue;
+                        }
+                        const QString remote = joinRemote(task.remote, entry.Name);
+                        const QString local = task.local + QLatin1Char('/') + entry.Name;
+                        if (entry.IsFile())
+                            children.push_back({ Kind::GetFile, remote, local });
+                        else if (entry.IsDirectory())
+                            children.push_back({ Kind::DownloadTree, remote, local });
+                        // Links and other kinds are never followed.
+                    }
+                    runFirst(std::move(children));
+                    taskEnded(result);
+                });
+        });
+        return;
+    case Kind::UploadTree: {
+        if (!QFileInfo(task.local).isDir()) {
+            taskEnded(Outcome::failed(tr("The local folder %1 cannot be read.").arg(task.local)));
+            return;
+        }
+        if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(name))))
+            return;
+        send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
+            if (!positive(reply)) {
+                taskEnded(Outcome::failed(reply));
+                return;
+            }
+            std::vector<Task> children;
+            const QFileInfoList entries
+                = QDir(task.local)
+                      .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+            for (const QFileInfo &entry : entries) {
+                if (entry.isSymLink())
+                    continue;
+                const QString remote = joinRemote(task.remote, entry.fileName());
+                children.push_back({ entry.isDir() ? Kind::UploadTree : Kind::PutFile, remote, entry.filePath() });
+            }
+            runFirst(std::move(children));
+            taskEnded(Outcome::success());
+        });
+        return;
+    }
+    case Kind::ClassifyDelete: {
+        // What the item is, from its folder's listing: a link is removed as a link, never followed.
+        const QString parent = folderOf(task.remote);
+        const QString parentName = lastPart(parent);
+        changeDirectory(parent, changing,
+            parentName.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(parentName)),
+            [=, this](const Outcome &outcome) {
+                if (!outcome.ok) {
+                    taskEnded(outcome);
+                    return;
+                }
+                listInto(parent, true, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
+                    if (!outcome.ok) {
+                        taskEnded(outcome);
+                        return;
+                    }
+                    Kind kind = Kind::RemoveDir;
+                    for (const FTPListItem &entry : listing.items()) {
+                        if (entry.Name == name) {
+                            kind = entry.IsDirectory() ? Kind::DeleteTree : Kind::DeleteFile;
+                            break;
+                        }
+                    }
+                    runFirst({ { kind, task.remote, QString() } });
+                    taskEnded(Outcome::success());
+                });
+            });
+        return;
+    }
+    case Kind::DeleteTree:
+        changeDirectory(task.remote, changing, switching, [=, this](const Outcome &outcome) {
+            if (!outcome.ok) {
+                taskEnded(outcome);
+                return;
+            }
+            listInto(task.remote, true, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
+                if (!outcome.ok) {
+                    taskEnded(outcome);
+                    return;
+                }
+                std::vector<Task> children;
+                Outcome result;
+                for (const FTPListItem &entry : listing.items()) {
+                    if (entry.Name == QLatin1String(".") || entry.Name == QLatin1String(".."))
+                        continue;
+                    if (!IsSafeLocalName(entry.Name)) {
+                        result = Outcome::failed(
+                            tr("The remote name %1 is not a name in this folder.").arg(quoted(entry.Name)));
+                        continue;
+                    }
+                    const QString remote = joinRemote(task.remote, entry.Name);
+                    children.push_back(
+                        { entry.IsDirectory() ? Kind::DeleteTree : Kind::DeleteFile, remote, QString() });
+                }
+                children.push_back({ Kind::RemoveDir, task.remote, QString() });
+                runFirst(std::move(children));
+                taskEnded(result);
+            });
+        });
+        return;
+    case Kind::DeleteFile:
+        if (!report(tr("Deleting File..."), tr("Deleting %1").arg(quoted(name))))
+            return;
+        send(QStringLiteral("DELE"), task.remote, [=, this](const FTPResponse &reply) {
+            taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
+        });
+        return;
+    case Kind::RemoveDir: {
+        const QString parent = folderOf(task.remote);
+        const QString parentName = lastPart(parent);
+        // Out of the folder first: some servers refuse to remove their working directory.
+        changeDirectory(parent, changing,
+            parentName.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(parentName)),
+            [=, this](const Outcome &outcome) {
+                if (!outcome.ok) {
+                    taskEnded(outcome);
+                    return;
+                }
+                if (!report(tr("Deleting Directory..."), tr("Deleting %1").arg(quoted(name))))
+                    return;
+                send(QStringLiteral("RMD"), task.remote, [=, this](const FTPResponse &reply) {
+                    taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
+                });
+            });
+        return;
+    }
+    }
+}
+
+void FTPSession::finishQueue()
+{
+    const FTPQueue queue = m_run->queue;
+    m_run.reset();
+    busy = false;
+    m_timer.stop();
+    QPointer<FTPSocket> guard(q);
+    emit q->QueueCompleted(queue);
+    if (guard)
+        emit q->OperationCompleted(FTPSocket::Operation::Queue);
+}
+
+// ---- abort ----
+
+void FTPSession::abort(bool clearQueue)
+{
+    if (loggingIn) {
+        disconnectFromServer();
+        emit q->AbortSuccess();
+        return;
+    }
+    if (!busy) {
+        emit q->AbortSuccess();
+        return;
+    }
+    if (m_aborting)
+        return;
+    ++m_generation;
+    m_abortKeepsQueue = !clearQueue && m_run;
+    // Closing the data connection stops the transfer; an unfinished download leaves its target as it was.
+    m_transfer.reset();
+    m_prepared.reset();
+    if (!m_onReply) {
+        finishAbort();
+        return;
+    }
+    // The answer to the command in flight (a late 426 or 226 included) must not be taken for the next one's.
+    m_aborting = true;
+    m_onReply = [this](const FTPResponse &reply) { onAbortReply(reply); };
+    arm();
+}
+
+void FTPSession::onAbortReply(const FTPResponse &reply)
+{
+    if (preliminary(reply)) {
+        m_onReply = [this](const FTPResponse &r) { onAbortReply(r); };
+        arm();
+        return;
+    }
+    finishAbort();
+}
+
+void FTPSession::finishAbort()
+{
+    m_aborting = false;
+    m_timer.stop();
+    m_onReply = nullptr;
+    m_transfer.reset();
+    m_prepared.reset();
+    QPointer<FTPSocket> guard(q);
+    if (m_abortKeepsQueue && m_run) {
+        FTPQueueItem &item = m_run->queue.item(m_run->index);
+        item.result = FTPQueueItem::Result::Failed;
+        item.failure = tr("The transfer was aborted.");
+        ++m_run->index;
+        m_run->tasks.clear();
+        emit q->AbortSuccess();
+        if (guard && m_run)
+            startItem();
+        return;
+    }
+    m_run.reset();
+    m_direct.reset();
+    busy = false;
+    emit q->AbortSuccess();
+}
+
+} // namespace ftpkit

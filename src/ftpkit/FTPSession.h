@@ -1,0 +1,176 @@
+#pragma once
+
+#include "ftpkit/FTPQueue.h"
+#include "ftpkit/FTPReplyReader.h"
+#include "ftpkit/FTPResponse.h"
+#include "ftpkit/FTPSocket.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringConverter>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSslSocket;
+
+namespace ftpkit {
+
+class FTPDataConnection;
+
+// The state machine behind FTPSocket: the control connection, the operations and the queue runner.
+class FTPSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FTPSession(FTPSocket *socket);
+    ~FTPSession() override;
+
+    // Settings.
+    int connectionType = FTPSocket::PlainConnection;
+    bool passive = true;
+    QStringConverter::Encoding encoding = QStringConverter::Latin1;
+    std::chrono::milliseconds timeout { 30000 };
+    qint64 blockSize = 102400;
+    QString anonymousPassword = QStringLiteral("guest@example.com");
+
+    // State read by FTPSocket.
+    QString host;
+    int port = 0;
+    bool loggingIn = false;
+    bool loggedIn = false;
+    bool busy = false;
+    QString listedDir;
+    bool isConnected() const;
+
+    void login(const QString &host, int port, const QString &user, const QString &password);
+    void listFiles(const std::optional<QString> &path, bool allFiles);
+    void createDirectory(const QString &name);
+    void rename(const QString &from, const QString &to);
+    void downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    void perform(const FTPQueue &queue);
+    void abort(bool clearQueue);
+    void disconnectFromServer();
+    void setTimeoutInterval(std::chrono::milliseconds interval);
+
+private:
+    // How a step ended: ok, or the refusing reply (Code 0 and a text when the kit itself refused).
+    struct Outcome
+    {
+        bool ok = true;
+        FTPResponse reply;
+        QString text() const { return reply.Text; }
+        static Outcome success() { return {}; }
+        static Outcome failed(const FTPResponse &reply) { return { false, reply }; }
+        static Outcome failed(const QString &text) { return { false, FTPResponse { 0, text } }; }
+    };
+    using Done = std::function<void(const Outcome &)>;
+    using ReplyHandler = std::function<void(const FTPResponse &)>;
+
+    struct Transfer;
+    struct Task
+    {
+        enum class Kind {
+            GetFile,
+            PutFile,
+            DownloadTree,
+            UploadTree,
+            ClassifyDelete,
+            DeleteTree,
+            DeleteFile,
+            RemoveDir
+        };
+        Kind kind;
+        QString remote;
+        QString local;
+    };
+    struct QueueRun
+    {
+        FTPQueue queue;
+        int index = 0;
+        std::deque<Task> tasks;
+        QString failure; // the current item's first failure
+    };
+
+    // Control connection.
+    void send(const QString &command, const QString &argument, ReplyHandler handler);
+    void onControlReadyRead();
+    void onControlError();
+    void onTimeout();
+    void activity();
+    void arm();
+    void closeConnection();
+    void resetState();
+    void connectionLost(int number);
+
+    // Login steps.
+    void loginStep(const QString &detail);
+    void afterWelcome(const QString &user, const QString &password);
+    void secure();
+    void sendUser(const QString &user, const QString &password);
+    void getDirectory();
+    void loginFailed(const FTPResponse &reply);
+    void loginSucceeded();
+
+    // Building blocks shared by direct operations and queue items.
+    void changeDirectory(const QString &path, const QString &task, const QString &detail, const Done &done);
+    void setType(bool text, const Done &done);
+    void runDataCommand(
+        const QString &command, const QString &argument, std::unique_ptr<Transfer> transfer, const Done &done);
+    void startDataCommand(const QString &command, const QString &argument);
+    void onTransferReply(const FTPResponse &reply);
+    void onDataEnded();
+    void completeTransfer();
+    bool report(const QString &task, const QString &detail);
+    void listInto(const QString &path, bool allFiles, const QString &task,
+        const std::function<void(const Outcome &, const FTPListing &)> &done);
+    void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done);
+    void putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done);
+
+    // Direct operations.
+    bool takeRequest();
+    void refuseLater(FTPSocket::Operation operation, const QString &text);
+    void finishDirect(FTPSocket::Operation operation, const std::function<void()> &emitOwn);
+    void protocolError(FTPSocket::Operation operation, const Outcome &outcome);
+
+    // The queue.
+    void startItem();
+    void expandItem(const FTPQueueItem &item);
+    void runNextTask();
+    void runTask(const Task &task);
+    void taskEnded(const Outcome &outcome);
+    bool textModeFor(const QString &name) const;
+    void finishQueue();
+    void onAbortReply(const FTPResponse &reply);
+    void finishAbort();
+
+    QString absolute(const QString &path) const;
+    QByteArray encode(const QString &text) const;
+    QString decode(QByteArrayView bytes) const;
+
+    FTPSocket *q;
+    QPointer<QSslSocket> m_control;
+    FTPReplyReader m_reader;
+    QTimer m_timer;
+    ReplyHandler m_onReply;
+    QString m_lastCommand;
+    FTPResponse m_lastReply;
+    QString m_sslErrors;
+    bool m_securing = false;
+    bool m_protectedData = false;
+    char m_type = 0; // the TYPE last set on this connection, 0 before any
+    QString m_serverDir; // the server's working directory as far as we know it
+    std::unique_ptr<Transfer> m_transfer;
+    std::unique_ptr<Transfer> m_prepared; // a transfer whose local file is open while its commands go out
+    quint64 m_generation = 0; // changes whenever running work is dropped
+    std::optional<QueueRun> m_run;
+    std::optional<FTPSocket::Operation> m_direct;
+    bool m_aborting = false;
+    bool m_abortKeepsQueue = false;
+};
+
+} // namespace ftpkit

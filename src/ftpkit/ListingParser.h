@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ftpkit {
+
+// One entry read from a LIST reply, before it becomes an FTPListItem.
+struct ListingEntry
+{
+    enum class Kind : std::uint8_t { File, Directory, Link, Other };
+
+    std::string name; // valid UTF-8; never empty, ".", "..", and never holding "/" or NUL
+    std::string linkTarget; // for a link: the text after " -> "
+    double size = 0;
+    Kind kind = Kind::Other;
+    int year = 0;
+    int month = 1; // 1..12
+    int day = 1; // valid for the month and year
+    int hour = 0;
+    int minute = 0;
+};
+
+// Reads the text of a LIST reply (UTF-8) in the Unix long form ("drwxr-xr-x 2 owner group 4096 Jan 5 12:30
+// pub") and the DOS form ("04-01-09 02:15PM 1234 report.txt"). Lines that are neither, that are not valid
+// UTF-8, or that name no usable entry are skipped. Entries showing a time instead of a year take the year of
+// `nowYear`, or the year before when their month is later than `nowMonth`.
+std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth);
+
+// The same, handing each entry to `take` as it is read, so a long listing needs no second copy. The entry
+// is reused for the next line: `take` may move from it.
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take);
+
+} // namespace ftpkit

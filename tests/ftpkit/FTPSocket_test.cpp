@@ -1,0 +1,541 @@
+#include "ftpkit/FTPSocket.h"
+#include "support/ScriptedFtpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using ftpkit::FTPQueue;
+using ftpkit::FTPQueueItem;
+using ftpkit::FTPSocket;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Answers a RETR with a 150, the bytes on the data connection and a 226 once they have gone.
+ScriptedFtpServer::Handler sending(const QByteArray &bytes)
+{
+    return [bytes](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening data connection.");
+        s.sendData(bytes, [&s] { s.reply("226 Transfer complete."); });
+    };
+}
+
+} // namespace
+
+// A kit socket against the scripted server, with every event it raises written down in order.
+class KitSocket : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(dir.isValid());
+        socket.setTimeoutInterval(800ms);
+        const auto note = [this](const QString &event) { events << event; };
+        QObject::connect(
+            &socket, &FTPSocket::TCPError, [this, note](int n) { note(QStringLiteral("TCPError %1").arg(n)); });
+        QObject::connect(&socket, &FTPSocket::ProtocolError, [this, note](const ftpkit::FTPResponse &r) {
+            note(QStringLiteral("ProtocolError %1").arg(r.Code));
+            lastError = r.Text;
+        });
+        QObject::connect(&socket, &FTPSocket::OperationCompleted, [this, note](FTPSocket::Operation op) {
+            note(QStringLiteral("OperationCompleted %1").arg(int(op)));
+            busyAtCompletion = socket.IsBusy();
+        });
+        QObject::connect(&socket, &FTPSocket::LoggedIn, [this, note] { note(QStringLiteral("LoggedIn")); });
+        QObject::connect(&socket, &FTPSocket::LoginFailed, [this, note](const ftpkit::FTPResponse &r) {
+            note(QStringLiteral("LoginFailed %1").arg(r.Code));
+            lastError = r.Text;
+        });
+        QObject::connect(&socket, &FTPSocket::ProgressChange,
+            [this, note](const QString &task, const QString &detail) { progress << task + QLatin1Char('|') + detail; });
+        QObject::connect(&socket, &FTPSocket::TimedOut, [this, note] { note(QStringLiteral("TimedOut")); });
+        QObject::connect(&socket, &FTPSocket::FileComplete, [this, note] { note(QStringLiteral("FileComplete")); });
+        QObject::connect(&socket, &FTPSocket::AbortSuccess, [this, note] { note(QStringLiteral("AbortSuccess")); });
+        QObject::connect(&socket, &FTPSocket::ListReceived, [this, note](const ftpkit::FTPListing &listing, bool) {
+            note(QStringLiteral("ListReceived %1 %2").arg(listing.Path()).arg(listing.Count()));
+        });
+        QObject::connect(&socket, &FTPSocket::DirectoryCreated,
+            [this, note](const QString &path) { note(QStringLiteral("DirectoryCreated ") + path); });
+        QObject::connect(&socket, &FTPSocket::RenameSuccess, [this, note] { note(QStringLiteral("RenameSuccess")); });
+        QObject::connect(&socket, &FTPSocket::QueueCompleted, [this, note] { note(QStringLiteral("QueueCompleted")); });
+    }
+
+    static QString completed(FTPSocket::Operation op) { return QStringLiteral("OperationCompleted %1").arg(int(op)); }
+
+    bool waitFor(const QString &event, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return events.contains(event); }, ms);
+    }
+
+    void login()
+    {
+        server.scriptLogin();
+        server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+        server.answer("CWD *", "250 Directory changed.");
+        server.answer("SIZE *", "550 No size here.");
+        socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+        events.clear();
+        progress.clear();
+    }
+
+    QList<QByteArray> commandsLike(const QByteArray &prefix) const
+    {
+        QList<QByteArray> found;
+        for (const QByteArray &command : server.commands())
+            if (command.startsWith(prefix))
+                found << command;
+        return found;
+    }
+
+    QString local(const QString &name) const { return dir.filePath(name); }
+
+    ScriptedFtpServer server;
+    FTPSocket socket;
+    QTemporaryDir dir;
+    QStringList events;
+    QStringList progress;
+    QString lastError;
+    bool busyAtCompletion = true;
+};
+
+TEST_F(KitSocket, loginReportsItsStepsThenLoggedInThenCompletion)
+{
+    server.scriptLogin();
+    socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+    EXPECT_FALSE(socket.IsBusy());
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_EQ(progress,
+        (QStringList { QStringLiteral("Logging In...|Opening Connection"),
+            QStringLiteral("Logging In...|Sending Username"), QStringLiteral("Logging In...|Sending Password"),
+            QStringLiteral("Logging In...|Getting Directory") }));
+    EXPECT_EQ(server.commands(), (QList<QByteArray> { "USER ann", "PASS pw", "PWD" }));
+    EXPECT_TRUE(socket.IsLoggedIn());
+    EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/"));
+}
+
+TEST_F(KitSocket, refusedLoginEndsInLoginFailedAndCompletion)
+{
+    server.expect("USER *", "331 Password required.");
+    server.expect("PASS *", "530 Login incorrect.");
+    socket.Login(QStringLiteral("127.0.0.1"), server.port(), QString(), QString());
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 530"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_EQ(lastError, QStringLiteral("530 Login incorrect."));
+    EXPECT_EQ(server.commands().value(0), QByteArray("USER anonymous"));
+    EXPECT_FALSE(socket.IsLoggedIn());
+}
+
+TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
+{
+    server.expect("AUTH TLS", "500 AUTH not understood.");
+    socket.setConnectionType(FTPSocket::SecuredConnection);
+    socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 0"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("refused to secure"))) << lastError.toStdString();
+    EXPECT_TRUE(commandsLike("USER").isEmpty());
+    EXPECT_TRUE(commandsLike("PASS").isEmpty());
+}
+
+TEST_F(KitSocket, silenceAtLoginEndsInTimedOut)
+{
+    server.setGreeting(QByteArray());
+    socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+    ASSERT_TRUE(waitFor(QStringLiteral("TimedOut")));
+    QTest::qWait(100);
+    EXPECT_EQ(events, QStringList { QStringLiteral("TimedOut") });
+    EXPECT_FALSE(socket.IsConnected());
+}
+
+TEST_F(KitSocket, silenceMidCommandEndsInTimedOutWithoutCompletion)
+{
+    login();
+    server.expect("MKD *", QByteArray());
+    socket.CreateDirectory(QStringLiteral("new"));
+    EXPECT_TRUE(socket.IsBusy());
+    ASSERT_TRUE(waitFor(QStringLiteral("TimedOut")));
+    QTest::qWait(100);
+    EXPECT_EQ(events, QStringList { QStringLiteral("TimedOut") });
+    EXPECT_FALSE(socket.IsBusy());
+    EXPECT_FALSE(socket.IsLoggedIn());
+}
+
+TEST_F(KitSocket, reply421ClosesTheConnectionAsTcpError102)
+{
+    // At the greeting, while idle, and in the middle of a download.
+    {
+        server.setGreeting("421 Too many users.");
+        socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        ASSERT_TRUE(waitFor(QStringLiteral("TCPError 102")));
+        EXPECT_EQ(events, QStringList { QStringLiteral("TCPError 102") });
+        events.clear();
+        server.setGreeting("220 Ready.");
+    }
+    {
+        login();
+        server.reply("421 Idle too long.");
+        ASSERT_TRUE(waitFor(QStringLiteral("TCPError 102")));
+        EXPECT_EQ(events, QStringList { QStringLiteral("TCPError 102") });
+        EXPECT_FALSE(socket.IsConnected());
+        events.clear();
+    }
+    {
+        login();
+        writeFile(local("kept.bin"), "old contents");
+        server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening.");
+            s.sendData(QByteArray(5000, 'x'), [&s] { s.reply("421 Shutting down."); });
+        });
+        socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+        ASSERT_TRUE(waitFor(QStringLiteral("TCPError 102")));
+        QTest::qWait(100);
+        EXPECT_EQ(events, QStringList { QStringLiteral("TCPError 102") });
+        EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    }
+}
+
+TEST_F(KitSocket, aDownloadThatFailsLeavesTheExistingLocalFileAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray sizeReply;
+        ScriptedFtpServer::DataEnd end;
+        QByteArray finalReply;
+    };
+    const Case cases[] = {
+        { "data reset, then 426", "550 No size.", ScriptedFtpServer::DataEnd::Reset, "426 Connection closed." },
+        { "short data, then 226", "213 100000", ScriptedFtpServer::DataEnd::Close, "226 Transfer complete." },
+        { "refused", "550 No size.", ScriptedFtpServer::DataEnd::Close, "550 Permission denied." },
+    };
+    login();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        writeFile(local("kept.bin"), "old contents");
+        server.expect("SIZE *", c.sizeReply);
+        const bool refused = c.finalReply.startsWith("550");
+        server.expect("RETR *", [c, refused](ScriptedFtpServer &s, const QByteArray &) {
+            if (refused) {
+                s.reply(c.finalReply);
+                return;
+            }
+            s.reply("150 Opening.");
+            const QByteArray reply = c.finalReply;
+            s.sendData(
+                QByteArray(3000, 'y'), [&s, reply] { s.reply(reply); }, c.end);
+        });
+        socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+        EXPECT_EQ(events.value(0).left(13), QStringLiteral("ProtocolError"));
+        EXPECT_EQ(events.size(), 2);
+        EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    }
+}
+
+TEST_F(KitSocket, downloadReplacesTheTargetOnlyWhenComplete)
+{
+    login();
+    writeFile(local("new.bin"), "old");
+    server.expect("SIZE *", "213 4000");
+    server.expect("RETR new.bin", sending(QByteArray(4000, 'z')));
+    socket.DownloadFile(QStringLiteral("/pub/new.bin"), local("new.bin"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("FileComplete"), completed(FTPSocket::Operation::Download) }));
+    EXPECT_FALSE(busyAtCompletion);
+    EXPECT_EQ(readFile(local("new.bin")), QByteArray(4000, 'z'));
+    EXPECT_TRUE(commandsLike("CWD").contains("CWD /pub"));
+    EXPECT_TRUE(progress.contains(QStringLiteral("Downloading File...|Transferring \"new.bin\"")));
+}
+
+TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
+{
+    login();
+    server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply(s.passiveReply(QHostAddress(QStringLiteral("10.9.8.7"))));
+    });
+    server.expect("LIST", sending(ScriptedFtpServer::listingLine("a.txt", 10)));
+    socket.ListFiles(QStringLiteral("/"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("ListReceived / 1"), completed(FTPSocket::Operation::List) }));
+    EXPECT_EQ(server.dataConnections(), 1);
+}
+
+TEST_F(KitSocket, anArgumentWithALineBreakIsRefusedBeforeTheWire)
+{
+    login();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> request;
+        FTPSocket::Operation operation;
+    };
+    const Case cases[] = {
+        { "list", [&] { socket.ListFiles(QStringLiteral("/a\r\nDELE x"), false); }, FTPSocket::Operation::List },
+        { "mkdir", [&] { socket.CreateDirectory(QStringLiteral("b\nDELE x")); },
+            FTPSocket::Operation::CreateDirectory },
+        { "rename", [&] { socket.Rename(QStringLiteral("c"), QStringLiteral("d\rDELE x")); },
+            FTPSocket::Operation::Rename },
+        { "nul",
+            [&] {
+                socket.DownloadFile(QStringLiteral("/e") + QChar(0) + QStringLiteral("x"), local("e"), false, false);
+            },
+            FTPSocket::Operation::Download },
+    };
+    const qsizetype before = server.commands().size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        c.request();
+        ASSERT_TRUE(waitFor(completed(c.operation)));
+        EXPECT_EQ(events, (QStringList { QStringLiteral("ProtocolError 0"), completed(c.operation) }));
+        EXPECT_TRUE(lastError.contains(QStringLiteral("line break"))) << lastError.toStdString();
+    }
+    // A queue item with one fails alone.
+    events.clear();
+    FTPQueue queue;
+    queue.Delete(QStringLiteral("/f\nDELE x"), false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(QStringLiteral("QueueCompleted")));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_EQ(server.commands().size(), before);
+    EXPECT_FALSE(server.controlBytes().contains("DELE"));
+}
+
+TEST_F(KitSocket, requestsWhileBusyOrLoggedOutAreDroppedWithoutEvents)
+{
+    socket.ListFiles(QStringLiteral("/"), false);
+    socket.Perform([] {
+        FTPQueue q;
+        q.Delete(QStringLiteral("/x"), false);
+        return q;
+    }());
+    QTest::qWait(50);
+    EXPECT_TRUE(events.isEmpty());
+
+    login();
+    server.expect("MKD /one", "257 \"/one\" created.");
+    socket.CreateDirectory(QStringLiteral("one"));
+    socket.CreateDirectory(QStringLiteral("two"));
+    socket.Rename(QStringLiteral("a"), QStringLiteral("b"));
+    socket.Perform(FTPQueue());
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+    QTest::qWait(50);
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("DirectoryCreated /one"), completed(FTPSocket::Operation::CreateDirectory) }));
+    EXPECT_TRUE(commandsLike("MKD /two").isEmpty());
+    EXPECT_TRUE(commandsLike("RNFR").isEmpty());
+
+    events.clear();
+    socket.Perform(FTPQueue());
+    QTest::qWait(50);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(socket.IsBusy());
+}
+
+TEST_F(KitSocket, aHandlerMayStartTheNextRequestInsideTheCompletionEvent)
+{
+    login();
+    server.expect("LIST", sending(ScriptedFtpServer::listingLine("a", 1)));
+    server.expect("MKD /sub/n", "257 created");
+    bool started = false;
+    QObject::connect(&socket, &FTPSocket::ListReceived, [&] {
+        EXPECT_FALSE(socket.IsBusy());
+        socket.CreateDirectory(QStringLiteral("n"));
+        started = socket.IsBusy();
+    });
+    socket.ListFiles(QStringLiteral("/sub"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("ListReceived /sub 1"), completed(FTPSocket::Operation::List),
+            QStringLiteral("DirectoryCreated /sub/n"), completed(FTPSocket::Operation::CreateDirectory) }));
+}
+
+TEST_F(KitSocket, newFoldersAndRenamesLandInTheFolderLastListedWhereverAQueueLeftTheServer)
+{
+    login();
+    server.expect("LIST", sending(ScriptedFtpServer::listingLine("a", 1)));
+    socket.ListFiles(QStringLiteral("/shown"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+
+    // A queue that moves the server elsewhere.
+    server.expect("RETR f.bin", sending("data"));
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/elsewhere/f.bin"), local("f.bin"), false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_TRUE(commandsLike("CWD").contains("CWD /elsewhere"));
+
+    server.expect("MKD /shown/new", "257 \"/shown/new\" created.");
+    socket.CreateDirectory(QStringLiteral("new"));
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+    server.expect("RNFR /shown/a", "350 Ready.");
+    server.expect("RNTO /shown/b", "250 Renamed.");
+    socket.Rename(QStringLiteral("a"), QStringLiteral("b"));
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Rename)));
+    EXPECT_TRUE(events.contains(QStringLiteral("RenameSuccess")));
+    EXPECT_TRUE(server.scriptDone());
+    EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/shown"));
+}
+
+TEST_F(KitSocket, queueKeepsEachResultAndSkipsAnItemWhoseBackupFailed)
+{
+    login();
+    server.expect("RETR gone.txt", "550 No such file.");
+    server.expect("DELE /b/third", "250 Deleted.");
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/a/gone.txt"), local("gone.txt"), false, false);
+    const int replace = queue.Delete(QStringLiteral("/a/gone.txt"), false);
+    queue.setDependsOnPrevious(replace);
+    queue.Delete(QStringLiteral("/b/third"), false);
+    socket.Perform(queue);
+    EXPECT_TRUE(socket.IsBusy());
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("QueueCompleted"), completed(FTPSocket::Operation::Queue) }));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_EQ(queue.Item(0).failure, QStringLiteral("550 No such file."));
+    EXPECT_EQ(queue.Item(1).result, FTPQueueItem::Result::Skipped);
+    EXPECT_EQ(queue.Item(2).result, FTPQueueItem::Result::Succeeded);
+    EXPECT_TRUE(commandsLike("DELE /a").isEmpty());
+    EXPECT_FALSE(QFile::exists(local("gone.txt")));
+}
+
+TEST_F(KitSocket, recursiveDownloadOfAHostileListingWritesNothingOutsideItsFolder)
+{
+    login();
+    const QByteArray listing = ScriptedFtpServer::listingLine("../escape.txt", 5)
+        + ScriptedFtpServer::listingLine("/etc/passwd", 5) + ScriptedFtpServer::listingLine("a/b", 5)
+        + ScriptedFtpServer::listingLine("good.txt", 5) + ScriptedFtpServer::listingLine("..", 0, true)
+        + "lrwxrwxrwx 1 u g 4 Jan 01 2024 link -> /etc\r\n";
+    server.expect("LIST", sending(listing));
+    server.answer("RETR *", sending("hello"));
+    const QString target = local("inner/target");
+    FTPQueue queue;
+    queue.DownloadDirectory(QStringLiteral("/remote"), target, false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), QList<QByteArray> { "RETR good.txt" });
+    EXPECT_EQ(readFile(target + QStringLiteral("/good.txt")), QByteArray("hello"));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("good.txt") });
+    EXPECT_EQ(QDir(local("inner")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("target") });
+    EXPECT_TRUE(commandsLike("CWD /remote/link").isEmpty());
+}
+
+TEST_F(KitSocket, deletingALinkRemovesTheLinkNeverWhatItPointsTo)
+{
+    login();
+    // The folder row is a link: its folder's listing says so.
+    server.expect("LIST -a", sending("lrwxrwxrwx 1 u g 4 Jan 01 2024 ln -> /etc\r\n"));
+    server.expect("DELE /top/ln", "250 Deleted.");
+    // A real folder holding a link and a file.
+    server.expect("LIST -a", sending(ScriptedFtpServer::listingLine("dir", 0, true)));
+    server.expect("LIST -a",
+        sending("lrwxrwxrwx 1 u g 4 Jan 01 2024 inner -> /\r\n" + ScriptedFtpServer::listingLine("f.txt", 3)));
+    server.expect("DELE /top/dir/inner", "250 Deleted.");
+    server.expect("DELE /top/dir/f.txt", "250 Deleted.");
+    server.expect("RMD /top/dir", "250 Removed.");
+    FTPQueue queue;
+    queue.Delete(QStringLiteral("/top/ln"), true);
+    queue.Delete(QStringLiteral("/top/dir"), true);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_TRUE(server.scriptDone()) << server.commands().join(' ').toStdString();
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Succeeded);
+    EXPECT_EQ(queue.Item(1).result, FTPQueueItem::Result::Succeeded);
+    EXPECT_TRUE(commandsLike("CWD /top/ln").isEmpty());
+    EXPECT_TRUE(commandsLike("CWD /top/dir/inner").isEmpty());
+    EXPECT_TRUE(progress.contains(QStringLiteral("Deleting Directory...|Deleting \"dir\"")));
+}
+
+TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
+{
+    for (const QByteArray &late : { QByteArray("426 Transfer aborted."), QByteArray("226 Transfer complete.") }) {
+        SCOPED_TRACE(late.toStdString());
+        login();
+        writeFile(local("big.bin"), "old");
+        server.expect("RETR big.bin", [](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening.");
+            s.sendData(QByteArray(2000, 'b')); // and no final reply yet
+        });
+        socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
+        QTest::qWait(100);
+        socket.Abort(true);
+        QTest::qWait(100);
+        EXPECT_TRUE(socket.IsBusy());
+        EXPECT_TRUE(events.isEmpty());
+        server.reply(late);
+        ASSERT_TRUE(waitFor(QStringLiteral("AbortSuccess")));
+        EXPECT_FALSE(socket.IsBusy());
+        EXPECT_EQ(readFile(local("big.bin")), QByteArray("old"));
+
+        // The next command gets its own answer, not the late one.
+        events.clear();
+        server.expect("MKD /x", "257 \"/x\" created.");
+        socket.CreateDirectory(QStringLiteral("/x"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+        EXPECT_EQ(events.value(0), QStringLiteral("DirectoryCreated /x"));
+        socket.Disconnect();
+        events.clear();
+    }
+}
+
+TEST_F(KitSocket, abortWhileIdleSucceedsAtOnce)
+{
+    login();
+    socket.Abort(true);
+    EXPECT_EQ(events, QStringList { QStringLiteral("AbortSuccess") });
+}
+
+TEST_F(KitSocket, textTransfersUseLocalLineEndsAndSetTheTypeOnce)
+{
+    login();
+    server.expect("RETR a.txt", sending("one\r\ntwo\r\n"));
+    server.expect("RETR b.txt", sending("three\r\n"));
+    QByteArray uploaded;
+    server.expect("STOR c.txt", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send it.");
+        s.receiveData([&](const QByteArray &bytes) {
+            uploaded = bytes;
+            s.reply("226 Stored.");
+        });
+    });
+    writeFile(local("c.txt"), "x\ny\r\nz");
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/t/a.txt"), local("a.txt"), false, false);
+    queue.DownloadFile(QStringLiteral("/t/b.txt"), local("b.txt"), false, false);
+    queue.UploadFile(local("c.txt"), QStringLiteral("/t"), QStringLiteral("c.txt"), false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(readFile(local("a.txt")), QByteArray("one\ntwo\n"));
+    EXPECT_EQ(readFile(local("b.txt")), QByteArray("three\n"));
+    EXPECT_EQ(uploaded, QByteArray("x\r\ny\r\nz"));
+    EXPECT_EQ(commandsLike("TYPE"), QList<QByteArray> { "TYPE A" });
+    EXPECT_EQ(commandsLike("CWD"), QList<QByteArray> { "CWD /t" });
+    for (int i = 0; i < queue.Count(); ++i)
+        EXPECT_TRUE(queue.Item(i).Succeeded()) << i << queue.Item(i).failure.toStdString();
+}

@@ -1,0 +1,67 @@
+"""An FTP or FTPS server for the tests, on 127.0.0.1.
+
+Run with Debian's /usr/bin/python3 (python3-pyftpdlib, python3-openssl). It serves one user whose home is
+the given folder, with every permission. It exits when its parent stops it (SIGTERM) or when the port is
+taken (exit status 3), so the starter can try another port.
+"""
+
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def recording(base, path):
+    class Recording(base):
+        def pre_process_command(self, line, cmd, arg):
+            with open(path, "a", encoding="utf-8", errors="replace") as record:
+                record.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            super().pre_process_command(line, cmd, arg)
+
+    return Recording
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--home", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--tls", choices=["none", "optional", "control", "all"], default="none")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--record", help="file that receives every command line, the password masked")
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
+
+    if args.tls == "none":
+        handler = FTPHandler
+    else:
+        handler = TLS_FTPHandler
+        handler.certfile = args.cert
+        handler.keyfile = args.key
+        # "optional": AUTH TLS offered, clear text accepted; "control": TLS required for the login only;
+        # "all": PROT P required for data too.
+        handler.tls_control_required = args.tls in ("control", "all")
+        handler.tls_data_required = args.tls == "all"
+    if args.record:
+        handler = recording(handler, args.record)
+    handler.authorizer = authorizer
+    handler.banner = "pyftpdlib test server ready."
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    try:
+        server = FTPServer(("127.0.0.1", args.port), handler)
+    except OSError as error:
+        print(f"cannot listen on port {args.port}: {error}", file=sys.stderr)
+        sys.exit(3)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,296 @@
+#include "ScriptedFtpServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <sys/socket.h>
+
+ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
+}
+
+ScriptedFtpServer::~ScriptedFtpServer() = default;
+
+bool ScriptedFtpServer::start()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 ScriptedFtpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+void ScriptedFtpServer::expect(const QByteArray &pattern, const QByteArray &reply)
+{
+    expect(pattern, [reply](ScriptedFtpServer &server, const QByteArray &) { server.reply(reply); });
+}
+
+void ScriptedFtpServer::expect(const QByteArray &pattern, Handler handler)
+{
+    m_steps.append({ pattern, std::move(handler) });
+}
+
+void ScriptedFtpServer::answer(const QByteArray &pattern, const QByteArray &reply)
+{
+    answer(pattern, [reply](ScriptedFtpServer &server, const QByteArray &) { server.reply(reply); });
+}
+
+void ScriptedFtpServer::answer(const QByteArray &pattern, Handler handler)
+{
+    m_answers.append({ pattern, std::move(handler) });
+}
+
+void ScriptedFtpServer::scriptLogin()
+{
+    expect("USER *", "331 Password required.");
+    expect("PASS *", "230 Logged in.");
+    answer("SYST", "215 UNIX Type: L8");
+    answer("PWD", "257 \"/\" is the current folder.");
+    answer("TYPE *", "200 Type set.");
+    answer("FEAT", "211-Features:\n UTF8\n211 End");
+    answer("OPTS *", "200 OK.");
+    answer("NOOP", "200 OK.");
+}
+
+bool ScriptedFtpServer::hasClient() const
+{
+    return m_control && m_control->state() == QAbstractSocket::ConnectedState;
+}
+
+void ScriptedFtpServer::reply(const QByteArray &text)
+{
+    if (!m_control || text.isEmpty())
+        return;
+    QByteArray wire;
+    for (const QByteArray &line : text.split('\n'))
+        wire += line + "\r\n";
+    m_control->write(wire);
+}
+
+void ScriptedFtpServer::dropControl()
+{
+    if (m_control)
+        m_control->disconnectFromHost();
+}
+
+bool ScriptedFtpServer::matches(const QByteArray &pattern, const QByteArray &command)
+{
+    // Simple glob, tried at every split point of "*"; scripts are short.
+    if (pattern.isEmpty())
+        return command.isEmpty();
+    if (pattern.front() == '*')
+        for (qsizetype skip = 0; skip <= command.size(); ++skip)
+            if (matches(pattern.mid(1), command.mid(skip)))
+                return true;
+    if (pattern.front() == '*' || command.isEmpty())
+        return false;
+    if (pattern.front() != '?' && pattern.front() != command.front())
+        return false;
+    return matches(pattern.mid(1), command.mid(1));
+}
+
+void ScriptedFtpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        if (m_control)
+            m_control->abort();
+        m_control = socket;
+        m_pending.clear();
+        connect(socket, &QTcpSocket::readyRead, this, &ScriptedFtpServer::onControlReadyRead);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        reply(m_greeting);
+        emit clientConnected();
+    }
+}
+
+void ScriptedFtpServer::onControlReadyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    const QByteArray bytes = socket->readAll();
+    if (socket != m_control)
+        return;
+    m_controlBytes += bytes;
+    m_pending += bytes;
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        handle(line);
+    }
+}
+
+void ScriptedFtpServer::handle(const QByteArray &command)
+{
+    m_commands.append(command);
+    emit commandReceived(command);
+    if (!m_steps.isEmpty() && matches(m_steps.front().pattern, command)) {
+        const Handler handler = m_steps.takeFirst().handler;
+        handler(*this, command);
+        return;
+    }
+    for (const Step &standing : std::as_const(m_answers)) {
+        if (matches(standing.pattern, command)) {
+            const Handler handler = standing.handler;
+            handler(*this, command);
+            return;
+        }
+    }
+    m_unexpected.append(command);
+    reply("502 Unexpected command.");
+}
+
+QByteArray ScriptedFtpServer::passiveReply(const QHostAddress &named)
+{
+    // A data plan scripted before the PASV stays for the new listener.
+    std::unique_ptr<DataPlan> plan = std::move(m_plan);
+    dropData();
+    m_plan = std::move(plan);
+    m_dataServer = new QTcpServer(this);
+    connect(m_dataServer, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewDataConnection);
+    if (!m_dataServer->listen(QHostAddress::LocalHost, 0))
+        return "425 Cannot open a data listener.";
+    const quint32 address = named.toIPv4Address();
+    const quint16 port = m_dataServer->serverPort();
+    return QByteArray("227 Entering Passive Mode (%1,%2,%3,%4,%5,%6).")
+        .replace("%1", QByteArray::number(address >> 24))
+        .replace("%2", QByteArray::number((address >> 16) & 0xff))
+        .replace("%3", QByteArray::number((address >> 8) & 0xff))
+        .replace("%4", QByteArray::number(address & 0xff))
+        .replace("%5", QByteArray::number(port >> 8))
+        .replace("%6", QByteArray::number(port & 0xff));
+}
+
+QByteArray ScriptedFtpServer::extendedPassiveReply()
+{
+    const QByteArray passive = passiveReply();
+    if (!m_dataServer || !m_dataServer->isListening())
+        return passive;
+    return "229 Entering Extended Passive Mode (|||" + QByteArray::number(m_dataServer->serverPort()) + "|)";
+}
+
+void ScriptedFtpServer::onNewDataConnection()
+{
+    while (QTcpSocket *socket = m_dataServer->nextPendingConnection()) {
+        socket->setParent(this);
+        ++m_dataConnections;
+        if (m_data) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_data = socket;
+        m_received.clear();
+        if (m_plan)
+            startDataPlan();
+    }
+}
+
+void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> done, DataEnd end)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->send = true;
+    m_plan->bytes = bytes;
+    m_plan->end = end;
+    m_plan->sent = std::move(done);
+    if (m_data)
+        startDataPlan();
+}
+
+void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    if (m_data)
+        startDataPlan();
+}
+
+void ScriptedFtpServer::startDataPlan()
+{
+    QTcpSocket *socket = m_data;
+    if (m_plan->send) {
+        if (m_plan->end == DataEnd::Reset) {
+            const auto resetWhenSent = [this, socket] {
+                if (socket->bytesToWrite() > 0)
+                    return;
+                // A zero linger time makes close() send a reset instead of an orderly end.
+                const linger hard { 1, 0 };
+                ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                socket->abort();
+                finishData();
+            };
+            connect(socket, &QTcpSocket::bytesWritten, this, resetWhenSent);
+            socket->write(m_plan->bytes);
+            if (m_plan->bytes.isEmpty())
+                resetWhenSent();
+            return;
+        }
+        connect(socket, &QTcpSocket::disconnected, this, &ScriptedFtpServer::finishData);
+        socket->write(m_plan->bytes);
+        socket->disconnectFromHost();
+        return;
+    }
+    const auto collect = [this, socket] { m_received += socket->readAll(); };
+    connect(socket, &QTcpSocket::readyRead, this, collect);
+    connect(socket, &QTcpSocket::disconnected, this, [this, collect] {
+        collect();
+        finishData();
+    });
+    collect();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        finishData();
+}
+
+void ScriptedFtpServer::finishData()
+{
+    if (!m_plan)
+        return;
+    const std::unique_ptr<DataPlan> plan = std::move(m_plan);
+    if (m_data) {
+        m_data->disconnect(this);
+        m_data->deleteLater();
+    }
+    m_data = nullptr;
+    if (m_dataServer)
+        m_dataServer->deleteLater();
+    m_dataServer = nullptr;
+    if (plan->sent)
+        plan->sent();
+    if (plan->received)
+        plan->received(m_received);
+    emit dataFinished();
+}
+
+void ScriptedFtpServer::dropData()
+{
+    m_plan.reset();
+    if (m_data) {
+        m_data->disconnect(this);
+        m_data->abort();
+        m_data->deleteLater();
+    }
+    m_data = nullptr;
+    if (m_dataServer)
+        m_dataServer->deleteLater();
+    m_dataServer = nullptr;
+}
+
+QByteArray ScriptedFtpServer::listingLine(const QByteArray &name, qint64 size, bool folder)
+{
+    return QByteArray(folder ? "drwxr-xr-x" : "-rw-r--r--") + "   1 owner    group    "
+        + QByteArray::number(size).rightJustified(10, ' ') + " Mar 14  2024 " + name + "\r\n";
+}
+
+QByteArray ScriptedFtpServer::manyEntriesListing(int count)
+{
+    QByteArray listing;
+    listing.reserve(qsizetype(count) * 70);
+    for (int i = 0; i < count; ++i)
+        listing += listingLine("file" + QByteArray::number(i).rightJustified(6, '0') + ".txt", i);
+    return listing;
+}

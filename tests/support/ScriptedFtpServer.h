@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+// An FTP server on 127.0.0.1 that does exactly what a test scripts, for what real servers won't do:
+// odd or multi-line replies, silence, 421 at any moment, dropped data connections, a PASV reply
+// naming another host, hostile listings. It records every command line it receives.
+//
+// A script is a list of steps, each matched against the next command received ("USER *", "PASV";
+// "*" matches any run of characters, "?" one). Standing answers serve commands at any time, for the
+// ones a test does not care to order. A command that fits neither gets "502 Unexpected command" and
+// is listed in unexpected().
+//
+//     ScriptedFtpServer server;
+//     server.expect("USER *", "331 Password required");
+//     server.expect("PASS *", "230 Logged in");
+//     server.answer("TYPE *", "200 Type set");
+//     server.expect("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+//     server.expect("LIST*", [](ScriptedFtpServer &s, const QByteArray &) {
+//         s.reply("150 Here it comes");
+//         s.sendData(listing, [&s] { s.reply("226 Done"); });
+//     });
+class ScriptedFtpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(ScriptedFtpServer &server, const QByteArray &command)>;
+    enum class DataEnd {
+        Close, // an orderly close once every byte has gone
+        Reset, // a reset, without an orderly close
+    };
+
+    explicit ScriptedFtpServer(QObject *parent = nullptr);
+    ~ScriptedFtpServer() override;
+
+    // Listens on a free port of 127.0.0.1.
+    bool start();
+    quint16 port() const;
+
+    // Sent when a client connects; an empty greeting keeps the server silent. "220 Scripted server ready."
+    // by default.
+    void setGreeting(const QByteArray &reply) { m_greeting = reply; }
+
+    void expect(const QByteArray &pattern, const QByteArray &reply);
+    void expect(const QByteArray &pattern, Handler handler);
+    void answer(const QByteArray &pattern, const QByteArray &reply);
+    void answer(const QByteArray &pattern, Handler handler);
+    // USER and PASS expected with the usual replies, SYST, PWD, TYPE, FEAT, OPTS and NOOP answered.
+    void scriptLogin();
+
+    // Sends text on the control connection, each line ended with CRLF. Empty text sends nothing (silence).
+    void reply(const QByteArray &text);
+    // Closes the control connection, as a server does after 421.
+    void dropControl();
+
+    // Opens a data listener on 127.0.0.1 and gives the 227 reply for it, naming `named` as the address
+    // (the listener stays on 127.0.0.1 whatever the reply names). A data plan already given stays.
+    QByteArray passiveReply(const QHostAddress &named = QHostAddress::LocalHost);
+    QByteArray extendedPassiveReply();
+    // On the next data connection (open already or still to come): send bytes, end the connection, then
+    // call done (if given).
+    void sendData(const QByteArray &bytes, std::function<void()> done = {}, DataEnd end = DataEnd::Close);
+    // On the next data connection: read until the client closes it, then call done with what came.
+    void receiveData(std::function<void(const QByteArray &bytes)> done);
+    // Closes the data connection and listener now, whatever they were doing.
+    void dropData();
+
+    // Every command line received, without its line end, in order.
+    QList<QByteArray> commands() const { return m_commands; }
+    // Every byte received on control connections, line ends included.
+    QByteArray controlBytes() const { return m_controlBytes; }
+    QList<QByteArray> unexpected() const { return m_unexpected; }
+    bool scriptDone() const { return m_steps.isEmpty(); }
+    int dataConnections() const { return m_dataConnections; }
+    bool hasClient() const;
+
+    // A Unix-style listing line for one entry.
+    static QByteArray listingLine(const QByteArray &name, qint64 size = 0, bool folder = false);
+    // A Unix-style listing of `count` files named file000000.txt and on.
+    static QByteArray manyEntriesListing(int count);
+
+signals:
+    void clientConnected();
+    void commandReceived(const QByteArray &command);
+    void dataFinished();
+
+private:
+    struct Step
+    {
+        QByteArray pattern;
+        Handler handler;
+    };
+    struct DataPlan
+    {
+        bool send = false;
+        QByteArray bytes;
+        DataEnd end = DataEnd::Close;
+        std::function<void()> sent;
+        std::function<void(const QByteArray &)> received;
+    };
+
+    static bool matches(const QByteArray &pattern, const QByteArray &command);
+    void onNewConnection();
+    void onControlReadyRead();
+    void handle(const QByteArray &command);
+    void onNewDataConnection();
+    void startDataPlan();
+    void finishData();
+
+    QTcpServer *m_server;
+    QPointer<QTcpSocket> m_control;
+    QByteArray m_greeting = "220 Scripted server ready.";
+    QByteArray m_pending;
+    QList<Step> m_steps;
+    QList<Step> m_answers;
+    QList<QByteArray> m_commands;
+    QByteArray m_controlBytes;
+    QList<QByteArray> m_unexpected;
+
+    QPointer<QTcpServer> m_dataServer;
+    QPointer<QTcpSocket> m_data;
+    std::unique_ptr<DataPlan> m_plan;
+    QByteArray m_received;
+    int m_dataConnections = 0;
+};
