@@ -76,9 +76,7 @@ TEST(Startup, TheApplicationAnswersTheBuildsVersionData)
     EXPECT_TRUE(App::LongVersion().startsWith(App::ShortVersion()));
     const QDateTime built = App::BuildDate();
     ASSERT_TRUE(built.isValid());
-    QDateTime changed = App::BuildDate();
-    changed = changed.addDays(3);
-    EXPECT_EQ(App::BuildDate(), built);
+    EXPECT_LE(built, QDateTime::currentDateTime());
     EXPECT_FALSE(app.Event_UnhandledException(QStringLiteral("any")));
 }
 
