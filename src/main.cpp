@@ -1,7 +1,28 @@
-#include <QApplication>
+#include "platform/Application.h"
+#include "platform/DocumentHandOver.h"
+#include "platform/QuitSignals.h"
+#include "shell/Startup.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    platform::Application application(argc, argv);
+    // The program runs on with no window open, as its menus stay reachable; it ends only by quitting.
+    application.setQuitOnLastWindowClosed(false);
+    // Taken over first, so a logout during start-up still ends in an orderly quit.
+    platform::QuitSignals::install(&application);
+
+    // One instance per user: a second launch hands its documents to the running one and ends, so two
+    // instances never write the same settings file.
+    platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
+    if (handOver.sendToRunning(application.arguments().mid(1)))
+        return 0;
+    handOver.listen();
+
+    std::unique_ptr<App> app;
+    platform::Application::guarded([&] {
+        app = Startup();
+        return true;
+    });
+    quitOrderlyAtLoopEnd();
+    return application.exec();
 }

@@ -1,6 +1,67 @@
 #include "shell/App.h"
 
-App::App(QObject *parent)
-    : QObject(parent)
+#include "platform/AppVersion.h"
+#include "platform/Application.h"
+
+namespace {
+
+App *theApp = nullptr;
+
+} // namespace
+
+App::App()
 {
+    Q_ASSERT(!theApp);
+    theApp = this;
+    platform::Application::setExceptionHandler([this](const QString &what) { return Event_UnhandledException(what); });
+}
+
+App::~App()
+{
+    platform::Application::setExceptionHandler({});
+    const QString connection = global_db.connectionName();
+    global_db = QSqlDatabase();
+    if (!connection.isEmpty())
+        QSqlDatabase::removeDatabase(connection);
+    theApp = nullptr;
+}
+
+App *App::instance()
+{
+    return theApp;
+}
+
+QString App::ShortVersion()
+{
+    return platform::AppVersion::ShortVersion();
+}
+
+QString App::LongVersion()
+{
+    return platform::AppVersion::LongVersion();
+}
+
+int App::StageCode()
+{
+    return platform::AppVersion::StageCode();
+}
+
+int App::NonReleaseVersion()
+{
+    return platform::AppVersion::NonReleaseVersion();
+}
+
+QString App::ExecutableFile()
+{
+    return platform::AppVersion::ExecutableFile();
+}
+
+QDateTime App::BuildDate()
+{
+    return platform::AppVersion::BuildDate();
+}
+
+bool App::Event_UnhandledException(const QString &)
+{
+    return false;
 }

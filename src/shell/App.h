@@ -1,11 +1,42 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QSqlDatabase>
+#include <QString>
 
-// The program's application object: holds its state for the whole process.
+// The program's application object: one per process, made at start-up before the controller and
+// alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
+// find one another, and the update database connection. The counters start at 0 and are only ever
+// increased by one before a new window takes the value, so 0 always means "no identifier yet".
 class App : public QObject
 {
     Q_OBJECT
 public:
-    explicit App(QObject *parent = nullptr);
+    App();
+    ~App() override;
+    App(const App &) = delete;
+    App &operator=(const App &) = delete;
+
+    // The one application object; nullptr before it is made and after it is gone.
+    static App *instance();
+
+    int SessionWindowIDManager = 0;
+    int ConnectWindowIDManager = 0;
+    // The update database; made by the controller when it opens, connected only by an update check.
+    QSqlDatabase global_db;
+    int NewFolderWindowIDManager = 0;
+    int RestoreItemWindowIDManager = 0;
+    int RenameWindowIDManager = 0;
+
+    // The application's version data, as the build fixed it.
+    static QString ShortVersion();
+    static QString LongVersion();
+    static int StageCode();
+    static int NonReleaseVersion();
+    static QString ExecutableFile();
+    static QDateTime BuildDate();
+
+    // Every exception that reaches the application object is left to the default handling.
+    bool Event_UnhandledException(const QString &what);
 };

@@ -1,0 +1,101 @@
+#include "controller/VorrinWindow.h"
+
+#include "controller/SettingTokens.h"
+#include "controller/SettingsFile.h"
+#include "platform/ColonPath.h"
+#include "platform/WindowList.h"
+#include "shell/App.h"
+#include "update/AUC.h"
+#include "update/UpdateDatabase.h"
+
+namespace {
+
+constexpr int FirstUpdateCheckMs = 8000;
+constexpr int UpdateCheckIntervalMs = 600000;
+constexpr int FirstBookmarksReloadMs = 100;
+constexpr int BookmarksReloadIntervalMs = 2000;
+
+} // namespace
+
+VorrinWindow::VorrinWindow()
+    : NewConnectWindowTimer(new platform::Timer(this, 10, platform::Timer::Off))
+    , usercheckingforupdates(new platform::Timer(this, 900, platform::Timer::Off))
+    , updates_timer(new platform::Timer(this, FirstUpdateCheckMs, platform::Timer::Multiple))
+    , Timer1(new platform::Timer(this, FirstBookmarksReloadMs, platform::Timer::Multiple))
+{
+    setWindowTitle(QStringLiteral("VorrinWindow"));
+    resize(600, 400);
+    usercheckingforupdates->setAction([this] { usercheckingforupdates_Action(); });
+    updates_timer->setAction([this] { updates_timer_Action(); });
+    Timer1->setAction([this] { Timer1_Action(); });
+}
+
+VorrinWindow *VorrinWindow::instance()
+{
+    return platform::singleInstance<VorrinWindow>();
+}
+
+void VorrinWindow::Event_Open()
+{
+    resize(1, 1);
+    read_prefs();
+    App::instance()->global_db = UpdateDatabase::make();
+    if (SettingTokens::opensConnectionAtStart(prefs_OnStartUp))
+        instance()->new_connectwin_sessionwin();
+    AUC = new ::AUC(this);
+}
+
+void VorrinWindow::Event_Close()
+{
+    write_prefs();
+}
+
+void VorrinWindow::new_connectwin_sessionwin()
+{
+    emit connectionPairRequested();
+}
+
+void VorrinWindow::read_prefs()
+{
+    SettingsFile::makeDataFolders();
+    SettingsFile::read(platform::ColonPath::resolve(SettingsFile::SettingsPath), *this);
+    if (prefs_BookmarksFile.isEmpty())
+        prefs_BookmarksFile = SettingTokens::DefaultBookmarksFile;
+}
+
+void VorrinWindow::write_prefs()
+{
+    SettingsFile::write(platform::ColonPath::resolve(SettingsFile::SettingsPath), *this);
+}
+
+void VorrinWindow::usercheckingforupdates_Action()
+{
+    SkipVersionNumber = QStringLiteral("0");
+    notifiedofupdate = false;
+    userisrequestingupdatecheck = true;
+    // The user asked: offer an update even with the automatic checks switched off.
+    const QString kept = prefs_CheckForUpdates;
+    prefs_CheckForUpdates = QStringLiteral("0");
+    check_for_updates();
+    prefs_CheckForUpdates = kept;
+    usercheckingforupdates->setMode(platform::Timer::Off);
+}
+
+void VorrinWindow::updates_timer_Action()
+{
+    check_for_updates();
+    if (updates_timer->period() == FirstUpdateCheckMs)
+        updates_timer->setPeriod(UpdateCheckIntervalMs);
+}
+
+void VorrinWindow::Timer1_Action()
+{
+    if (Timer1->period() == FirstBookmarksReloadMs)
+        Timer1->setPeriod(BookmarksReloadIntervalMs);
+}
+
+void VorrinWindow::check_for_updates()
+{
+    // The check against the release table arrives with the update subsystem; until then nothing is
+    // checked and nothing is reported.
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controller/StoredSettings.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+
+#include <QString>
+#include <QWidget>
+
+class AUC;
+
+// The program's controller: a window made once at start-up and never shown. It holds every setting
+// (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
+// reaches the next connect window, and the update-check state. Opening reads the settings; closing, at
+// every orderly quit and after every session window, writes them.
+class VorrinWindow : public platform::Window<QWidget>, public StoredSettings
+{
+    Q_OBJECT
+public:
+    VorrinWindow();
+
+    // The one controller: the open one (already while its own open event runs), else a new one.
+    static VorrinWindow *instance();
+
+    // Update-check state of this run.
+    ::AUC *AUC = nullptr;
+    bool notifiedofupdate = false;
+    bool userisrequestingupdatecheck = false;
+    QString downloadurl;
+
+    // Bookmarks found by the last reading of the bookmarks file.
+    int mybookmarkcount = 0;
+
+    // Hand-over to the next connect window: with imabookmark set it fills itself from these and
+    // connects at once.
+    QString bhost;
+    QString busername;
+    QString bpassword;
+    QString bport;
+    QString binitialpath;
+    bool imabookmark = false;
+    QString bFTP;
+
+    // Timers, in the order they are made.
+    platform::Timer *NewConnectWindowTimer;
+    platform::Timer *usercheckingforupdates;
+    platform::Timer *updates_timer;
+    platform::Timer *Timer1;
+
+    void Event_Open() override;
+    void Event_Close() override;
+    platform::WindowRole windowRole() const override { return platform::WindowRole::Controller; }
+
+    // Asks for a new connection pair: a session window and, 10 ms later, its connect window.
+    void new_connectwin_sessionwin();
+
+    void read_prefs();
+    void write_prefs();
+
+    void usercheckingforupdates_Action();
+    void updates_timer_Action();
+    void Timer1_Action();
+    void check_for_updates();
+
+signals:
+    // A connection pair was asked for.
+    void connectionPairRequested();
+};

@@ -1,0 +1,85 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+QString &resourcesOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString standard(QStandardPaths::StandardLocation location)
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(location));
+}
+
+} // namespace
+
+QString Folders::preferences()
+{
+    return standard(QStandardPaths::GenericConfigLocation);
+}
+
+QString Folders::home()
+{
+    return QDir::cleanPath(QDir::homePath());
+}
+
+QString Folders::desktop()
+{
+    return standard(QStandardPaths::DesktopLocation);
+}
+
+QString Folders::documents()
+{
+    return standard(QStandardPaths::DocumentsLocation);
+}
+
+QString Folders::downloads()
+{
+    return home() + QStringLiteral("/Downloads");
+}
+
+QString Folders::resources()
+{
+    if (!resourcesOverride().isEmpty())
+        return resourcesOverride();
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
+}
+
+void Folders::setResources(const QString &folder)
+{
+    resourcesOverride() = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+QString Folders::executableFile()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString Folders::privateTemp()
+{
+    // QTemporaryDir makes its folder with mode 0700 and removes it at exit.
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid())
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tq-XXXXXX"));
+    if (!folder->isValid())
+        return {};
+    return QDir::cleanPath(folder->path());
+}
+
+bool Folders::moveToTrash(const QString &path)
+{
+    return QFile::moveToTrash(path);
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The user's and the application's standard places. Folder paths come without a trailing "/".
+class Folders
+{
+public:
+    // The user's Preferences folder: the generic config location (XDG_CONFIG_HOME).
+    static QString preferences();
+    static QString home();
+    static QString desktop();
+    static QString documents();
+    // The home folder's "Downloads".
+    static QString downloads();
+    // The bundle's Contents/Resources beside Contents/MacOS/<executable>, unless set otherwise.
+    static QString resources();
+    // For tests and tools that run outside the bundle; empty goes back to the bundle's.
+    static void setResources(const QString &folder);
+    // The running executable.
+    static QString executableFile();
+    // A folder of this process only (mode 0700), removed when the process ends. Empty when it
+    // cannot be made.
+    static QString privateTemp();
+
+    // Moves a file or folder to the Trash; false when that failed.
+    static bool moveToTrash(const QString &path);
+};
+
+} // namespace platform

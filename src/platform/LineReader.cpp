@@ -1,0 +1,51 @@
+#include "platform/LineReader.h"
+
+#include <QFile>
+
+namespace platform {
+
+LineReader::LineReader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_lines = splitLines(QString::fromUtf8(file.readAll()));
+    m_open = file.error() == QFileDevice::NoError;
+    if (!m_open)
+        m_lines.clear();
+}
+
+LineReader LineReader::fromBytes(const QByteArray &bytes)
+{
+    LineReader reader;
+    reader.m_lines = splitLines(QString::fromUtf8(bytes));
+    reader.m_open = true;
+    return reader;
+}
+
+QString LineReader::readLine()
+{
+    return atEnd() ? QString() : m_lines.at(m_next++);
+}
+
+QStringList LineReader::splitLines(const QString &text)
+{
+    QStringList lines;
+    // A byte order mark written by another editor is not part of the first value.
+    qsizetype start = text.startsWith(QChar(0xfeff)) ? 1 : 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace platform

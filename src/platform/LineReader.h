@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Reads a text file line by line. The file is UTF-8; a line ends at LF, CRLF or CR. A read past the
+// end gives "", so a reader expecting more lines than a file has gets empty values.
+class LineReader
+{
+public:
+    // Reads the whole file at once; isOpen() tells whether it could be read.
+    explicit LineReader(const QString &path);
+    static LineReader fromBytes(const QByteArray &bytes);
+
+    bool isOpen() const { return m_open; }
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    QString readLine();
+
+    // The lines of a text, split as the reader splits them (no empty line after a final line end).
+    static QStringList splitLines(const QString &text);
+
+private:
+    LineReader() = default;
+
+    QStringList m_lines;
+    qsizetype m_next = 0;
+    bool m_open = false;
+};
+
+} // namespace platform

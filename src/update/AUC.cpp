@@ -1,0 +1,5 @@
+#include "update/AUC.h"
+
+AUC::AUC(QObject *parent)
+    : QObject(parent)
+{ }

@@ -1,0 +1,319 @@
+#include "controller/VorrinWindow.h"
+#include "platform/Folders.h"
+#include "platform/OrderlyQuit.h"
+#include "platform/WindowList.h"
+#include "shell/App.h"
+#include "update/AUC.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString dataFolder()
+{
+    return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
+}
+
+QString settingsPath()
+{
+    return dataFolder() + QStringLiteral("/My Settings");
+}
+
+std::vector<std::string> settingsLines()
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<std::string> result;
+    for (const QByteArray &line : lines)
+        result.push_back(line.toStdString());
+    return result;
+}
+
+void writeSettings(const QList<QByteArray> &lines)
+{
+    QDir().mkpath(dataFolder());
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray &line : lines)
+        file.write(line + '\n');
+}
+
+QList<QByteArray> settingsWithStartUp(const QByteArray &token)
+{
+    QList<QByteArray> lines(30);
+    lines[15] = token;
+    return lines;
+}
+
+// Opens the controller as start-up does, counting the connection pairs its open event asks for and
+// what the accessor returns meanwhile.
+struct OpenedController
+{
+    VorrinWindow *window = nullptr;
+    int pairRequests = 0;
+    VorrinWindow *accessorDuringOpen = nullptr;
+    QMetaObject::Connection watch;
+
+    OpenedController()
+    {
+        watch = QObject::connect(&platform::WindowList::instance(), &platform::WindowList::changed, [this] {
+            auto *opening = platform::WindowList::instance().find<VorrinWindow>();
+            if (!opening || opening == window)
+                return;
+            window = opening;
+            QObject::connect(opening, &VorrinWindow::connectionPairRequested, [this] {
+                ++pairRequests;
+                accessorDuringOpen = VorrinWindow::instance();
+            });
+        });
+        EXPECT_EQ(VorrinWindow::instance(), window);
+        QObject::disconnect(watch);
+    }
+};
+
+class VorrinWindowTest : public ::testing::Test
+{
+protected:
+    App app;
+
+    // Each start is a first start unless the case writes a settings file.
+    void SetUp() override { QDir(dataFolder()).removeRecursively(); }
+
+    void TearDown() override
+    {
+        if (auto *open = platform::WindowList::instance().find<VorrinWindow>())
+            open->close();
+    }
+};
+
+TEST_F(VorrinWindowTest, FirstStartMakesTheFoldersAndAsksForAConnection)
+{
+    OpenedController opened;
+    VorrinWindow *w = opened.window;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(QFileInfo(dataFolder() + QStringLiteral("/Backups")).isDir());
+    EXPECT_EQ(w->prefs_BookmarksFile, QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
+    StoredSettings others = *w;
+    others.prefs_BookmarksFile.clear();
+    EXPECT_EQ(others, StoredSettings());
+    EXPECT_EQ(opened.pairRequests, 1);
+    EXPECT_EQ(opened.accessorDuringOpen, w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(1, 1));
+    EXPECT_NE(w->AUC, nullptr);
+    EXPECT_EQ(w->AUC->parent(), w);
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+}
+
+TEST_F(VorrinWindowTest, OnlyTheNewConnectionTokenOrNothingOpensAConnectionAtStart)
+{
+    const struct
+    {
+        QByteArray token;
+        int pairs;
+    } cases[] = {
+        { "OnStartup:NewConnection", 1 },
+        { "ONSTARTUP:newconnection", 1 },
+        { "", 1 },
+        { "OnStartUp:ShowBookmarks", 0 },
+        { "OnStartUp:Off", 0 },
+        { "OnStartup:NewConnection2", 0 },
+    };
+    for (const auto &c : cases) {
+        writeSettings(settingsWithStartUp(c.token));
+        OpenedController opened;
+        EXPECT_EQ(opened.pairRequests, c.pairs) << c.token.constData();
+        opened.window->close();
+    }
+}
+
+TEST_F(VorrinWindowTest, TheAccessorMakesOneControllerUntilItCloses)
+{
+    VorrinWindow *first = VorrinWindow::instance();
+    EXPECT_EQ(VorrinWindow::instance(), first);
+    EXPECT_EQ(platform::WindowList::instance().windowCount(), 1);
+    EXPECT_EQ(first->LaunchTotal, QString());
+
+    // Each start reads what the last quit wrote and counts itself.
+    const QList<QString> counts = { QStringLiteral("1"), QStringLiteral("2") };
+    for (const QString &expected : counts) {
+        QPointer<VorrinWindow> closing = VorrinWindow::instance();
+        closing->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull());
+        EXPECT_EQ(VorrinWindow::instance()->LaunchTotal, expected);
+    }
+}
+
+// A stand-in for a session window: it stores its column width into the controller as it closes.
+class ClosingSession : public platform::Window<QWidget>
+{
+public:
+    platform::WindowRole windowRole() const override { return platform::WindowRole::Session; }
+    void Event_Close() override { VorrinWindow::instance()->sessioncolumn1width = QStringLiteral("123"); }
+};
+
+TEST_F(VorrinWindowTest, QuitWritesThirtyLinesInTheirOrderAfterTheSessionsClosed)
+{
+    VorrinWindow *w = VorrinWindow::instance();
+    w->tempconnectionhost = QStringLiteral("host");
+    w->tempconnectionusername = QStringLiteral("user");
+    w->tempconnectionpasswrd = QStringLiteral("pässword");
+    w->tempconnectiontype = QStringLiteral("SFTP");
+    w->tempconnectionport = QStringLiteral("21");
+    w->sessionwinwidth = QStringLiteral("640");
+    w->sessionwinheight = QStringLiteral("480");
+    w->sessioncolumn2width = QStringLiteral("c2");
+    w->sessioncolumn3width = QStringLiteral("c3");
+    w->sessioncolumn4width = QStringLiteral("c4");
+    w->tempconnectioninitialpath = QStringLiteral("/pub");
+    w->SkipVersionNumber = QStringLiteral("105");
+    w->MyCurrentPreferencesPagePanel = QStringLiteral("2");
+    w->prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
+    w->prefs_DownloadFolder = QStringLiteral("DownloadFolder:DesktopFolder");
+    w->prefs_ShowDownloadInFinder = QStringLiteral("ShowDownloadInFinder:On");
+    w->prefs_UploadInvisibleFiles = QStringLiteral("UploadInvisibleFiles:Off");
+    w->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
+    w->prefs_EnableRestore = QStringLiteral("EnableRestore:On");
+    w->prefs_RestoreMaxFiles = QStringLiteral("7");
+    w->prefs_RestoreIgnoreFilesLargerThan = QStringLiteral("RestoreIgnoreFilesLargerThan:On");
+    w->prefs_CheckForUpdates = QStringLiteral("EnableUpdates:Off");
+    w->prefs_UpdateNotifications = QStringLiteral("UpdateNotifications:Major");
+    w->prefs_KeepConnectionsAlive = QStringLiteral("KeepConnectionsAlive:On");
+    w->prefs_UsePassiveMode = QStringLiteral("UsePassiveMode:Off");
+    w->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
+    w->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:On");
+    platform::openWindow<ClosingSession>();
+
+    ASSERT_TRUE(platform::OrderlyQuit::run());
+
+    const std::vector<std::string> expected = {
+        "host",
+        "p\xc3\xa4ssword",
+        "21",
+        "user",
+        "SFTP",
+        "480",
+        "640",
+        "123",
+        "c2",
+        "c3",
+        "c4",
+        "/pub",
+        "",
+        "105",
+        "2",
+        "OnStartUp:Off",
+        "DownloadFolder:DesktopFolder",
+        "ShowDownloadInFinder:On",
+        "UploadInvisibleFiles:Off",
+        "ServerNotifications:Self",
+        "EnableRestore:On",
+        "7",
+        "RestoreIgnoreFilesLargerThan:On",
+        "EnableUpdates:Off",
+        "UpdateNotifications:Major",
+        "KeepConnectionsAlive:On",
+        "UsePassiveMode:Off",
+        ":Tarvel Quenby Data:Tarvel Quenby Bookmarks",
+        "ConfirmBeforeRemovingFiles:Off",
+        "ConfirmBeforeReplacingFiles:On",
+    };
+    EXPECT_EQ(settingsLines(), expected);
+}
+
+TEST_F(VorrinWindowTest, QuitWritesTheSettingsEvenWhenNothingChanged)
+{
+    writeSettings({ "host", "", "", "", "FTP", "", "", "", "", "", "", "", "9" });
+    VorrinWindow::instance();
+    ASSERT_TRUE(platform::OrderlyQuit::run());
+    const std::vector<std::string> lines = settingsLines();
+    ASSERT_EQ(lines.size(), 30);
+    EXPECT_EQ(lines[0], "host");
+    EXPECT_EQ(lines[12], "10");
+    EXPECT_EQ(lines[27], ":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
+}
+
+TEST_F(VorrinWindowTest, AFullBookmarksPathIsKept)
+{
+    QList<QByteArray> lines(30);
+    lines[27] = "/home/someone/My Bookmarks.kvb";
+    writeSettings(lines);
+    EXPECT_EQ(VorrinWindow::instance()->prefs_BookmarksFile, QStringLiteral("/home/someone/My Bookmarks.kvb"));
+}
+
+TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotConnected)
+{
+    VorrinWindow::instance();
+    const QSqlDatabase &db = app.global_db;
+    EXPECT_EQ(db.driverName(), QStringLiteral("QMYSQL"));
+    EXPECT_TRUE(db.connectOptions().contains(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")));
+    EXPECT_EQ(db.port(), -1);
+    EXPECT_FALSE(db.hostName().isEmpty());
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(VorrinWindowTest, TimersStartAsTheControllerIsMade)
+{
+    VorrinWindow *w = VorrinWindow::instance();
+    const struct
+    {
+        const char *name;
+        platform::Timer *timer;
+        int period;
+        int mode;
+    } timers[] = {
+        { "NewConnectWindowTimer", w->NewConnectWindowTimer, 10, platform::Timer::Off },
+        { "usercheckingforupdates", w->usercheckingforupdates, 900, platform::Timer::Off },
+        { "updates_timer", w->updates_timer, 8000, platform::Timer::Multiple },
+        { "Timer1", w->Timer1, 100, platform::Timer::Multiple },
+    };
+    for (const auto &t : timers) {
+        EXPECT_EQ(t.timer->period(), t.period) << t.name;
+        EXPECT_EQ(t.timer->mode(), t.mode) << t.name;
+    }
+}
+
+TEST_F(VorrinWindowTest, PeriodicChecksComeEveryTenMinutesAfterTheFirst)
+{
+    VorrinWindow *w = VorrinWindow::instance();
+    w->updates_timer->fire();
+    EXPECT_EQ(w->updates_timer->period(), 600000);
+    EXPECT_EQ(w->updates_timer->mode(), platform::Timer::Multiple);
+    w->updates_timer->fire();
+    EXPECT_EQ(w->updates_timer->period(), 600000);
+
+    w->Timer1->fire();
+    EXPECT_EQ(w->Timer1->period(), 2000);
+    EXPECT_EQ(w->Timer1->mode(), platform::Timer::Multiple);
+}
+
+TEST_F(VorrinWindowTest, AUserCheckForgetsTheSkippedVersionAndKeepsTheUpdateSetting)
+{
+    VorrinWindow *w = VorrinWindow::instance();
+    w->SkipVersionNumber = QStringLiteral("120");
+    w->notifiedofupdate = true;
+    w->prefs_CheckForUpdates = QStringLiteral("EnableUpdates:Off");
+    w->usercheckingforupdates->setMode(platform::Timer::Multiple);
+
+    w->usercheckingforupdates->fire();
+
+    EXPECT_EQ(w->SkipVersionNumber, QStringLiteral("0"));
+    EXPECT_FALSE(w->notifiedofupdate);
+    EXPECT_TRUE(w->userisrequestingupdatecheck);
+    EXPECT_EQ(w->prefs_CheckForUpdates, QStringLiteral("EnableUpdates:Off"));
+    EXPECT_EQ(w->usercheckingforupdates->mode(), platform::Timer::Off);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "platform/LeadingNumber.h"
+#include "platform/LineReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::LineReader;
+
+TEST(LineReader, SplitsAtEveryLineEndAndGivesEmptyPastTheEnd)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        { "LF", "a\nb\n", { "a", "b" } },
+        { "CRLF", "a\r\nb\r\n", { "a", "b" } },
+        { "CR", "a\rb\r", { "a", "b" } },
+        { "mixed", "a\r\n\rb\nc\r", { "a", "", "b", "c" } },
+        { "no final line end", "a\nb", { "a", "b" } },
+        { "empty lines kept", "\n\nx\n", { "", "", "x" } },
+        { "CR then LF-only line", "a\r\r\nb", { "a", "", "b" } },
+        { "UTF-8", "caf\xc3\xa9\n\xe6\x97\xa5\n", { QStringLiteral("café"), QStringLiteral("日") } },
+        { "byte order mark dropped",
+            "\xef\xbb\xbf"
+            "7\n",
+            { "7" } },
+        { "empty file", "", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LineReader reader = LineReader::fromBytes(c.bytes);
+        QStringList read;
+        while (!reader.atEnd())
+            read.append(reader.readLine());
+        EXPECT_EQ(read, c.lines);
+        EXPECT_EQ(reader.readLine(), QString());
+        EXPECT_EQ(reader.readLine(), QString());
+        EXPECT_TRUE(reader.atEnd());
+    }
+}
+
+TEST(LineReader, ReadsFilesAndReportsMissingOnes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("2\r\nhost\r\n");
+    file.close();
+
+    LineReader reader(path);
+    EXPECT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.readLine(), QStringLiteral("2"));
+    EXPECT_EQ(reader.readLine(), QStringLiteral("host"));
+    EXPECT_TRUE(reader.atEnd());
+
+    LineReader missing(dir.filePath(QStringLiteral("none")));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_TRUE(missing.atEnd());
+    EXPECT_EQ(missing.readLine(), QString());
+
+    LineReader folder(dir.path());
+    EXPECT_FALSE(folder.isOpen());
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStart)
+{
+    struct Case
+    {
+        const char *text;
+        int value;
+    };
+    const Case cases[] = {
+        { "21", 21 },
+        { "0021", 21 },
+        { "  \t8080", 8080 },
+        { "+5", 5 },
+        { "-3", -3 },
+        { "12abc", 12 },
+        { "3 records", 3 },
+        { "1.5", 1 },
+        { "", 0 },
+        { "abc", 0 },
+        { "-", 0 },
+        { "+-1", 0 },
+        { " - 1", 0 },
+        { "\n5", 0 },
+        { "2147483647", 2147483647 },
+        { "2147483648", 2147483647 },
+        { "99999999999999999999999", 2147483647 },
+        { "-2147483648", -2147483647 - 1 },
+        { "-2147483649", -2147483647 - 1 },
+        { "-99999999999999999999999", -2147483647 - 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::leadingNumber(std::string_view(c.text)), c.value);
+        EXPECT_EQ(platform::leadingNumber(QString::fromUtf8(c.text)), c.value);
+    }
+    // Digits of other scripts are not decimal digits here.
+    EXPECT_EQ(platform::leadingNumber(QStringLiteral("٣")), 0);
+}
