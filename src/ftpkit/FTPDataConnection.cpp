@@ -125,8 +125,13 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
         }
         startEncryption();
     });
-    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
         connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, [this] {
+            emit activity();
+            pumpUpload();
+        });
+    }
     connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, [this] {
         emit activity();
@@ -240,14 +245,22 @@ void FTPDataConnection::allowSending()
     pumpUpload();
 }
 
+qint64 FTPDataConnection::unsentBytes() const
+{
+    // A TLS socket hands its plain bytes on as soon as they are encrypted: what still waits for the network
+    // is in its encrypted buffer.
+    qint64 unsent = m_socket->bytesToWrite();
+    if (auto *secure = qobject_cast<QSslSocket *>(m_socket.data()))
+        unsent += secure->encryptedBytesToWrite();
+    return unsent;
+}
+
 void FTPDataConnection::pumpUpload()
 {
     if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended || !m_socket)
         return;
-    if (m_uploadRead)
-        return;
     m_block.resize(m_blockSize);
-    while (m_socket->bytesToWrite() < 2 * m_blockSize) {
+    while (!m_uploadRead && unsentBytes() < 2 * m_blockSize) {
         const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
         if (n < 0) {
             finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
@@ -256,9 +269,7 @@ void FTPDataConnection::pumpUpload()
         }
         if (n == 0) {
             m_uploadRead = true;
-            // Qt writes out what is still buffered before it closes.
-            m_socket->disconnectFromHost();
-            return;
+            break;
         }
         if (m_payload.text) {
             m_converted.clear();
@@ -269,8 +280,14 @@ void FTPDataConnection::pumpUpload()
         }
         m_done += n;
         reportProgress(n, false);
-        if (m_ended)
+        if (m_ended || !m_socket)
             return;
+    }
+    // The close goes only once every byte is with the system: closing a TLS socket with bytes still in its
+    // buffers cut uploads short.
+    if (m_uploadRead && !m_closeSent && unsentBytes() == 0) {
+        m_closeSent = true;
+        m_socket->disconnectFromHost();
     }
 }
 

@@ -72,6 +72,7 @@ private:
     void onPeerClosed();
     void onError();
     void pumpUpload();
+    qint64 unsentBytes() const;
     void writeLocal(const char *data, qint64 size);
     void reportProgress(qint64 step, bool final);
     void finish(const QString &failure);
@@ -90,7 +91,8 @@ private:
     qint64 m_done = 0;
     bool m_ready = false;
     bool m_sendingAllowed = false;
-    bool m_uploadRead = false; // every byte of the local file has been handed to the socket
+    bool m_uploadRead = false;
+    bool m_closeSent = false; // every byte of the local file has been handed to the socket
     bool m_ended = false;
     QString m_failure;
 };
