@@ -637,3 +637,58 @@ TEST_F(KitSocket, dataThatKeepsComingKeepsTheReplyTimerFromRunningOut)
     EXPECT_EQ(events.value(0), QStringLiteral("FileComplete"));
     EXPECT_EQ(readFile(local("slow.bin")), QByteArray(1200, 't'));
 }
+
+TEST_F(KitSocket, eachOperationReportsItsTaskAndSteps)
+{
+    login();
+    writeFile(local("c.txt"), "text\n");
+    server.answer("LIST", sending(ScriptedFtpServer::listingLine("x", 1)));
+    server.answer("MKD *", "257 Created.");
+    server.answer("RNFR *", "350 Ready.");
+    server.answer("RNTO *", "250 Renamed.");
+    server.answer("DELE *", "250 Deleted.");
+    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send.");
+        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
+    });
+    const auto queueOf = [](const std::function<void(FTPQueue &)> &add) {
+        FTPQueue queue;
+        add(queue);
+        return queue;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> request;
+        QStringList steps;
+    } cases[] = {
+        { "list a folder", [&] { socket.ListFiles(QStringLiteral("/a/b"), false); },
+            { QStringLiteral("Listing...|Changing Directories"), QStringLiteral("Listing...|Transferring \"b\"") } },
+        { "list the root", [&] { socket.ListFiles(QStringLiteral("/"), false); },
+            { QStringLiteral("Listing...|Changing Directories"), QStringLiteral("Listing...|Transferring List") } },
+        { "new folder", [&] { socket.CreateDirectory(QStringLiteral("n")); },
+            { QStringLiteral("Creating New Directory...|Creating \"n\"") } },
+        { "rename", [&] { socket.Rename(QStringLiteral("a"), QStringLiteral("b")); },
+            { QStringLiteral("Renaming Item...|Renaming From \"a\""),
+                QStringLiteral("Renaming Item...|Renaming To \"b\"") } },
+        { "upload",
+            [&] {
+                socket.Perform(queueOf([&](FTPQueue &q) {
+                    q.UploadFile(local("c.txt"), QStringLiteral("/t"), QStringLiteral("c.txt"), false, false);
+                }));
+            },
+            { QStringLiteral("Uploading File...|Changing Directories"),
+                QStringLiteral("Uploading File...|Transferring \"c.txt\"") } },
+        { "delete", [&] { socket.Perform(queueOf([](FTPQueue &q) { q.Delete(QStringLiteral("/d/x"), false); })); },
+            { QStringLiteral("Deleting File...|Deleting \"x\"") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        progress.clear();
+        c.request();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
+        EXPECT_EQ(progress, c.steps);
+    }
+}
