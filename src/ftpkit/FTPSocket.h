@@ -53,7 +53,7 @@ public:
     int Port() const;
     bool IsConnected() const; // the control connection is open
     bool IsLoggedIn() const; // the login has succeeded on this connection
-    bool IsBusy() const; // an operation or queue runs (the login included)
+    bool IsBusy() const; // an operation or queue runs; not during the login, which takes no request either
     bool IsIdle() const { return !IsBusy(); }
     QString CurrentDirectory() const; // the folder last listed (after the login: the PWD answer)
 
