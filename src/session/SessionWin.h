@@ -11,6 +11,7 @@
 #include <QString>
 
 class BackupsTable;
+class QAction;
 class FileListView;
 class ProgressWin;
 class QCheckBox;
@@ -64,7 +65,6 @@ public:
     QComboBox *PopupMenu1;
     QLabel *StaticText2;
     QLabel *StaticText1;
-    platform::Timer *ToolbarUpdater;
     BackupsTable *BackupsList;
     platform::Timer *KeepAlive;
     StripCanvas *NotificationControls;
@@ -123,6 +123,9 @@ public:
     // The backups definition file, read into BackupsList.
     void read_BackupsDefinition();
 
+    // Toolbar.
+    void mToolbar_Action(QAction *item);
+
     // Hidden toolbar-setting controls.
     void CheckBox1_Action();
     void CheckBox2_Action();
@@ -138,6 +141,7 @@ protected:
     void close_this_session();
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ShowProgress();
