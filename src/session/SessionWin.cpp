@@ -1,6 +1,7 @@
 #include "session/SessionWin.h"
 
 #include "controller/SettingTokens.h"
+#include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
-const QLatin1String BackupsFolderPath { ":Tarvel Quenby Data:Backups:" };
 
 VorrinWindow *controller()
 {
@@ -59,15 +59,6 @@ void setBarRange(QProgressBar *bar, double done, double total)
     const double scale = top > limit ? limit / top : 1.0;
     bar->setRange(0, int(std::max(0.0, std::floor(total * scale))));
     bar->setValue(int(std::clamp(std::floor(done * scale), 0.0, double(bar->maximum()))));
-}
-
-void makeBackupsFolder()
-{
-    const QString folder = platform::ColonPath::resolve(BackupsFolderPath);
-    if (folder.isEmpty() || QDir(folder).exists())
-        return;
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -194,19 +185,21 @@ void SessionWin::makeSocket()
 
 void SessionWin::Event_Open()
 {
+    // The saved size is read and applied before the window shows: showing raises the resize event, which
+    // saves the size it has.
+    VorrinWindow *settings = controller();
+    const int height = platform::leadingNumber(settings->sessionwinheight);
+    const int width = platform::leadingNumber(settings->sessionwinwidth);
+    if (height > 0 && width > 0)
+        resize(width, height);
     show();
+
     SetNotificationType();
 
     QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
     if (App::StageCode() == 2)
         title += QStringLiteral(" (Beta)");
     setWindowTitle(title);
-
-    VorrinWindow *settings = controller();
-    const int height = platform::leadingNumber(settings->sessionwinheight);
-    const int width = platform::leadingNumber(settings->sessionwinwidth);
-    if (height > 0 && width > 0)
-        resize(width, height);
 
     if (!settings->sessioncolumn1width.isEmpty() && !settings->sessioncolumn2width.isEmpty()) {
         FileList->setColumnWidths(settings->sessioncolumn1width + QLatin1Char(',') + settings->sessioncolumn2width
@@ -600,7 +593,7 @@ void SessionWin::mToolbar_Action(QAction *item)
 void SessionWin::read_BackupsDefinition()
 {
     BackupsList->DeleteAllRows();
-    makeBackupsFolder();
+    SettingsFile::makeDataFolders();
     const QString path = platform::ColonPath::resolve(BackupsDefinitionPath);
     if (path.isEmpty())
         return;
