@@ -47,6 +47,7 @@ ProgressWin::ProgressWin()
     TransferBar->setGeometry(14, 55, 222, 12);
     TransferBar->setTextVisible(false);
     TransferBar->setRange(0, 0);
+    TransferBar->setValue(0);
 }
 
 void ProgressWin::Set(SessionWin *session)
@@ -77,6 +78,7 @@ void ProgressWin::Transfer(double done, double total, double /*step*/)
         total = 0;
     if (total < done) {
         TransferBar->setRange(0, 0);
+        TransferBar->setValue(0);
         TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
     } else {
         if (total <= INT_MAX) {
