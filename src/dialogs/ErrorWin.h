@@ -31,6 +31,11 @@ public:
     QLabel *MessageField;
     QPushButton *OKButton;
 
+protected:
+    void reject() override;
+
 private:
     void show_connection_window();
+
+    bool m_answered = false;
 };

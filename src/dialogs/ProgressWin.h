@@ -33,13 +33,17 @@ public:
     void AbortButton_Action();
     void Event_Close() override;
 
-    SessionWin *session() const { return Parent; }
+    SessionWin *session() const;
 
     QPushButton *AbortButton;
     QLabel *TaskField;
     QLabel *ProgressField;
     QProgressBar *TransferBar;
     QLabel *TransferDetails;
+
+protected:
+    // Escape presses Cancel.
+    void reject() override;
 
 private:
     QPointer<SessionWin> Parent;

@@ -3,6 +3,7 @@
 #include "ftpkit/FTPListItem.h"
 #include "ftpkit/FTPListing.h"
 #include "ftpkit/FTPResponse.h"
+#include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPSocket.h"
 #include "platform/Window.h"
 
@@ -13,7 +14,6 @@
 class BackupsTable;
 class QAction;
 class FileListView;
-class ProgressWin;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
