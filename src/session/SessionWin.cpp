@@ -522,7 +522,7 @@ void SessionWin::FileList_DoubleClick()
 bool SessionWin::FileList_KeyDown(QKeyEvent *event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && event->modifiers() == Qt::NoModifier) {
+    if (isReturn) {
         const QList<int> rows = FileList->selectedRows();
         if (rows.size() == 1)
             TakeAction(FileList->listModel()->item(rows.first()));

@@ -1,6 +1,7 @@
 #include "session/ColumnWidths.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -10,6 +11,11 @@ struct WidthCase
     int available;
     QList<int> widths;
 };
+
+void PrintTo(const WidthCase &c, std::ostream *out)
+{
+    *out << '"' << c.text << "\" in " << c.available;
+}
 
 class ColumnWidthsTest : public testing::TestWithParam<WidthCase>
 {
