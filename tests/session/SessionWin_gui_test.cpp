@@ -34,6 +34,16 @@ void serveListings(ScriptedFtpServer &server, const QByteArray &listing)
     });
 }
 
+// A server that logs anyone in and lists `listing` for every folder.
+bool startListing(ScriptedFtpServer &server, const QByteArray &listing = RootListing)
+{
+    if (!server.start())
+        return false;
+    server.scriptLogin();
+    serveListings(server, listing);
+    return true;
+}
+
 class SessionWinTest : public SessionFixture
 {
 protected:
@@ -210,9 +220,7 @@ TEST_F(SessionWinTest, TheTimeOutSheetNamesTheSocketsThirtySeconds)
 TEST_F(SessionWinTest, ARefusedListingKeepsTheRowsAndMakesANewProgressSheetNextTime)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     SessionWin *session = loggedIn(server);
     QPointer<ProgressWin> first = session->progressSheet();
     ASSERT_TRUE(first);
@@ -323,9 +331,7 @@ TEST_F(SessionWinTest, TheStripShowsTheTaskAndTheByteCounts)
 TEST_F(SessionWinTest, CancelStopsADownloadAndNothingIsListedOrWritten)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     server.answer("SIZE *", "213 5000000");
     SessionWin *session = loggedIn(server);
     server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
@@ -377,9 +383,7 @@ TEST_F(SessionWinTest, CancelBeforeTheLoginDropsTheConnectionQuietly)
 TEST_F(SessionWinTest, ASecondLoginNeverHearsTheFirst)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     SessionWin *session = newSession();
     // A user name the kit refuses reports its failure on the next turn of the event loop...
     session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("a\r\nb"), QString(), false, QString());
@@ -395,9 +399,7 @@ TEST_F(SessionWinTest, ASecondLoginNeverHearsTheFirst)
 TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     SessionWin *session = loggedIn(server);
     selectRow(session, rowOf(session, QStringLiteral("pub")));
     session->FileList_DoubleClick();
@@ -451,9 +453,7 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
 TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     SessionWin *session = loggedIn(server, QStringLiteral("/pub/incoming"));
     ASSERT_EQ(session->myPath, QStringLiteral("/pub/incoming"));
     struct Step
@@ -477,9 +477,7 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
 TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     SessionWin *session = loggedIn(server);
     SessionWin *unconnected = newSession();
     struct Case
@@ -503,9 +501,7 @@ TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)
 TEST_F(SessionWinTest, CommandWClosesTheSessionAndSaysGoodbye)
 {
     ScriptedFtpServer server;
-    ASSERT_TRUE(server.start());
-    server.scriptLogin();
-    serveListings(server, RootListing);
+    ASSERT_TRUE(startListing(server));
     server.answer("QUIT", "221 Bye.");
     QPointer<SessionWin> session = loggedIn(server);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QStringLiteral("w"));
@@ -638,6 +634,21 @@ TEST_F(SessionWinTest, TwoSessionsOnTwoServersGoTheirOwnWays)
     ASSERT_TRUE(waitFor([&] { return first.commands().count("LIST") == 1 && a->mySocket->IsIdle(); }));
     EXPECT_EQ(first.commands().count("LIST -a"), lists);
     EXPECT_EQ(rowNames(a), QStringList { "one.txt" });
+}
+
+TEST_F(SessionWinTest, AHundredThousandEntryFolderFillsTheList)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server, ScriptedFtpServer::manyEntriesListing(100000)));
+    SessionWin *session = newSession();
+    const int widgets = int(session->FileList->findChildren<QWidget *>().size());
+    session->Start(
+        QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+    ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 100000; }, 60000));
+    QCoreApplication::processEvents();
+    // Rows are drawn, not made: the list holds the same widgets as when it was empty.
+    EXPECT_EQ(int(session->FileList->findChildren<QWidget *>().size()), widgets);
+    EXPECT_EQ(session->FileList->listModel()->item(99999).Path, QStringLiteral("/file099999.txt"));
 }
 
 } // namespace
