@@ -129,6 +129,48 @@ TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
     }
 }
 
+// Rows always carry their true absolute paths, whatever the server says of its working folder.
+TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray pwdReply;
+        QString initialPath;
+        QString folder;
+    };
+    const Case cases[] = {
+        { "a relative initial path", "257 \"/home/u\" is the current folder.", QStringLiteral("pub"),
+            QStringLiteral("/home/u/pub") },
+        { "no working folder named", "550 Not telling.", QString(), QStringLiteral("/") },
+        { "the login folder", "257 \"/home/u\" is the current folder.", QString(), QStringLiteral("/home/u") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.expect("USER *", "331 Password required.");
+        server.expect("PASS *", "230 Logged in.");
+        server.answer("PWD", c.pwdReply);
+        server.answer("TYPE *", "200 Type set.");
+        serveListings(server, ScriptedFtpServer::listingLine("caf\xc3\xa9.txt", 3));
+        SessionWin *session = newSession();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.initialPath);
+        ASSERT_TRUE(
+            waitFor([&] { return session->FileList->listModel()->rowCount() == 1 && session->mySocket->IsIdle(); }));
+        EXPECT_EQ(session->myPath, c.folder);
+        const ftpkit::FTPListItem &item = session->FileList->listModel()->item(0);
+        EXPECT_EQ(item.Name, QStringLiteral("caf\u00e9.txt"));
+        EXPECT_EQ(
+            item.Path, (c.folder == QStringLiteral("/") ? QString() : c.folder) + QStringLiteral("/caf\u00e9.txt"));
+        if (c.folder != QStringLiteral("/home/u")) {
+            EXPECT_TRUE(server.commands().contains("CWD " + c.folder.toUtf8()));
+        }
+        session->close();
+    }
+}
+
 TEST_F(SessionWinTest, ARefusedLoginShowsTheServersReply)
 {
     ScriptedFtpServer server;
@@ -191,13 +233,14 @@ TEST_F(SessionWinTest, ConnectionFailuresShowTheirSheetsWithTheExactTexts)
         ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
         const ErrorWin *sheet = errorSheets(session).first();
         EXPECT_EQ(sheet->TitleField->text(), c.title);
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^A TCP Error -?\\d+ was encountered\\.$"))
                             .match(sheet->MessageField->text())
                             .hasMatch())
                 << sheet->MessageField->text().toStdString();
-        else
+        } else {
             EXPECT_EQ(sheet->MessageField->text(), c.message);
+        }
         EXPECT_TRUE(sheet->ErrorCode.isEmpty());
         EXPECT_FALSE(session->FTPStatus_Connected);
         EXPECT_FALSE(session->UploadisRestoration);
