@@ -41,14 +41,23 @@ constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
 
+// The controller's settings as they are now. A session never makes a controller of its own: one closing
+// at quit, after the controller, must not open a new one (and with it a new connection).
+const StoredSettings &settings()
+{
+    static const StoredSettings none;
+    const VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
+    return controller ? *controller : none;
+}
+
 VorrinWindow *controller()
 {
-    return VorrinWindow::instance();
+    return platform::WindowList::instance().find<VorrinWindow>();
 }
 
 bool stripMode()
 {
-    return SettingTokens::notifiesInStrip(controller()->prefs_ServerNotifications);
+    return SettingTokens::notifiesInStrip(settings().prefs_ServerNotifications);
 }
 
 // A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
@@ -187,9 +196,9 @@ void SessionWin::Event_Open()
 {
     // The saved size is read and applied before the window shows: showing raises the resize event, which
     // saves the size it has.
-    VorrinWindow *settings = controller();
-    const int height = platform::leadingNumber(settings->sessionwinheight);
-    const int width = platform::leadingNumber(settings->sessionwinwidth);
+    const StoredSettings &saved = settings();
+    const int height = platform::leadingNumber(saved.sessionwinheight);
+    const int width = platform::leadingNumber(saved.sessionwinwidth);
     if (height > 0 && width > 0)
         resize(width, height);
     show();
@@ -201,9 +210,9 @@ void SessionWin::Event_Open()
         title += QStringLiteral(" (Beta)");
     setWindowTitle(title);
 
-    if (!settings->sessioncolumn1width.isEmpty() && !settings->sessioncolumn2width.isEmpty()) {
-        FileList->setColumnWidths(settings->sessioncolumn1width + QLatin1Char(',') + settings->sessioncolumn2width
-            + QLatin1Char(',') + settings->sessioncolumn3width + QLatin1Char(',') + settings->sessioncolumn4width);
+    if (!saved.sessioncolumn1width.isEmpty() && !saved.sessioncolumn2width.isEmpty()) {
+        FileList->setColumnWidths(saved.sessioncolumn1width + QLatin1Char(',') + saved.sessioncolumn2width
+            + QLatin1Char(',') + saved.sessioncolumn3width + QLatin1Char(',') + saved.sessioncolumn4width);
     }
 
     read_BackupsDefinition();
@@ -223,7 +232,7 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
-    mySocket->setUsePassive(SettingTokens::usesPassiveMode(controller()->prefs_UsePassiveMode));
+    mySocket->setUsePassive(SettingTokens::usesPassiveMode(settings().prefs_UsePassiveMode));
     mySocket->setEncoding(QStringConverter::Utf8);
     mySocket->Login(host, port, username, password);
 }
@@ -236,9 +245,10 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    VorrinWindow *settings = controller();
-    settings->sessionwinwidth = QString::number(width());
-    settings->sessionwinheight = QString::number(height());
+    if (VorrinWindow *settings = controller()) {
+        settings->sessionwinwidth = QString::number(width());
+        settings->sessionwinheight = QString::number(height());
+    }
     const QList<int> widths = FileList->actualColumnWidths();
     if (width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
@@ -256,7 +266,7 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
-    if (SettingTokens::keepsConnectionsAlive(controller()->prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
+    if (SettingTokens::keepsConnectionsAlive(settings().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
         && FTPStatus_Connected)
         remote_RefreshList();
 }
@@ -553,8 +563,10 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
 
 void SessionWin::FileList_MouseMove()
 {
-    const QList<int> widths = FileList->actualColumnWidths();
     VorrinWindow *settings = controller();
+    if (!settings)
+        return;
+    const QList<int> widths = FileList->actualColumnWidths();
     settings->sessioncolumn1width = QString::number(widths.value(0));
     settings->sessioncolumn2width = QString::number(widths.value(1));
     settings->sessioncolumn3width = QString::number(widths.value(2));

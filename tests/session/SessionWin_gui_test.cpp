@@ -694,4 +694,41 @@ TEST_F(SessionWinTest, AHundredThousandEntryFolderFillsTheList)
     EXPECT_EQ(session->FileList->listModel()->item(99999).Path, QStringLiteral("/file099999.txt"));
 }
 
+TEST_F(SessionWinTest, StartSetsSecurityPassiveModeAndEncodingForEachLogin)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.setGreeting(QByteArray());
+    SessionWin *session = newSession();
+    struct Case
+    {
+        QString passiveSetting;
+        bool secure;
+        bool passive;
+    };
+    for (const Case &c : { Case { QString(), true, true }, Case { QStringLiteral("usepassivemode:OFF"), false, false },
+             Case { QStringLiteral("UsePassiveMode:On"), false, true }, Case { QStringLiteral("Off"), true, true } }) {
+        controller->prefs_UsePassiveMode = c.passiveSetting;
+        session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), c.secure,
+            QStringLiteral("/x"));
+        EXPECT_EQ(session->mySocket->UsePassive(), c.passive) << c.passiveSetting.toStdString();
+        EXPECT_EQ(session->mySocket->ConnectionType(), c.secure ? 3 : 0);
+        EXPECT_EQ(session->FTPConnectionDetails_Type, c.secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"));
+        EXPECT_EQ(session->mySocket->Encoding(), QStringConverter::Utf8);
+        EXPECT_EQ(session->mySocket->Timeout(), 30);
+        EXPECT_EQ(session->FTPConnectionDetails_InitialPath, QStringLiteral("/x"));
+    }
+}
+
+TEST_F(SessionWinTest, ASessionClosingAfterTheControllerMakesNoNewOne)
+{
+    SessionWin *session = newSession();
+    controller->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+    session->resize(600, 320);
+    session->close();
+    EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+}
+
 } // namespace
