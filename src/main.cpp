@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 #include "platform/DocumentHandOver.h"
+#include "platform/QuitSignals.h"
 #include "shell/Startup.h"
 
 int main(int argc, char **argv)
@@ -7,6 +8,8 @@ int main(int argc, char **argv)
     platform::Application application(argc, argv);
     // The program runs on with no window open, as its menus stay reachable; it ends only by quitting.
     application.setQuitOnLastWindowClosed(false);
+    // Taken over first, so a logout during start-up still ends in an orderly quit.
+    platform::QuitSignals::install(&application);
 
     // One instance per user: a second launch hands its documents to the running one and ends, so two
     // instances never write the same settings file.

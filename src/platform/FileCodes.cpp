@@ -1,6 +1,8 @@
 #include "platform/FileCodes.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <sys/xattr.h>
 
 namespace platform {

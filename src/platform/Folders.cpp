@@ -74,7 +74,6 @@ QString Folders::privateTemp()
         folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tq-XXXXXX"));
     if (!folder->isValid())
         return {};
-    QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QDir::cleanPath(folder->path());
 }
 

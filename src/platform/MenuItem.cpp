@@ -52,8 +52,9 @@ QKeyCombination MenuItem::parseShortcut(const QString &shortcut)
 {
     static const QString command = QStringLiteral("Cmd+");
     static const QString shift = QStringLiteral("Shift+");
+    const QKeyCombination none = QKeyCombination::fromCombined(0);
     if (!shortcut.startsWith(command, Qt::CaseInsensitive))
-        return {};
+        return none;
     QString rest = shortcut.mid(command.size());
     Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
     if (rest.size() > 1 && rest.startsWith(shift, Qt::CaseInsensitive)) {
@@ -61,11 +62,11 @@ QKeyCombination MenuItem::parseShortcut(const QString &shortcut)
         rest = rest.mid(shift.size());
     }
     if (rest.size() != 1)
-        return {};
+        return none;
     // Qt names a letter key by its capital; "Cmd+z" and "Cmd+Z" are the same key.
     const QChar key = rest.at(0).toUpper();
     if (key.unicode() < 0x20 || key.unicode() > 0x7e)
-        return {};
+        return none;
     return QKeyCombination(modifiers, Qt::Key(key.unicode()));
 }
 

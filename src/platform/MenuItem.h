@@ -48,8 +48,8 @@ public:
     // Runs in every enabling pass, after the application's enabling event.
     virtual void EnableMenu() { }
 
-    // The key of KeyboardShortcut with Command as Ctrl; an empty combination when there is none or
-    // the text is not understood.
+    // The key of KeyboardShortcut with Command as Ctrl; the combination 0 when there is none or the
+    // text is not understood.
     QKeyCombination keyCombination() const;
     static QKeyCombination parseShortcut(const QString &shortcut);
 

@@ -89,6 +89,8 @@ MenuItem *MenuModel::shortcutTarget(QKeyCombination key)
 
 bool MenuModel::dispatchKey(const QKeyEvent &event)
 {
+    if (event.key() == 0 || event.key() == Qt::Key_unknown)
+        return false;
     const QKeyCombination key = keyOf(event);
     bool known = false;
     forEachItem(

@@ -46,7 +46,8 @@ bool OrderlyQuit::run(const Classify &classify)
         return false;
     if (!closeAll(role, [](WindowRole r) { return r == WindowRole::Controller; }))
         return false;
-    QCoreApplication::quit();
+    // exit(), not quit(): it ends the loop whatever runs it, and asks no window again.
+    QCoreApplication::exit(0);
     return true;
 }
 

@@ -21,14 +21,16 @@ public:
     virtual void Event_Open() { }
     // Asked before the window closes; true keeps it open.
     virtual bool Event_CancelClose() { return false; }
-    // The window is closing for good; it has already left the window list.
+    // The window is closing; unless it is kept for reuse, it has already left the window list.
     virtual void Event_Close() { }
     virtual WindowRole windowRole() const { return WindowRole::Other; }
 };
 
 // Base of the program's windows: Window<QMainWindow> for document windows, Window<QDialog> for
 // sheets and dialogs, Window<QWidget> otherwise. A closed window is deleted and leaves the window
-// list at once, so a single-instance accessor makes a new one on its next call.
+// list at once, so a single-instance accessor makes a new one on its next call. QDialog's accept()
+// and reject() delete it too (it leaves the list when deleted); a dialog meant to be shown again
+// clears Qt::WA_DeleteOnClose.
 template<class QtBase> class Window : public QtBase, public WindowEvents
 {
 public:
@@ -48,7 +50,9 @@ protected:
             return;
         }
         event->accept();
-        leaveWindowList(this);
+        // A window kept for reuse (WA_DeleteOnClose cleared) only hides, and stays in the list.
+        if (this->testAttribute(Qt::WA_DeleteOnClose))
+            leaveWindowList(this);
         Event_Close();
         QtBase::closeEvent(event);
     }

@@ -1,6 +1,7 @@
 #include "platform/WindowList.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace platform {
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +27,7 @@ QString settingsPath()
     return dataFolder() + QStringLiteral("/My Settings");
 }
 
-QList<QByteArray> settingsLines()
+std::vector<std::string> settingsLines()
 {
     QFile file(settingsPath());
     if (!file.open(QIODevice::ReadOnly))
@@ -33,7 +35,10 @@ QList<QByteArray> settingsLines()
     QList<QByteArray> lines = file.readAll().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return lines;
+    std::vector<std::string> result;
+    for (const QByteArray &line : lines)
+        result.push_back(line.toStdString());
+    return result;
 }
 
 void writeSettings(const QList<QByteArray> &lines)
@@ -82,6 +87,9 @@ class VorrinWindowTest : public ::testing::Test
 {
 protected:
     App app;
+
+    // Each start is a first start unless the case writes a settings file.
+    void SetUp() override { QDir(dataFolder()).removeRecursively(); }
 
     void TearDown() override
     {
@@ -202,7 +210,7 @@ TEST_F(VorrinWindowTest, QuitWritesThirtyLinesInTheirOrderAfterTheSessionsClosed
 
     ASSERT_TRUE(platform::OrderlyQuit::run());
 
-    const QList<QByteArray> expected = {
+    const std::vector<std::string> expected = {
         "host",
         "p\xc3\xa4ssword",
         "21",
@@ -242,7 +250,7 @@ TEST_F(VorrinWindowTest, QuitWritesTheSettingsEvenWhenNothingChanged)
     writeSettings({ "host", "", "", "", "FTP", "", "", "", "", "", "", "", "9" });
     VorrinWindow::instance();
     ASSERT_TRUE(platform::OrderlyQuit::run());
-    const QList<QByteArray> lines = settingsLines();
+    const std::vector<std::string> lines = settingsLines();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines[0], "host");
     EXPECT_EQ(lines[12], "10");

@@ -84,12 +84,12 @@ TEST(MenuShortcut, CommandIsControlAndLetterCaseNamesTheSameKey)
         { "Cmd+=", QKeyCombination(Qt::ControlModifier, Qt::Key_Equal) },
         { "Cmd+,", QKeyCombination(Qt::ControlModifier, Qt::Key_Comma) },
         { "Cmd++", QKeyCombination(Qt::ControlModifier, Qt::Key_Plus) },
-        { "", QKeyCombination() },
-        { "N", QKeyCombination() },
-        { "Cmd+", QKeyCombination() },
-        { "Cmd+Shift+", QKeyCombination() },
-        { "Cmd+NN", QKeyCombination() },
-        { "Cmd+\xc3\xa9", QKeyCombination() },
+        { "", QKeyCombination::fromCombined(0) },
+        { "N", QKeyCombination::fromCombined(0) },
+        { "Cmd+", QKeyCombination::fromCombined(0) },
+        { "Cmd+Shift+", QKeyCombination::fromCombined(0) },
+        { "Cmd+NN", QKeyCombination::fromCombined(0) },
+        { "Cmd+\xc3\xa9", QKeyCombination::fromCombined(0) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -148,6 +148,9 @@ TEST_F(MenuModelTest, KeyWithoutAnyEntryRunsNoPass)
 {
     auto other = press(Qt::Key_J);
     EXPECT_FALSE(menus.dispatchKey(other));
+    // Entries without a shortcut are no match for a key Qt cannot name.
+    auto unknown = press(Qt::Key_unknown, Qt::NoModifier);
+    EXPECT_FALSE(menus.dispatchKey(unknown));
     EXPECT_EQ(passes, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 #include "support/QtPrinters.h"
+#include "support/WindowListReset.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,12 +47,7 @@ class WindowListTest : public testing::Test
 protected:
     void TearDown() override
     {
-        // Deleting a window deletes its sheets with it.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : WindowList::instance().windows())
-            windows.append(w);
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        deleteAllWindows();
         EXPECT_EQ(WindowList::instance().windowCount(), 0);
     }
 
@@ -151,6 +147,32 @@ TEST_F(WindowListTest, ClosedAndDestroyedWindowsLeave)
     EXPECT_EQ(order(), QStringList { "a" });
     a->hide();
     EXPECT_EQ(order(), QStringList { "a" });
+}
+
+TEST_F(WindowListTest, DialogKeptForReuseStaysInTheListWhenDone)
+{
+    DocWin *a = open("a");
+    a->show();
+    QPointer<Sheet> rename = platform::openWindow<Sheet>(a);
+    rename->setAttribute(Qt::WA_DeleteOnClose, false);
+    rename->open();
+    EXPECT_EQ(order(), (QStringList { "a", "sheet" }));
+    rename->accept();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(rename.isNull());
+    EXPECT_FALSE(rename->isVisible());
+    EXPECT_EQ(order(), (QStringList { "a", "sheet" }));
+
+    // A dialog left to the default is deleted once done (accept() sends it no close event: it waits at
+    // the back until then).
+    QPointer<Sheet> error = platform::openWindow<Sheet>(a);
+    error->setObjectName(QStringLiteral("error"));
+    error->open();
+    error->accept();
+    EXPECT_EQ(order(), (QStringList { "a", "sheet", "error" }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(error.isNull());
+    EXPECT_EQ(order(), (QStringList { "a", "sheet" }));
 }
 
 namespace {

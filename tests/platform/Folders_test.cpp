@@ -1,0 +1,85 @@
+#include "platform/AppVersion.h"
+#include "platform/Desktop.h"
+#include "platform/Folders.h"
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using platform::Folders;
+
+TEST(Folders, StandardPlacesFollowHomeAndXdg)
+{
+    const QString home = qEnvironmentVariable("HOME");
+    EXPECT_EQ(Folders::home(), home);
+    EXPECT_EQ(Folders::preferences(), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    EXPECT_EQ(Folders::desktop(), home + QStringLiteral("/Desktop"));
+    EXPECT_EQ(Folders::documents(), home + QStringLiteral("/Documents"));
+    EXPECT_EQ(Folders::downloads(), home + QStringLiteral("/Downloads"));
+    EXPECT_EQ(Folders::executableFile(), QCoreApplication::applicationFilePath());
+}
+
+TEST(Folders, ResourcesLieInTheBundleBesideTheExecutable)
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(Folders::resources(), QDir::cleanPath(exeDir + QStringLiteral("/../Resources")));
+    Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR "/"));
+    EXPECT_EQ(Folders::resources(), QDir::cleanPath(QStringLiteral(TQ_RESOURCES_DIR)));
+    Folders::setResources({});
+    EXPECT_EQ(Folders::resources(), QDir::cleanPath(exeDir + QStringLiteral("/../Resources")));
+}
+
+TEST(Folders, PrivateTempIsOwnerOnlyAndStable)
+{
+    const QString temp = Folders::privateTemp();
+    ASSERT_FALSE(temp.isEmpty());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(temp).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(Folders::privateTemp(), temp);
+}
+
+TEST(Folders, TrashTakesFilesAway)
+{
+    const QString path = Folders::documents() + QStringLiteral("/old.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(Folders::moveToTrash(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(Folders::moveToTrash(path));
+}
+
+TEST(AppVersion, ComesFromTheBuild)
+{
+    using platform::AppVersion;
+    const QString longVersion = AppVersion::LongVersion();
+    EXPECT_EQ(longVersion.split(QLatin1Char('.')).size(), 3) << longVersion.toStdString();
+    EXPECT_TRUE(longVersion.startsWith(AppVersion::ShortVersion() + QLatin1Char('.')));
+    EXPECT_GE(AppVersion::NonReleaseVersion(), 0);
+    EXPECT_GT(AppVersion::StageCode(), 0);
+    EXPECT_EQ(AppVersion::ExecutableFile(), QCoreApplication::applicationFilePath());
+
+    QDateTime built = AppVersion::BuildDate();
+    ASSERT_TRUE(built.isValid());
+    EXPECT_LE(built, QDateTime::currentDateTimeUtc());
+    EXPECT_GT(built, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(built.time().msec(), 0);
+    // Each call gives a date of its own.
+    built = built.addDays(-400);
+    EXPECT_NE(AppVersion::BuildDate(), built);
+}
+
+TEST(Desktop, LaunchesWithoutAShellAndRefusesNothingToOpen)
+{
+    EXPECT_TRUE(platform::Desktop::launch(QStringLiteral("/bin/true"), { QStringLiteral("; rm -rf /") }));
+    EXPECT_FALSE(platform::Desktop::launch(QStringLiteral("/nonexistent/program"), {}));
+    EXPECT_FALSE(platform::Desktop::openUrl(QUrl()));
+    EXPECT_FALSE(platform::Desktop::showFolder(QString()));
+}
