@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "dialogs/ProgressWin.h"
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 
@@ -174,6 +177,39 @@ TEST_F(SessionPeerTest, TwoSessionsOnTwoServersWorkSideBySide)
     EXPECT_EQ(rowNames(b), QStringList { "two.txt" });
     EXPECT_TRUE(errorSheets(a).isEmpty());
     EXPECT_TRUE(errorSheets(b).isEmpty());
+}
+
+// Cancel on the progress sheet during a secure download: the transfer stops, the session stays connected, and
+// no partial file is left on the Desktop.
+TEST_F(SessionPeerTest, CancelStopsASecureDownload)
+{
+    ASSERT_TRUE(TestCa::instance().isValid());
+    TestCa::instance().trustInThisProcess();
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + QStringLiteral("/big.bin"), QByteArray(64 * 1024 * 1024, 'b'));
+    account.handOver(account.localFolder + QStringLiteral("/big.bin"));
+
+    SessionWin *session = newSession();
+    start(session, account, account.remoteFolder);
+    ASSERT_TRUE(listed(session, account.remoteFolder));
+    selectRow(session, 0);
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(
+        waitFor([&] { return session->progressSheet() && session->progressSheet()->TransferBar->value() > 0; }));
+    session->progressSheet()->AbortButton->click();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(session->progressSheet()->isHidden());
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_TRUE(
+        QDir(platform::Folders::desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The connection goes on: the folder lists again.
+    session->remote_RefreshList();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 } // namespace
