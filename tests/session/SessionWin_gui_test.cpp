@@ -731,4 +731,37 @@ TEST_F(SessionWinTest, ASessionClosingAfterTheControllerMakesNoNewOne)
     EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
 }
 
+TEST_F(SessionWinTest, TheHiddenToolbarSettingControlsSetTheToolbar)
+{
+    SessionWin *session = newSession();
+    ASSERT_EQ(session->mToolbar->item(2), session->mToolbar->ToolItem2);
+    EXPECT_TRUE(session->mToolbar->item(2)->isSeparator());
+
+    session->CheckBox1->setChecked(false);
+    session->CheckBox1_Action();
+    EXPECT_TRUE(session->mToolbar->isHidden());
+    session->CheckBox1->setChecked(true);
+    session->CheckBox1_Action();
+    EXPECT_FALSE(session->mToolbar->isHidden());
+
+    session->CheckBox2->setChecked(false);
+    session->CheckBox2_Action();
+    EXPECT_FALSE(session->mToolbar->toggleViewAction()->isEnabled());
+
+    session->CheckBox3->setChecked(false);
+    session->CheckBox3_Action();
+    EXPECT_FALSE(session->mToolbar->ToolItem2->isEnabled());
+
+    // No row chosen: nothing changes; a row applies its tag.
+    const Qt::ToolButtonStyle before = session->mToolbar->toolButtonStyle();
+    session->PopupMenu2_Change();
+    EXPECT_EQ(session->mToolbar->toolButtonStyle(), before);
+    session->PopupMenu2->setCurrentIndex(session->PopupMenu2->findText(QStringLiteral("Label Only")));
+    session->PopupMenu2_Change();
+    EXPECT_EQ(session->mToolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    session->PopupMenu1->setCurrentIndex(session->PopupMenu1->findText(QStringLiteral("Small")));
+    session->PopupMenu1_Change();
+    EXPECT_EQ(session->mToolbar->iconSize(), QSize(24, 24));
+}
+
 } // namespace
