@@ -70,6 +70,14 @@ void setBarRange(QProgressBar *bar, double done, double total)
     bar->setValue(int(std::clamp(std::floor(done * scale), 0.0, double(bar->maximum()))));
 }
 
+// Rows tagged 0, 1, 2... in order, none chosen.
+void fillTaggedRows(QComboBox *popup, const QStringList &rows)
+{
+    for (int tag = 0; tag < rows.size(); ++tag)
+        popup->addItem(rows.at(tag), tag);
+    popup->setCurrentIndex(-1);
+}
+
 } // namespace
 
 SessionWin::SessionWin()
@@ -632,10 +640,7 @@ void SessionWin::CheckBox3_Action()
 
 void SessionWin::PopupMenu2_Open()
 {
-    const QStringList rows { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") };
-    for (int tag = 0; tag < rows.size(); ++tag)
-        PopupMenu2->addItem(rows.at(tag), tag);
-    PopupMenu2->setCurrentIndex(-1);
+    fillTaggedRows(PopupMenu2, { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") });
 }
 
 void SessionWin::PopupMenu2_Change()
@@ -646,10 +651,7 @@ void SessionWin::PopupMenu2_Change()
 
 void SessionWin::PopupMenu1_Open()
 {
-    const QStringList rows { tr("Default"), tr("Normal"), tr("Small") };
-    for (int tag = 0; tag < rows.size(); ++tag)
-        PopupMenu1->addItem(rows.at(tag), tag);
-    PopupMenu1->setCurrentIndex(-1);
+    fillTaggedRows(PopupMenu1, { tr("Default"), tr("Normal"), tr("Small") });
 }
 
 void SessionWin::PopupMenu1_Change()
