@@ -1,9 +1,11 @@
 #include "controller/VorrinWindow.h"
 
+#include "connect/ConnectWin.h"
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
 #include "platform/WindowList.h"
+#include "session/SessionWin.h"
 #include "shell/App.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
@@ -25,6 +27,7 @@ VorrinWindow::VorrinWindow()
 {
     setWindowTitle(QStringLiteral("VorrinWindow"));
     resize(600, 400);
+    NewConnectWindowTimer->setAction([this] { NewConnectWindowTimer_Action(); });
     usercheckingforupdates->setAction([this] { usercheckingforupdates_Action(); });
     updates_timer->setAction([this] { updates_timer_Action(); });
     Timer1->setAction([this] { Timer1_Action(); });
@@ -52,7 +55,27 @@ void VorrinWindow::Event_Close()
 
 void VorrinWindow::new_connectwin_sessionwin()
 {
+    App *app = App::instance();
+    ++app->SessionWindowIDManager;
+    ++app->ConnectWindowIDManager;
+    NewSession = platform::openWindow<SessionWin>();
+    NewConnectWindowTimer->setMode(platform::Timer::Multiple);
     emit connectionPairRequested();
+}
+
+void VorrinWindow::NewConnectWindowTimer_Action()
+{
+    // A hand-over connects inside this construction, while both identifiers are still 0: it starts
+    // the front-most session window without one, which is this pair's.
+    NewConnect = platform::openWindow<ConnectWin>();
+    const App *app = App::instance();
+    NewConnect->MyWindowID = app->ConnectWindowIDManager;
+    NewConnect->MySessionWindowID = app->SessionWindowIDManager;
+    if (NewSession) {
+        NewSession->MyWindowID = app->SessionWindowIDManager;
+        NewSession->MyConnectWindowID = app->ConnectWindowIDManager;
+    }
+    NewConnectWindowTimer->setMode(platform::Timer::Off);
 }
 
 void VorrinWindow::read_prefs()

@@ -4,10 +4,13 @@
 #include "platform/Timer.h"
 #include "platform/Window.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class AUC;
+class ConnectWin;
+class SessionWin;
 
 // The program's controller: a window made once at start-up and never shown. It holds every setting
 // (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
@@ -41,6 +44,11 @@ public:
     bool imabookmark = false;
     QString bFTP;
 
+    // The pair in the making: its session window until the timer gives it a connect window, and the
+    // connect window made last.
+    QPointer<SessionWin> NewSession;
+    QPointer<ConnectWin> NewConnect;
+
     // Timers, in the order they are made.
     platform::Timer *NewConnectWindowTimer;
     platform::Timer *usercheckingforupdates;
@@ -53,6 +61,8 @@ public:
 
     // Asks for a new connection pair: a session window and, 10 ms later, its connect window.
     void new_connectwin_sessionwin();
+    // The second half of a pair: makes the connect window, then gives both windows their identifiers.
+    void NewConnectWindowTimer_Action();
 
     void read_prefs();
     void write_prefs();

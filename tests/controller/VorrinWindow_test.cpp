@@ -2,6 +2,7 @@
 #include "platform/Folders.h"
 #include "platform/OrderlyQuit.h"
 #include "platform/WindowList.h"
+#include "session/SessionWin.h"
 #include "shell/App.h"
 #include "update/AUC.h"
 
@@ -106,6 +107,11 @@ TEST_F(VorrinWindowTest, FirstStartMakesTheFoldersAndAsksForAConnection)
     EXPECT_EQ(w->prefs_BookmarksFile, QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
     StoredSettings others = *w;
     others.prefs_BookmarksFile.clear();
+    // The start-up session window keeps its size and column widths in the controller.
+    for (StoredSetting sessionValue : { &StoredSettings::sessionwinwidth, &StoredSettings::sessionwinheight,
+             &StoredSettings::sessioncolumn1width, &StoredSettings::sessioncolumn2width,
+             &StoredSettings::sessioncolumn3width, &StoredSettings::sessioncolumn4width })
+        others.*sessionValue = QString();
     EXPECT_EQ(others, StoredSettings());
     EXPECT_EQ(opened.pairRequests, 1);
     EXPECT_EQ(opened.accessorDuringOpen, w);
@@ -142,7 +148,10 @@ TEST_F(VorrinWindowTest, TheAccessorMakesOneControllerUntilItCloses)
 {
     VorrinWindow *first = VorrinWindow::instance();
     EXPECT_EQ(VorrinWindow::instance(), first);
-    EXPECT_EQ(platform::WindowList::instance().windowCount(), 1);
+    int controllers = 0;
+    for (QWidget *window : platform::WindowList::instance().windows())
+        controllers += dynamic_cast<VorrinWindow *>(window) ? 1 : 0;
+    EXPECT_EQ(controllers, 1);
     EXPECT_EQ(first->LaunchTotal, QString());
 
     // Each start reads what the last quit wrote and counts itself.
@@ -167,6 +176,9 @@ public:
 TEST_F(VorrinWindowTest, QuitWritesThirtyLinesInTheirOrderAfterTheSessionsClosed)
 {
     VorrinWindow *w = VorrinWindow::instance();
+    // The start-up session window goes first, so the stand-in below is the one whose close counts.
+    if (QWidget *startUpSession = w->NewSession)
+        startUpSession->close();
     w->tempconnectionhost = QStringLiteral("host");
     w->tempconnectionusername = QStringLiteral("user");
     w->tempconnectionpasswrd = QStringLiteral("pässword");
@@ -266,6 +278,7 @@ TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotConnected)
 
 TEST_F(VorrinWindowTest, TimersStartAsTheControllerIsMade)
 {
+    writeSettings(settingsWithStartUp("OnStartUp:Off"));
     VorrinWindow *w = VorrinWindow::instance();
     const struct
     {

@@ -1,0 +1,278 @@
+#include "connect/ConnectWin.h"
+
+#include "connect/BookmarkSplit.h"
+#include "controller/SettingsFile.h"
+#include "controller/VorrinWindow.h"
+#include "platform/ColonPath.h"
+#include "platform/LeadingNumber.h"
+#include "platform/TextFileWriter.h"
+#include "platform/WindowList.h"
+#include "session/SessionWin.h"
+#include "shell/AppImages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int MaxPort = 65535;
+const QString SecureType = QStringLiteral("SFTP");
+
+QFont textSize13()
+{
+    QFont font;
+    font.setPointSize(13);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    QFont font = textSize13();
+    font.setBold(true);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const QRect &geometry)
+{
+    auto *f = new QLineEdit(parent);
+    f->setFont(textSize13());
+    f->setGeometry(geometry);
+    return f;
+}
+
+} // namespace
+
+ConnectWin::ConnectWin()
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("New Connection"));
+    setFixedSize(357, 260);
+
+    // Made in tab order.
+    label(this, QStringLiteral("Hostname:"), QRect(20, 18, 100, 22));
+    label(this, QStringLiteral("Port:"), QRect(214, 116, 55, 22));
+    PortField = field(this, QRect(279, 116, 53, 22));
+    PortField->setText(QStringLiteral("21"));
+    ServerField = field(this, QRect(132, 18, 200, 22));
+    label(this, QStringLiteral("Username:"), QRect(10, 50, 110, 22));
+    UserField = field(this, QRect(132, 50, 200, 22));
+    label(this, QStringLiteral("Password:"), QRect(20, 82, 100, 22));
+    PassField = field(this, QRect(132, 82, 200, 22));
+    PassField->setEchoMode(QLineEdit::Password);
+    ConnectButton = new QPushButton(QStringLiteral("Connect"), this);
+    ConnectButton->setFont(textSize13());
+    ConnectButton->setGeometry(251, 220, 81, 20);
+    ConnectButton->setDefault(true);
+    ConnectButton->setEnabled(false);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setFont(textSize13());
+    CancelButton->setGeometry(164, 220, 75, 20);
+    connectiontype = new QComboBox(this);
+    connectiontype->addItems({ QStringLiteral("FTP"), SecureType });
+    connectiontype->setGeometry(132, 116, 93, 20);
+    label(this, QStringLiteral("Type:"), QRect(65, 115, 55, 22));
+    bookmarkit = new QCheckBox(QStringLiteral("Add to Bookmarks"), this);
+    bookmarkit->setGeometry(132, 184, 200, 20);
+    label(this, QStringLiteral("Initial Path:"), QRect(20, 150, 100, 22));
+    PathField = field(this, QRect(132, 150, 200, 22));
+
+    setTabOrder(PortField, ServerField);
+    setTabOrder(ServerField, UserField);
+    setTabOrder(UserField, PassField);
+    setTabOrder(PassField, ConnectButton);
+    setTabOrder(ConnectButton, CancelButton);
+    setTabOrder(CancelButton, connectiontype);
+    setTabOrder(connectiontype, bookmarkit);
+    setTabOrder(bookmarkit, PathField);
+
+    // Code that fills the fields goes through the same handlers as typing does.
+    connect(ServerField, &QLineEdit::textChanged, this, &ConnectWin::EnableConnect);
+    connect(PortField, &QLineEdit::textChanged, this, &ConnectWin::EnableConnect);
+    connect(ConnectButton, &QPushButton::clicked, this, &ConnectWin::ConnectButton_Action);
+    connect(CancelButton, &QPushButton::clicked, this, &ConnectWin::CancelButton_Action);
+    connect(connectiontype, &QComboBox::currentIndexChanged, this, &ConnectWin::connectiontype_Change);
+}
+
+void ConnectWin::Event_Open()
+{
+    VorrinWindow *controller = VorrinWindow::instance();
+    const bool handOver = controller->imabookmark;
+    if (handOver) {
+        ServerField->setText(controller->bhost);
+        UserField->setText(controller->busername);
+        PassField->setText(controller->bpassword);
+        PortField->setText(controller->bport);
+        PathField->setText(controller->binitialpath);
+        connectiontype->setCurrentIndex(controller->bFTP == SecureType ? 1 : 0);
+        // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
+        ConnectButton->click();
+    } else if (!controller->tempconnectionhost.isEmpty() && !controller->tempconnectiontype.isEmpty()) {
+        ServerField->setText(controller->tempconnectionhost);
+        UserField->setText(controller->tempconnectionusername);
+        PassField->setText(controller->tempconnectionpasswrd);
+        PortField->setText(controller->tempconnectionport);
+        PathField->setText(controller->tempconnectioninitialpath);
+        connectiontype->setCurrentIndex(controller->tempconnectiontype == SecureType ? 1 : 0);
+    }
+    controller->imabookmark = false;
+    if (!m_begun)
+        show();
+    ServerField->setFocus();
+}
+
+int ConnectWin::port() const
+{
+    return platform::leadingNumber(PortField->text());
+}
+
+void ConnectWin::EnableConnect()
+{
+    // A port past 65535 would wrap to another port and take the credentials there.
+    const int p = port();
+    ConnectButton->setEnabled(!ServerField->text().isEmpty() && p > 0 && p <= MaxPort);
+}
+
+void ConnectWin::connectiontype_Change()
+{
+    sslconnection = connectiontype->currentText() == SecureType;
+}
+
+void ConnectWin::ConnectButton_Action()
+{
+    if (bookmarkit->isChecked())
+        read_bookmarks();
+    save_recent_ftp();
+    BeginFTPConnection();
+}
+
+void ConnectWin::save_recent_ftp()
+{
+    VorrinWindow *controller = VorrinWindow::instance();
+    controller->tempconnectionhost = ServerField->text();
+    controller->tempconnectionusername = UserField->text();
+    controller->tempconnectionpasswrd = PassField->text();
+    controller->tempconnectionport = PortField->text();
+    controller->tempconnectiontype = connectiontype->currentText();
+    controller->tempconnectioninitialpath = PathField->text();
+}
+
+void ConnectWin::BeginFTPConnection()
+{
+    m_begun = true;
+    hide();
+    SessionWin *session = platform::WindowList::instance().find<SessionWin>(
+        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
+    if (session) {
+        session->Start(
+            ServerField->text(), port(), UserField->text(), PassField->text(), sslconnection, PathField->text());
+    }
+}
+
+void ConnectWin::CancelButton_Action()
+{
+    SessionWin *session = platform::WindowList::instance().find<SessionWin>(
+        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
+    if (session)
+        session->close();
+    close();
+}
+
+bool ConnectWin::Event_KeyDown(const QString &key)
+{
+    if (key.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0) {
+        for (QWidget *w : platform::WindowList::instance().windows()) {
+            if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
+                connectWin->hide();
+        }
+        QApplication::quit();
+    } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
+        VorrinWindow::instance()->new_connectwin_sessionwin();
+    }
+    return false;
+}
+
+void ConnectWin::keyPressEvent(QKeyEvent *event)
+{
+    // The text fields pass Return, Enter and Escape on to the window.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ConnectButton->isEnabled())
+            ConnectButton->click();
+        return;
+    case Qt::Key_Escape:
+        CancelButton->click();
+        return;
+    default:
+        break;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            Event_KeyDown(QString(QChar(key)));
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ConnectWin::paintEvent(QPaintEvent *)
+{
+    const QPixmap backdrop = AppImages::connectionbg();
+    if (backdrop.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, backdrop);
+}
+
+void ConnectWin::read_bookmarks()
+{
+    SettingsFile::makeDataFolders();
+    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        const qsizetype countEnd = BookmarkSplit::endOfLine(text, 0);
+        bookmarkcount = platform::leadingNumber(QString::fromUtf8(text.left(countEnd)));
+        allbookmarks = text.mid(countEnd);
+    } else if (file.exists()) {
+        // Rewriting a file we could not read would lose its bookmarks.
+        return;
+    }
+    write_bookmarks();
+}
+
+void ConnectWin::write_bookmarks()
+{
+    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
+    if (path.isEmpty())
+        return;
+    const BookmarkSplit split = BookmarkSplit::of(allbookmarks, bookmarkcount);
+    QByteArray record;
+    for (const QString &value : { ServerField->text(), ServerField->text(), UserField->text(), PassField->text(),
+             PortField->text(), connectiontype->currentText(), PathField->text() })
+        record += platform::TextFileWriter::oneLine(value).toUtf8() + '\n';
+    const QByteArray records = split.seen + record + split.unseen;
+
+    platform::TextFileWriter writer(path);
+    writer.writeLine(QString::number(split.seenCount + 1));
+    writer.writeBytes(records);
+    writer.setCodes(QStringLiteral("KvBm"), QStringLiteral("kVr0"));
+    if (!writer.commit())
+        return;
+    // What this window now knows of the file, should it be gone at the next append.
+    bookmarkcount = split.seenCount + 1;
+    allbookmarks = records;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The error sheet: a bold title and one message on the session window that failed. Its OK brings the
+// session's connect window back so the details can be corrected, except after a "550" refusal, then
+// the sheet closes itself. Made anew for every error, through platform::openWindow<ErrorWin>().
+class ErrorWin : public platform::Window<QDialog>
+{
+    Q_OBJECT
+public:
+    ErrorWin();
+
+    // Written by the session right after Set.
+    int MyConnectWindowID = 0;
+    QString ErrorCode;
+
+    // Shows title and message (as plain text: both may come from a server) and opens the sheet
+    // window-modal on parent; returns at once.
+    void Set(QWidget *parent, const QString &title, const QString &message);
+
+    void OKButton_Action();
+
+    QLabel *TitleField;
+    QLabel *MessageField;
+    QPushButton *OKButton;
+
+protected:
+    void reject() override;
+
+private:
+    void show_connection_window();
+
+    bool m_answered = false;
+};

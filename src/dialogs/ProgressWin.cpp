@@ -1,0 +1,128 @@
+#include "dialogs/ProgressWin.h"
+
+#include "ftpkit/FTPModule.h"
+#include "session/SessionWin.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QLabel *line(QWidget *parent, const QRect &geometry, int pointSize, bool bold)
+{
+    auto *l = new QLabel(parent);
+    QFont font;
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    l->setFont(font);
+    l->setGeometry(geometry);
+    // Names in the steps come from the server: never rich text.
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// The bar holds ints: a total beyond their range is shown in proportion, never wrapped.
+constexpr double BarSteps = 1000000.0;
+
+} // namespace
+
+ProgressWin::ProgressWin()
+    : AbortButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , TaskField(line(this, QRect(14, 11, 222, 20), 13, true))
+    , ProgressField(line(this, QRect(14, 32, 222, 20), 11, false))
+    , TransferBar(new QProgressBar(this))
+    , TransferDetails(line(this, QRect(14, 69, 141, 20), 11, false))
+{
+    setWindowTitle(QStringLiteral("Progress"));
+    resize(253, 123);
+    AbortButton->setGeometry(167, 85, 69, 20);
+    QFont buttonFont;
+    buttonFont.setPointSize(13);
+    AbortButton->setFont(buttonFont);
+    AbortButton->setAutoDefault(false);
+    connect(AbortButton, &QPushButton::clicked, this, &ProgressWin::AbortButton_Action);
+    TransferBar->setGeometry(14, 55, 222, 12);
+    TransferBar->setTextVisible(false);
+    TransferBar->setRange(0, 0);
+    TransferBar->setValue(0);
+}
+
+void ProgressWin::Set(SessionWin *session)
+{
+    Parent = session;
+    setParent(session, windowFlags());
+    open();
+}
+
+SessionWin *ProgressWin::session() const
+{
+    return Parent;
+}
+
+void ProgressWin::Update(const QString &task, const QString &detail)
+{
+    TaskField->setText(task);
+    ProgressField->setText(detail);
+    if (!isVisible())
+        show();
+}
+
+void ProgressWin::Transfer(double done, double total, double /*step*/)
+{
+    if (!std::isfinite(done) || done < 0)
+        done = 0;
+    if (!std::isfinite(total) || total < 0)
+        total = 0;
+    if (total < done) {
+        TransferBar->setRange(0, 0);
+        TransferBar->setValue(0);
+        TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
+    } else {
+        if (total <= INT_MAX) {
+            TransferBar->setRange(0, int(total));
+            TransferBar->setValue(int(done));
+        } else {
+            TransferBar->setRange(0, int(BarSteps));
+            TransferBar->setValue(int(std::floor(done / total * BarSteps)));
+        }
+        TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
+    }
+    if (!isVisible())
+        show();
+}
+
+void ProgressWin::Hide()
+{
+    hide();
+    AbortButton->setEnabled(true);
+    TaskField->clear();
+    ProgressField->clear();
+    TransferDetails->clear();
+    TransferBar->setRange(0, 0);
+    TransferBar->setValue(0);
+}
+
+void ProgressWin::AbortButton_Action()
+{
+    // The session may hide this sheet, or close it, while it aborts.
+    QPointer<ProgressWin> self(this);
+    if (Parent)
+        Parent->AbortTransfer();
+    if (!self)
+        return;
+    AbortButton->setEnabled(false);
+    Hide();
+}
+
+void ProgressWin::reject()
+{
+    AbortButton_Action();
+}
+
+void ProgressWin::Event_Close()
+{
+    Parent = nullptr;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class SessionWin;
+
+// The progress sheet of a session window: the kit's task in bold, the current step, a bar and a byte
+// line, and a Cancel that aborts the session's running operation. A session makes at most one, through
+// platform::openWindow<ProgressWin>(), keeps it hidden between operations and closes it with itself.
+class ProgressWin : public platform::Window<QDialog>
+{
+    Q_OBJECT
+public:
+    ProgressWin();
+
+    // Remembers the session and opens the sheet window-modal on it, empty.
+    void Set(SessionWin *session);
+    // Task and step texts (plain text: names come from the server); the bar and byte line stay.
+    void Update(const QString &task, const QString &detail);
+    // Bytes done, bytes in total (0: unknown), bytes in this step (unused). Totals beyond the bar's
+    // int range are scaled, never wrapped.
+    void Transfer(double done, double total, double step);
+    // Hides the sheet and empties it: lines cleared, bar at 0 of 0, Cancel enabled.
+    void Hide();
+
+    void AbortButton_Action();
+    void Event_Close() override;
+
+    SessionWin *session() const;
+
+    QPushButton *AbortButton;
+    QLabel *TaskField;
+    QLabel *ProgressField;
+    QProgressBar *TransferBar;
+    QLabel *TransferDetails;
+
+protected:
+    // Escape presses Cancel.
+    void reject() override;
+
+private:
+    QPointer<SessionWin> Parent;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ftpkit/FTPListItem.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+// The rows of a session's file list: one listed entry a row, in the server's order, with its name,
+// size, date and kind. Cell texts are made only when the view asks, so a folder of 100,000 entries
+// costs one copy of its items.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, SizeColumn, ModifiedColumn, KindColumn, ColumnCount };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    // Replaces every row.
+    void setItems(QList<ftpkit::FTPListItem> items);
+    // The entry shown on a row (the row's tag).
+    const ftpkit::FTPListItem &item(int row) const { return m_items.at(row); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The Modified column's text: the locale's long date, a blank, its short time.
+    static QString dateText(const QDateTime &when);
+
+private:
+    QList<ftpkit::FTPListItem> m_items;
+};

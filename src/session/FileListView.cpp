@@ -1,0 +1,135 @@
+#include "session/FileListView.h"
+
+#include "session/ColumnWidths.h"
+#include "session/FileListModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int RowHeight = 16;
+
+// Rows of one fixed height, whatever the font asks for.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return { QStyledItemDelegate::sizeHint(option, index).width(), RowHeight };
+    }
+};
+
+} // namespace
+
+FileListView::FileListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new FileListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new RowDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(RowHeight, RowHeight));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont listFont = font();
+    listFont.setPointSize(11);
+    setFont(listFont);
+
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setMouseTracking(true);
+    header()->viewport()->installEventFilter(this);
+    header()->installEventFilter(this);
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
+    // A column the user drags keeps its pixels from then on.
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (m_applying)
+            return;
+        QStringList pixels;
+        for (int width : actualColumnWidths())
+            pixels.append(QString::number(width));
+        m_widths = pixels.join(QLatin1Char(','));
+    });
+
+    setColumnWidths(ColumnWidths::Default);
+}
+
+int FileListView::availableWidth() const
+{
+    // Worked out from the list's own size, so it holds before the window is first laid out.
+    return std::max(0, contentsRect().width() - verticalScrollBar()->sizeHint().width());
+}
+
+void FileListView::applyColumnWidths()
+{
+    const QList<int> widths = ColumnWidths::resolve(m_widths, FileListModel::ColumnCount, availableWidth());
+    const QScopedValueRollback applying(m_applying, true);
+    for (int column = 0; column < widths.size(); ++column)
+        header()->resizeSection(column, widths.at(column));
+}
+
+void FileListView::setColumnWidths(const QString &text)
+{
+    m_widths = text;
+    applyColumnWidths();
+}
+
+QList<int> FileListView::actualColumnWidths() const
+{
+    QList<int> widths;
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        widths.append(header()->sectionSize(column));
+    return widths;
+}
+
+QList<int> FileListView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int FileListView::selectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    emit keyDown(event);
+    QTreeView::keyPressEvent(event);
+}
+
+void FileListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    if (ColumnWidths::isRelative(m_widths, FileListModel::ColumnCount))
+        applyColumnWidths();
+}
+
+bool FileListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove)
+        emit mouseMoved();
+    return QTreeView::eventFilter(watched, event);
+}

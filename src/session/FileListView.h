@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QTreeView>
+
+class FileListModel;
+class QKeyEvent;
+
+// The session's file list: four resizable columns over a FileListModel, several rows selectable,
+// no sorting, no hierarchy. It tells its window of keys, double-clicks and mouse movements.
+class FileListView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit FileListView(QWidget *parent = nullptr);
+
+    FileListModel *listModel() const { return m_model; }
+
+    // The column widths as a width text (see ColumnWidths); shares of the width follow the list's
+    // width until pixel widths are set.
+    void setColumnWidths(const QString &text);
+    QString columnWidthsText() const { return m_widths; }
+    // The columns' actual widths in pixels.
+    QList<int> actualColumnWidths() const;
+
+    // The row the list counts as selected: the current row when it is selected, else the first
+    // selected row; -1 when none is.
+    int selectedIndex() const;
+    QList<int> selectedRows() const;
+
+signals:
+    // A key typed while the list has the focus, before the list's own handling.
+    void keyDown(QKeyEvent *event);
+    void mouseMoved();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int availableWidth() const;
+    void applyColumnWidths();
+
+    FileListModel *m_model;
+    QString m_widths;
+    bool m_applying = false;
+};

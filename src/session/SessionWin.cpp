@@ -1,0 +1,661 @@
+#include "session/SessionWin.h"
+
+#include "controller/SettingTokens.h"
+#include "controller/SettingsFile.h"
+#include "controller/VorrinWindow.h"
+#include "dialogs/ErrorWin.h"
+#include "dialogs/ProgressWin.h"
+#include "ftpkit/FTPModule.h"
+#include "platform/ColonPath.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/LeadingNumber.h"
+#include "platform/Timer.h"
+#include "platform/ToolbarUtilities.h"
+#include "platform/WindowList.h"
+#include "session/BackupsTable.h"
+#include "session/ColumnWidths.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+#include "session/SessionToolbar.h"
+#include "session/StripCanvas.h"
+#include "shell/App.h"
+#include "shell/AppImages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr int StripHeight = 40;
+constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
+const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
+
+// The controller's settings as they are now. A session never makes a controller of its own: one closing
+// at quit, after the controller, must not open a new one (and with it a new connection).
+const StoredSettings &settings()
+{
+    static const StoredSettings none;
+    const VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
+    return controller ? *controller : none;
+}
+
+VorrinWindow *controller()
+{
+    return platform::WindowList::instance().find<VorrinWindow>();
+}
+
+bool stripMode()
+{
+    return SettingTokens::notifiesInStrip(settings().prefs_ServerNotifications);
+}
+
+// A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
+void setBarRange(QProgressBar *bar, double done, double total)
+{
+    constexpr double limit = std::numeric_limits<int>::max();
+    const double top = std::max({ done, total, 0.0 });
+    const double scale = top > limit ? limit / top : 1.0;
+    bar->setRange(0, int(std::max(0.0, std::floor(total * scale))));
+    bar->setValue(int(std::clamp(std::floor(done * scale), 0.0, double(bar->maximum()))));
+}
+
+// Rows tagged 0, 1, 2... in order, none chosen.
+void fillTaggedRows(QComboBox *popup, const QStringList &rows)
+{
+    for (int tag = 0; tag < rows.size(); ++tag)
+        popup->addItem(rows.at(tag), tag);
+    popup->setCurrentIndex(-1);
+}
+
+} // namespace
+
+SessionWin::SessionWin()
+    : mySocket(nullptr)
+{
+    setMinimumSize(500, 265);
+    setMaximumSize(2500, 2500);
+    resize(550, 300);
+
+    auto *content = new QWidget(this);
+    setCentralWidget(content);
+    content->installEventFilter(this);
+
+    FileList = new FileListView(content);
+    FileList->setGeometry(0, StripHeight, 550, 260);
+    connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
+    connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
+    connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+
+    makeSocket();
+
+    mToolbar = new SessionToolbar(this);
+    addToolBar(mToolbar);
+    connect(mToolbar, &SessionToolbar::Action, this, &SessionWin::mToolbar_Action);
+
+    // The toolbar-setting controls lie outside the content and are never shown.
+    auto hiddenBox = [content](const QString &caption) {
+        auto *box = new QCheckBox(caption, content);
+        box->setChecked(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->hide();
+        return box;
+    };
+    CheckBox3 = hiddenBox(tr("Links Enabled"));
+    CheckBox2 = hiddenBox(tr("Toolbar Button"));
+    CheckBox1 = hiddenBox(tr("Toolbar Visible"));
+    connect(CheckBox3, &QCheckBox::clicked, this, &SessionWin::CheckBox3_Action);
+    connect(CheckBox2, &QCheckBox::clicked, this, &SessionWin::CheckBox2_Action);
+    connect(CheckBox1, &QCheckBox::clicked, this, &SessionWin::CheckBox1_Action);
+    auto hiddenPopup = [content] {
+        auto *popup = new QComboBox(content);
+        popup->setFocusPolicy(Qt::NoFocus);
+        popup->hide();
+        return popup;
+    };
+    PopupMenu2 = hiddenPopup();
+    PopupMenu1 = hiddenPopup();
+    connect(PopupMenu2, &QComboBox::activated, this, &SessionWin::PopupMenu2_Change);
+    connect(PopupMenu1, &QComboBox::activated, this, &SessionWin::PopupMenu1_Change);
+    StaticText2 = new QLabel(tr("Set Mode:"), content);
+    StaticText1 = new QLabel(tr("Set Size:"), content);
+    for (QLabel *label : { StaticText2, StaticText1 }) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->hide();
+    }
+    PopupMenu2_Open();
+    PopupMenu1_Open();
+
+    BackupsList = new BackupsTable(this);
+
+    KeepAlive = new platform::Timer(this, KeepAlivePeriodMs, platform::Timer::Multiple);
+    KeepAlive->setAction([this] { KeepAlive_Action(); });
+
+    NotificationControls = new StripCanvas(content);
+    NotificationControls->setBackdrop(AppImages::notificationbg());
+    TransferBar = new QProgressBar(NotificationControls);
+    TransferBar->setRange(0, 0);
+    TransferBar->setValue(0);
+    TransferBar->setTextVisible(false);
+    TransferBar->hide();
+    IconCanvas = new StripCanvas(NotificationControls);
+    IconCanvas->setGeometry(18, 4, 32, 32);
+    IconCanvas->setBackdrop(AppImages::progressicongray());
+    notificationtext = new QLabel(tr("All Done."), NotificationControls);
+    notificationtext->setTextFormat(Qt::PlainText);
+    notificationtext->setGeometry(62, 10, 356, 20);
+    QFont stripFont = notificationtext->font();
+    stripFont.setPointSize(11);
+    notificationtext->setFont(stripFont);
+    QPalette palette = notificationtext->palette();
+    palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
+    notificationtext->setPalette(palette);
+    layoutContent();
+}
+
+SessionWin::~SessionWin() = default;
+
+// ---- lifecycle ----
+
+void SessionWin::makeSocket()
+{
+    if (mySocket) {
+        // A new login never hears of the old connection again.
+        disconnect(mySocket, nullptr, this, nullptr);
+        if (mySocket->IsConnected())
+            mySocket->Disconnect();
+        mySocket->deleteLater();
+    }
+    mySocket = new ftpkit::FTPSocket(this);
+    using S = ftpkit::FTPSocket;
+    connect(mySocket, &S::TCPError, this, &SessionWin::mySocket_TCPError);
+    connect(mySocket, &S::ProtocolError, this, &SessionWin::mySocket_ProtocolError);
+    connect(mySocket, &S::OperationCompleted, this, &SessionWin::mySocket_OperationCompleted);
+    connect(mySocket, &S::LoggedIn, this, &SessionWin::mySocket_LoggedIn);
+    connect(mySocket, &S::LoginFailed, this, &SessionWin::mySocket_LoginFailed);
+    connect(mySocket, &S::ProgressChange, this, &SessionWin::mySocket_ProgressChange);
+    connect(mySocket, &S::TransferProgress, this, &SessionWin::mySocket_TransferProgress);
+    connect(mySocket, &S::TimedOut, this, &SessionWin::mySocket_TimedOut);
+    connect(mySocket, &S::FileComplete, this,
+        [this](const QString &, const QString &, const QString &, bool, bool, bool upload, bool) {
+            mySocket_FileComplete(upload);
+        });
+    connect(mySocket, &S::AbortSuccess, this, &SessionWin::mySocket_AbortSuccess);
+    connect(mySocket, &S::ListReceived, this, &SessionWin::mySocket_ListReceived);
+    connect(mySocket, &S::DirectoryCreated, this, &SessionWin::mySocket_DirectoryCreated);
+    connect(mySocket, &S::RenameSuccess, this, &SessionWin::mySocket_RenameSuccess);
+    connect(mySocket, &S::DeleteSuccess, this, &SessionWin::mySocket_DeleteSuccess);
+    connect(mySocket, &S::DirectoryComplete, this,
+        [this](const QString &, const QString &, bool, bool, bool upload) { mySocket_DirectoryComplete(upload); });
+    connect(mySocket, &S::QueueCompleted, this, &SessionWin::mySocket_QueueCompleted);
+}
+
+void SessionWin::Event_Open()
+{
+    // The saved size is read and applied before the window shows: showing raises the resize event, which
+    // saves the size it has.
+    const StoredSettings &saved = settings();
+    const int height = platform::leadingNumber(saved.sessionwinheight);
+    const int width = platform::leadingNumber(saved.sessionwinwidth);
+    if (height > 0 && width > 0)
+        resize(width, height);
+    show();
+
+    SetNotificationType();
+
+    QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
+    if (App::StageCode() == 2)
+        title += QStringLiteral(" (Beta)");
+    setWindowTitle(title);
+
+    if (!saved.sessioncolumn1width.isEmpty() && !saved.sessioncolumn2width.isEmpty()) {
+        FileList->setColumnWidths(saved.sessioncolumn1width + QLatin1Char(',') + saved.sessioncolumn2width
+            + QLatin1Char(',') + saved.sessioncolumn3width + QLatin1Char(',') + saved.sessioncolumn4width);
+    }
+
+    read_BackupsDefinition();
+}
+
+void SessionWin::Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
+    const QString &initialPath)
+{
+    FTPConnectionDetails_Hostname = host;
+    FTPConnectionDetails_Port = QString::number(port);
+    FTPConnectionDetails_Username = username;
+    FTPConnectionDetails_Password = password;
+    FTPConnectionDetails_Type = secure ? QStringLiteral("SFTP") : QStringLiteral("FTP");
+    FTPConnectionDetails_InitialPath = initialPath;
+    setWindowTitle(host + QLatin1Char('/') + initialPath);
+    MyInitialPath = initialPath;
+
+    makeSocket();
+    mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
+    mySocket->setUsePassive(SettingTokens::usesPassiveMode(settings().prefs_UsePassiveMode));
+    mySocket->setEncoding(QStringConverter::Utf8);
+    mySocket->Login(host, port, username, password);
+}
+
+void SessionWin::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Event_Resized();
+}
+
+void SessionWin::Event_Resized()
+{
+    if (VorrinWindow *settings = controller()) {
+        settings->sessionwinwidth = QString::number(width());
+        settings->sessionwinheight = QString::number(height());
+    }
+    const QList<int> widths = FileList->actualColumnWidths();
+    if (width() < std::accumulate(widths.begin(), widths.end(), 0))
+        FileList->setColumnWidths(ColumnWidths::Default);
+}
+
+void SessionWin::Event_Close()
+{
+    FileList_MouseMove();
+    if (myProgress)
+        myProgress->close();
+    myProgress = nullptr;
+    if (mySocket->IsConnected())
+        mySocket->Disconnect();
+}
+
+void SessionWin::KeepAlive_Action()
+{
+    if (SettingTokens::keepsConnectionsAlive(settings().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
+        && FTPStatus_Connected)
+        remote_RefreshList();
+}
+
+bool SessionWin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        layoutContent();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void SessionWin::layoutContent()
+{
+    const QWidget *content = centralWidget();
+    const int w = content->width();
+    const int top = NotificationControls->isHidden() ? 0 : StripHeight;
+    NotificationControls->setGeometry(0, 0, w, StripHeight);
+    TransferBar->setGeometry(w - 120, 10, 100, 18);
+    FileList->setGeometry(0, top, w, std::max(0, content->height() - top));
+    // Outside the content, where no one reaches them.
+    CheckBox3->move(w + 20, 10);
+    CheckBox2->move(w + 20, 30);
+    CheckBox1->move(w + 20, 50);
+    StaticText2->move(w + 20, 80);
+    PopupMenu2->move(w + 90, 80);
+    StaticText1->move(w + 20, 110);
+    PopupMenu1->move(w + 90, 110);
+}
+
+// ---- socket events ----
+
+void SessionWin::mySocket_LoggedIn()
+{
+    FTPStatus_Connected = true;
+    if (!MyInitialPath.isEmpty())
+        mySocket->ListFiles(MyInitialPath, false);
+    else if (mySocket->CurrentDirectory().isEmpty())
+        // The server named no folder: list one whose absolute path is known, so every row's path is true.
+        mySocket->ListFiles(QStringLiteral("/"), true);
+    else
+        mySocket->ListFiles(true);
+}
+
+void SessionWin::mySocket_LoginFailed(const ftpkit::FTPResponse &reply)
+{
+    FTPStatus_Connected = false;
+    CloseProgress();
+    ShowError(tr("Login Failure"), reply.Text, QString::number(reply.Code));
+}
+
+void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
+{
+    FTPStatus_Connected = false;
+    UploadisRestoration = false;
+    CloseProgress();
+    ShowError(tr("Connection closed"),
+        QStringLiteral("The server exceeded the ") + QString::number(mySocket->Timeout())
+            + QStringLiteral(" second timeout."),
+        QString());
+}
+
+void SessionWin::mySocket_TCPError(int number)
+{
+    FTPStatus_Connected = false;
+    UploadisRestoration = false;
+    CloseProgress();
+    ShowError(tr("Connection Lost"),
+        QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered."), QString());
+}
+
+void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
+{
+    if (myProgress) {
+        ProgressWin *sheet = myProgress;
+        myProgress = nullptr;
+        sheet->close();
+    }
+    ShowError(tr("Protocol Error"), reply.Text, QString::number(reply.Code));
+}
+
+void SessionWin::mySocket_OperationCompleted()
+{
+    if (mySocket->IsIdle())
+        CloseProgress();
+    SetLocalProgressComplete();
+}
+
+void SessionWin::mySocket_AbortSuccess()
+{
+    CloseProgress();
+}
+
+void SessionWin::mySocket_QueueCompleted()
+{
+    mySocket->ListFiles(myPath, false);
+    if (UploadisRestoration) {
+        UploadisRestoration = false;
+        platform::MessageBox box;
+        box.message = QStringLiteral("The item '") + RestoreName + QStringLiteral(" has been successfully restored!");
+        platform::Dialogs::instance().showMessage(box);
+    }
+    SetLocalProgressComplete();
+}
+
+void SessionWin::mySocket_FileComplete(bool upload)
+{
+    if (upload)
+        mySocket->ListFiles(myPath, false);
+    SetLocalProgressComplete();
+}
+
+void SessionWin::mySocket_DirectoryComplete(bool upload)
+{
+    if (upload)
+        mySocket->ListFiles(myPath, false);
+}
+
+void SessionWin::mySocket_DeleteSuccess()
+{
+    mySocket->ListFiles(myPath, false);
+}
+
+void SessionWin::mySocket_DirectoryCreated()
+{
+    mySocket->ListFiles(myPath, false);
+}
+
+void SessionWin::mySocket_RenameSuccess()
+{
+    remote_RefreshList();
+}
+
+void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
+{
+    const ftpkit::FTPListing visible = listing.VisibleFiles();
+    setWindowTitle(mySocket->Address() + visible.Path());
+    myPath = visible.Path();
+    FileList->listModel()->setItems(visible.items());
+}
+
+void SessionWin::AbortTransfer()
+{
+    // A cancelled restore must not make the next queue announce one.
+    UploadisRestoration = false;
+    if (mySocket->IsLoggedIn()) {
+        mySocket->Abort(true);
+        return;
+    }
+    CloseProgress();
+    mySocket->Disconnect();
+}
+
+void SessionWin::close_this_session()
+{
+    // This window, found by itself: a walk by identifier could reach another window still at 0.
+    close();
+}
+
+void SessionWin::CloseProgress()
+{
+    if (myProgress)
+        myProgress->Hide();
+}
+
+void SessionWin::ShowError(const QString &title, const QString &message, const QString &code)
+{
+    auto *sheet = platform::openWindow<ErrorWin>();
+    sheet->Set(this, title, message);
+    sheet->MyConnectWindowID = MyConnectWindowID;
+    sheet->ErrorCode = code;
+}
+
+// ---- progress ----
+
+void SessionWin::ShowProgress()
+{
+    if (myProgress)
+        return;
+    myProgress = platform::openWindow<ProgressWin>();
+    myProgress->Set(this);
+}
+
+void SessionWin::mySocket_ProgressChange(const QString &task, const QString &detail)
+{
+    if (stripMode()) {
+        CurrentTask = task;
+        notificationtext->show();
+        IconCanvas->setBackdrop(AppImages::progressicon());
+        TransferBar->show();
+        return;
+    }
+    ShowProgress();
+    if (myProgress)
+        myProgress->Update(task, detail);
+}
+
+void SessionWin::mySocket_TransferProgress(double done, double total, double step)
+{
+    if (stripMode()) {
+        ShowTransferLocal(done, total, step);
+        return;
+    }
+    ShowProgress();
+    if (myProgress)
+        myProgress->Transfer(done, total, step);
+}
+
+void SessionWin::ShowTransferLocal(double done, double total, double)
+{
+    if (total < done) {
+        IconCanvas->setBackdrop(AppImages::progressicon());
+        TransferBar->show();
+        TransferBar->setRange(0, 0);
+        TransferBar->setValue(0);
+        notificationtext->setText(CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
+        return;
+    }
+    // A transfer of known size keeps its bar and working icon in sight.
+    IconCanvas->setBackdrop(AppImages::progressicon());
+    TransferBar->show();
+    setBarRange(TransferBar, done, total);
+    notificationtext->setText(
+        CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
+}
+
+void SessionWin::SetLocalProgressComplete()
+{
+    notificationtext->setText(tr("All Done."));
+    IconCanvas->setBackdrop(AppImages::progressicongray());
+    TransferBar->hide();
+}
+
+void SessionWin::SetNotificationType()
+{
+    NotificationControls->setVisible(stripMode());
+    layoutContent();
+}
+
+// ---- file list ----
+
+void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
+{
+    if (!item.IsFile()) {
+        mySocket->ListFiles(item.Path, true);
+        return;
+    }
+    // The name comes from the server: it must stay one name inside the Desktop.
+    if (!ftpkit::IsSafeLocalName(item.Name))
+        return;
+    const QString desktop = platform::Folders::desktop();
+    if (desktop.isEmpty())
+        return;
+    mySocket->DownloadFile(item.Path, QDir(desktop).filePath(item.Name), false, false);
+}
+
+void SessionWin::FileList_DoubleClick()
+{
+    const int row = FileList->selectedIndex();
+    if (row >= 0)
+        TakeAction(FileList->listModel()->item(row));
+}
+
+bool SessionWin::FileList_KeyDown(QKeyEvent *event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn) {
+        const QList<int> rows = FileList->selectedRows();
+        if (rows.size() == 1)
+            TakeAction(FileList->listModel()->item(rows.first()));
+    }
+    return false;
+}
+
+void SessionWin::keyPressEvent(QKeyEvent *event)
+{
+    if (!Event_KeyDown(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool SessionWin::Event_KeyDown(QKeyEvent *event)
+{
+    const bool command = event->modifiers().testFlag(Qt::ControlModifier);
+    if (command && event->key() == Qt::Key_W) {
+        close_this_session();
+        return true;
+    }
+    if (command && event->key() == Qt::Key_O) {
+        const int row = FileList->selectedIndex();
+        if (row >= 0)
+            TakeAction(FileList->listModel()->item(row));
+    }
+    return false;
+}
+
+void SessionWin::FileList_MouseMove()
+{
+    VorrinWindow *settings = controller();
+    if (!settings)
+        return;
+    const QList<int> widths = FileList->actualColumnWidths();
+    settings->sessioncolumn1width = QString::number(widths.value(0));
+    settings->sessioncolumn2width = QString::number(widths.value(1));
+    settings->sessioncolumn3width = QString::number(widths.value(2));
+    settings->sessioncolumn4width = QString::number(widths.value(3));
+}
+
+// ---- folder commands ----
+
+void SessionWin::remote_RefreshList()
+{
+    mySocket->ListFiles(myPath, false);
+}
+
+void SessionWin::remote_GoRoot()
+{
+    mySocket->ListFiles(QStringLiteral("/"), false);
+}
+
+void SessionWin::remote_GoBack()
+{
+    mySocket->ListFiles(ftpkit::ParentDirectory(myPath, QStringLiteral("/")), false);
+}
+
+void SessionWin::mToolbar_Action(QAction *item)
+{
+    if (item == mToolbar->toolbar_goback)
+        remote_GoBack();
+    else if (item == mToolbar->toolbar_root)
+        remote_GoRoot();
+    else if (item == mToolbar->toolbar_refresh)
+        remote_RefreshList();
+}
+
+// ---- backups ----
+
+void SessionWin::read_BackupsDefinition()
+{
+    BackupsList->DeleteAllRows();
+    SettingsFile::makeDataFolders();
+    const QString path = platform::ColonPath::resolve(BackupsDefinitionPath);
+    if (path.isEmpty())
+        return;
+    for (const QStringList &record : BackupsTable::readDefinition(path))
+        BackupsList->AddRow(record);
+}
+
+// ---- hidden toolbar-setting controls ----
+
+void SessionWin::CheckBox1_Action()
+{
+    platform::ToolbarUtilities::ToolbarVisible(this, CheckBox1->isChecked());
+}
+
+void SessionWin::CheckBox2_Action()
+{
+    platform::ToolbarUtilities::HasToolbarButton(this, CheckBox2->isChecked());
+}
+
+void SessionWin::CheckBox3_Action()
+{
+    mToolbar->ToolItem2->setEnabled(CheckBox3->isChecked());
+}
+
+void SessionWin::PopupMenu2_Open()
+{
+    fillTaggedRows(PopupMenu2, { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") });
+}
+
+void SessionWin::PopupMenu2_Change()
+{
+    if (PopupMenu2->currentIndex() != -1)
+        platform::ToolbarUtilities::DisplayMode(mToolbar, PopupMenu2->currentData().toInt());
+}
+
+void SessionWin::PopupMenu1_Open()
+{
+    fillTaggedRows(PopupMenu1, { tr("Default"), tr("Normal"), tr("Small") });
+}
+
+void SessionWin::PopupMenu1_Change()
+{
+    if (PopupMenu1->currentIndex() != -1)
+        platform::ToolbarUtilities::DisplaySize(mToolbar, PopupMenu1->currentData().toInt());
+}

@@ -1,0 +1,176 @@
+#include "PairFixture.h"
+
+namespace {
+
+class ConnectWinTest : public PairFixture
+{
+};
+
+TEST_F(ConnectWinTest, ANewWindowWithoutALastConnectionWaitsForAHost)
+{
+    ConnectWin *w = makePair();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New Connection"));
+    EXPECT_TRUE(w->ServerField->text().isEmpty());
+    EXPECT_EQ(w->PortField->text(), QStringLiteral("21"));
+    EXPECT_EQ(w->connectiontype->currentText(), QStringLiteral("FTP"));
+    EXPECT_FALSE(w->bookmarkit->isChecked());
+    EXPECT_EQ(w->PassField->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w->ConnectButton->isEnabled());
+    EXPECT_TRUE(w->ServerField->hasFocus() || QApplication::focusWidget() == nullptr);
+
+    QTest::keyClick(w->ServerField, Qt::Key_A);
+    EXPECT_TRUE(w->ConnectButton->isEnabled());
+    QTest::keyClick(w->ServerField, Qt::Key_Backspace);
+    EXPECT_FALSE(w->ConnectButton->isEnabled());
+}
+
+TEST_F(ConnectWinTest, ConnectNeedsAHostAndAPortFromOneTo65535)
+{
+    struct Case
+    {
+        const char *host;
+        const char *port;
+        bool enabled;
+        int startedWith;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", "21", true, 21 },
+        { "127.0.0.1", "2121", true, 2121 },
+        { "127.0.0.1", "1", true, 1 },
+        { "127.0.0.1", "65535", true, 65535 },
+        { "127.0.0.1", " 990", true, 990 },
+        { "127.0.0.1", "0", false, 0 },
+        { "127.0.0.1", "", false, 0 },
+        { "127.0.0.1", "ftp", false, 0 },
+        { "127.0.0.1", "-21", false, 0 },
+        // Past 65535 the port would wrap to another one and the credentials go there.
+        { "127.0.0.1", "65536", false, 0 },
+        { "127.0.0.1", "65557", false, 0 },
+        { "127.0.0.1", "99999999999", false, 0 },
+        { "", "21", false, 0 },
+    };
+    for (const Case &c : cases) {
+        ConnectWin *w = makePair();
+        SessionWin *session = controller->NewSession;
+        w->ServerField->setText(QString::fromLatin1(c.host));
+        w->PortField->setText(QString::fromLatin1(c.port));
+        EXPECT_EQ(w->ConnectButton->isEnabled(), c.enabled) << c.host << " port " << c.port;
+        QTest::keyClick(w->PortField, Qt::Key_Return);
+        if (c.enabled) {
+            EXPECT_FALSE(w->isVisible()) << c.port;
+            EXPECT_EQ(session->FTPConnectionDetails_Port, QString::number(c.startedWith)) << c.port;
+        } else {
+            EXPECT_TRUE(w->isVisible()) << c.port;
+            EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty()) << c.port;
+        }
+    }
+}
+
+TEST_F(ConnectWinTest, TheTypeSetsTheSecureFlagAndLeavesThePort)
+{
+    ConnectWin *w = makePair();
+    w->connectiontype->setCurrentText(QStringLiteral("SFTP"));
+    EXPECT_TRUE(w->sslconnection);
+    EXPECT_EQ(w->PortField->text(), QStringLiteral("21"));
+    w->connectiontype->setCurrentText(QStringLiteral("FTP"));
+    EXPECT_FALSE(w->sslconnection);
+}
+
+TEST_F(ConnectWinTest, ALastConnectionPrefillsEveryFieldWithoutConnecting)
+{
+    controller->tempconnectionhost = QStringLiteral("127.0.0.1");
+    controller->tempconnectionusername = QStringLiteral("ann");
+    controller->tempconnectionpasswrd = QStringLiteral("pw");
+    controller->tempconnectionport = silentPort();
+    controller->tempconnectiontype = QStringLiteral("SFTP");
+    controller->tempconnectioninitialpath = QStringLiteral("/pub");
+    ConnectWin *w = makePair();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ServerField->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(w->UserField->text(), QStringLiteral("ann"));
+    EXPECT_EQ(w->PassField->text(), QStringLiteral("pw"));
+    EXPECT_EQ(w->PortField->text(), silentPort());
+    EXPECT_EQ(w->PathField->text(), QStringLiteral("/pub"));
+    EXPECT_TRUE(w->sslconnection);
+    EXPECT_TRUE(w->ConnectButton->isEnabled());
+    EXPECT_TRUE(controller->NewSession->FTPConnectionDetails_Hostname.isEmpty());
+
+    // A host without a type is no last connection.
+    controller->tempconnectiontype.clear();
+    ConnectWin *bare = makePair();
+    EXPECT_TRUE(bare->ServerField->text().isEmpty());
+    EXPECT_EQ(bare->PortField->text(), QStringLiteral("21"));
+}
+
+TEST_F(ConnectWinTest, ConnectStoresTheLastConnectionAndStartsTheSession)
+{
+    ConnectWin *w = makePair();
+    SessionWin *session = controller->NewSession;
+    w->ServerField->setText(QStringLiteral("127.0.0.1"));
+    w->UserField->setText(QStringLiteral("ann"));
+    w->PassField->setText(QStringLiteral("a b c"));
+    w->PortField->setText(silentPort());
+    w->connectiontype->setCurrentText(QStringLiteral("SFTP"));
+    w->PathField->setText(QStringLiteral("/in"));
+    w->ConnectButton->click();
+
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(controller->tempconnectionhost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(controller->tempconnectionusername, QStringLiteral("ann"));
+    EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("a b c"));
+    EXPECT_EQ(controller->tempconnectionport, silentPort());
+    EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
+    EXPECT_EQ(controller->tempconnectioninitialpath, QStringLiteral("/in"));
+    EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
+    EXPECT_EQ(session->FTPConnectionDetails_InitialPath, QStringLiteral("/in"));
+}
+
+TEST_F(ConnectWinTest, HandOversSelectTheirTypeAndBadOnesWaitForTheUser)
+{
+    ConnectWin *secure = handOver(QStringLiteral("127.0.0.1"), silentPort(), QStringLiteral("SFTP"));
+    EXPECT_TRUE(secure->sslconnection);
+    EXPECT_FALSE(secure->isVisible());
+    EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("secret pass"));
+
+    // Only "SFTP" exactly is secure; the next window starts at "FTP" again.
+    for (const char *type : { "FTP", "sftp", "" }) {
+        ConnectWin *plain = handOver(QStringLiteral("127.0.0.1"), silentPort(), QString::fromLatin1(type));
+        EXPECT_FALSE(plain->sslconnection) << type;
+        EXPECT_EQ(plain->connectiontype->currentText(), QStringLiteral("FTP")) << type;
+        EXPECT_EQ(controller->NewSession->FTPConnectionDetails_Type, QStringLiteral("FTP")) << type;
+    }
+
+    // A hand-over Connect would refuse is not pressed: the window shows and nothing starts.
+    for (const char *port : { "0", "70000", "x" }) {
+        ConnectWin *bad = handOver(QStringLiteral("127.0.0.1"), QString::fromLatin1(port), QStringLiteral("FTP"));
+        EXPECT_TRUE(bad->isVisible()) << port;
+        EXPECT_TRUE(controller->NewSession->FTPConnectionDetails_Hostname.isEmpty()) << port;
+        EXPECT_FALSE(controller->imabookmark);
+    }
+    ConnectWin *noHost = handOver(QString(), silentPort(), QStringLiteral("FTP"));
+    EXPECT_TRUE(noHost->isVisible());
+}
+
+TEST_F(ConnectWinTest, KeysOfTheWindow)
+{
+    ConnectWin *w = makePair();
+    QPointer<SessionWin> session = controller->NewSession.data();
+
+    // Command-N asks for a further pair and leaves this window as it is.
+    w->ServerField->setText(QStringLiteral("typed"));
+    QTest::keyClick(w->ServerField, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(controller->NewSession.data(), session.data());
+    controller->NewConnectWindowTimer->fire();
+    EXPECT_EQ(w->ServerField->text(), QStringLiteral("typed"));
+    EXPECT_EQ(windowsOf<ConnectWin>().size(), 2);
+
+    // Escape presses Cancel.
+    QPointer<ConnectWin> guarded = w;
+    QTest::keyClick(w->ServerField, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guarded.isNull());
+    EXPECT_TRUE(session.isNull());
+}
+
+} // namespace

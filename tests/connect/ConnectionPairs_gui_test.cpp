@@ -1,0 +1,127 @@
+#include "PairFixture.h"
+
+namespace {
+
+class ConnectionPairs : public PairFixture
+{
+};
+
+TEST_F(ConnectionPairs, CompletedPairsCountFromOneAndMatchEachOther)
+{
+    for (int n = 1; n <= 3; ++n) {
+        controller->new_connectwin_sessionwin();
+        SessionWin *session = controller->NewSession;
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->MyWindowID, 0) << "identifiers wait for the timer";
+        EXPECT_TRUE(controller->NewConnectWindowTimer->isRunning());
+        controller->NewConnectWindowTimer->fire();
+        ConnectWin *connectWin = controller->NewConnect;
+        ASSERT_NE(connectWin, nullptr);
+        EXPECT_EQ(session->MyWindowID, n);
+        EXPECT_EQ(session->MyConnectWindowID, n);
+        EXPECT_EQ(connectWin->MyWindowID, n);
+        EXPECT_EQ(connectWin->MySessionWindowID, n);
+        EXPECT_FALSE(controller->NewConnectWindowTimer->isRunning());
+        EXPECT_EQ(connectWin->parent(), nullptr) << "a connect window outlives its session";
+    }
+}
+
+TEST_F(ConnectionPairs, TheTimerRunsByItselfAfterARequest)
+{
+    controller->new_connectwin_sessionwin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->NewConnect.isNull(); }, 5000));
+    EXPECT_EQ(controller->NewConnect->MyWindowID, 1);
+    EXPECT_TRUE(controller->NewConnect->isVisible());
+}
+
+TEST_F(ConnectionPairs, TwoRequestsWithinOneWaitLeaveTheFirstSessionWithoutIdentifiers)
+{
+    controller->new_connectwin_sessionwin();
+    QPointer<SessionWin> first = controller->NewSession;
+    controller->new_connectwin_sessionwin();
+    QPointer<SessionWin> second = controller->NewSession;
+    controller->NewConnectWindowTimer->fire();
+
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->MyWindowID, 0);
+    EXPECT_EQ(first->MyConnectWindowID, 0);
+    EXPECT_EQ(second->MyWindowID, 2);
+    EXPECT_EQ(windowsOf<ConnectWin>().size(), 1);
+    EXPECT_EQ(controller->NewConnect->MySessionWindowID, 2);
+
+    // The second pair connects; the first session is never started.
+    ConnectWin *connectWin = controller->NewConnect;
+    connectWin->ServerField->setText(QStringLiteral("127.0.0.1"));
+    connectWin->PortField->setText(silentPort());
+    connectWin->ConnectButton->click();
+    EXPECT_EQ(second->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(first->FTPConnectionDetails_Hostname.isEmpty());
+
+    // The next pair's identifiers skip the value the first request took.
+    ConnectWin *third = makePair();
+    EXPECT_EQ(third->MyWindowID, 3);
+}
+
+TEST_F(ConnectionPairs, AHandOverConnectsInsideTheConstructionAndReachesItsOwnSession)
+{
+    // An older pair, complete, and a request that never got its connect window: both lie behind.
+    ConnectWin *older = makePair();
+    controller->new_connectwin_sessionwin();
+    QPointer<SessionWin> abandoned = controller->NewSession;
+    controller->NewConnectWindowTimer->setMode(platform::Timer::Off);
+
+    ConnectWin *connectWin
+        = handOver(QStringLiteral("127.0.0.1"), silentPort(), QStringLiteral("SFTP"), QStringLiteral("/pub"));
+    SessionWin *own = controller->NewSession;
+    ASSERT_NE(own, abandoned.data());
+    EXPECT_FALSE(connectWin->isVisible());
+    EXPECT_EQ(own->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(own->FTPConnectionDetails_Port, silentPort());
+    EXPECT_EQ(own->FTPConnectionDetails_Username, QStringLiteral("ann"));
+    EXPECT_EQ(own->FTPConnectionDetails_Password, QStringLiteral("secret pass"));
+    EXPECT_EQ(own->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
+    EXPECT_EQ(own->FTPConnectionDetails_InitialPath, QStringLiteral("/pub"));
+    EXPECT_TRUE(abandoned->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_FALSE(controller->imabookmark);
+    EXPECT_EQ(own->MyWindowID, connectWin->MySessionWindowID);
+    EXPECT_TRUE(older->isVisible());
+}
+
+TEST_F(ConnectionPairs, ATypedConnectFindsItsSessionByItsIdentifier)
+{
+    ConnectWin *firstConnect = makePair();
+    SessionWin *firstSession = controller->NewSession;
+    makePair();
+    SessionWin *secondSession = controller->NewSession;
+
+    firstConnect->ServerField->setText(QStringLiteral("127.0.0.1"));
+    firstConnect->PortField->setText(silentPort());
+    firstConnect->ConnectButton->click();
+    EXPECT_EQ(firstSession->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(secondSession->FTPConnectionDetails_Hostname.isEmpty());
+}
+
+TEST_F(ConnectionPairs, CancelClosesTheSessionThenItself)
+{
+    QPointer<ConnectWin> connectWin = makePair();
+    QPointer<SessionWin> session = controller->NewSession.data();
+    QPointer<ConnectWin> otherConnect = makePair();
+    QPointer<SessionWin> otherSession = controller->NewSession.data();
+
+    connectWin->CancelButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(connectWin.isNull());
+    EXPECT_TRUE(session.isNull());
+    EXPECT_FALSE(otherConnect.isNull());
+    EXPECT_FALSE(otherSession.isNull());
+
+    // Its session gone by other means, Cancel closes only the connect window.
+    otherSession->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    otherConnect->CancelButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(otherConnect.isNull());
+    EXPECT_EQ(windowsOf<SessionWin>().size(), 0);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "connect/ConnectWin.h"
+#include "controller/SettingsFile.h"
+#include "controller/VorrinWindow.h"
+#include "platform/ColonPath.h"
+#include "platform/WindowList.h"
+#include "session/SessionWin.h"
+#include "shell/App.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The application object and its controller as start-up leaves them, but without the start-up
+// connection pair, so each test makes exactly the pairs it asks for. `silent` is a server on
+// 127.0.0.1 that accepts and never answers: a session started there stays in its login.
+class PairFixture : public ::testing::Test
+{
+protected:
+    App app;
+    QTcpServer silent;
+    VorrinWindow *controller = nullptr;
+
+    void SetUp() override
+    {
+        QList<QByteArray> lines(30);
+        lines[15] = "OnStartUp:Off";
+        SettingsFile::makeDataFolders();
+        QFile file(platform::ColonPath::resolve(SettingsFile::SettingsPath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QByteArray &line : lines)
+            file.write(line + '\n');
+        file.close();
+        controller = VorrinWindow::instance();
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    }
+
+    void TearDown() override
+    {
+        const QList<QWidget *> windows = platform::WindowList::instance().windows();
+        for (QWidget *w : windows) {
+            if (!dynamic_cast<VorrinWindow *>(w))
+                w->close();
+        }
+        if (controller)
+            controller->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString silentPort() const { return QString::number(silent.serverPort()); }
+
+    // Both halves of a pair, as the controller's timer would run them.
+    ConnectWin *makePair()
+    {
+        controller->new_connectwin_sessionwin();
+        controller->NewConnectWindowTimer->fire();
+        return controller->NewConnect;
+    }
+
+    // A hand-over, as a bookmark or a link file makes it, then the pair.
+    ConnectWin *handOver(const QString &host, const QString &port, const QString &type, const QString &path = {})
+    {
+        controller->bhost = host;
+        controller->busername = QStringLiteral("ann");
+        controller->bpassword = QStringLiteral("secret pass");
+        controller->bport = port;
+        controller->binitialpath = path;
+        controller->bFTP = type;
+        controller->imabookmark = true;
+        return makePair();
+    }
+
+    template<class T> static QList<T *> windowsOf()
+    {
+        QList<T *> found;
+        for (QWidget *w : platform::WindowList::instance().windows()) {
+            if (auto *t = dynamic_cast<T *>(w))
+                found.append(t);
+        }
+        return found;
+    }
+};

@@ -1,0 +1,158 @@
+#include "connect/PairFixture.h"
+#include "dialogs/ProgressWin.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+constexpr double KiB = 1024.0;
+constexpr double MiB = 1024.0 * 1024.0;
+constexpr double GiB = 1024.0 * MiB;
+
+class ProgressWinTest : public PairFixture
+{
+protected:
+    SessionWin *session = nullptr;
+    QPointer<ProgressWin> sheet;
+
+    void SetUp() override
+    {
+        PairFixture::SetUp();
+        makePair();
+        session = controller->NewSession;
+        sheet = platform::openWindow<ProgressWin>();
+        sheet->Set(session);
+    }
+};
+
+TEST_F(ProgressWinTest, SetOpensItEmptyOnItsSession)
+{
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->parentWidget(), session);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->session(), session);
+    EXPECT_TRUE(sheet->TaskField->text().isEmpty());
+    EXPECT_EQ(sheet->TransferBar->maximum(), 0);
+    EXPECT_EQ(sheet->AbortButton->text(), QStringLiteral("Cancel"));
+}
+
+TEST_F(ProgressWinTest, TransferSetsTheBarAndTheByteLine)
+{
+    const struct
+    {
+        double done;
+        double total;
+        int value;
+        int maximum;
+        const char *line;
+    } cases[] = {
+        { 512, 0, 0, 0, "512B transferred" },
+        { 40 * KiB, 0, 0, 0, "40K transferred" },
+        { 0, 1.2 * MiB, 0, int(1.2 * MiB), "0B of 1.2MB" },
+        { 700 * KiB, 1.2 * MiB, int(700 * KiB), int(1.2 * MiB), "700K of 1.2MB" },
+        { 1.2 * MiB, 1.2 * MiB, int(1.2 * MiB), int(1.2 * MiB), "1.2MB of 1.2MB" },
+        { 0, 0, 0, 0, "0B of 0B" },
+        { 2 * MiB, 1 * MiB, 0, 0, "2.0MB transferred" },
+    };
+    for (const auto &c : cases) {
+        sheet->Transfer(c.done, c.total, 99999);
+        EXPECT_EQ(sheet->TransferBar->value(), c.value) << c.line;
+        EXPECT_EQ(sheet->TransferBar->maximum(), c.maximum) << c.line;
+        EXPECT_EQ(sheet->TransferDetails->text(), QString::fromLatin1(c.line));
+    }
+}
+
+TEST_F(ProgressWinTest, FilesBeyondTwoGiBNeverShowAWrappedBar)
+{
+    const struct
+    {
+        double done;
+        double total;
+        double share;
+    } cases[] = {
+        { 0, 5 * GiB, 0.0 },
+        { 1.5 * GiB, 3 * GiB, 0.5 },
+        { 2.5 * GiB, 5 * GiB, 0.5 },
+        { 4.5 * GiB, 5 * GiB, 0.9 },
+        { 5 * GiB, 5 * GiB, 1.0 },
+        { 2147483647.0, 2147483648.0, 1.0 },
+    };
+    for (const auto &c : cases) {
+        sheet->Transfer(c.done, c.total, 0);
+        const QProgressBar *bar = sheet->TransferBar;
+        ASSERT_GT(bar->maximum(), 0) << c.done;
+        EXPECT_GE(bar->value(), 0) << c.done;
+        EXPECT_LE(bar->value(), bar->maximum()) << c.done;
+        EXPECT_NEAR(double(bar->value()) / bar->maximum(), c.share, 0.001) << c.done;
+    }
+    sheet->Transfer(5 * GiB, 5 * GiB, 0);
+    EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("5.0GB of 5.0GB"));
+    sheet->Transfer(3 * GiB, 0, 0);
+    EXPECT_EQ(sheet->TransferBar->maximum(), 0);
+    EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("3.0GB transferred"));
+}
+
+TEST_F(ProgressWinTest, UpdateAndTransferTouchOnlyTheirOwnLinesAndShowAHiddenSheet)
+{
+    sheet->Transfer(700 * KiB, 1.2 * MiB, 0);
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a.txt\""));
+    EXPECT_EQ(sheet->TaskField->text(), QStringLiteral("Downloading File..."));
+    EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"a.txt\""));
+    EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("700K of 1.2MB"));
+    sheet->Transfer(800 * KiB, 1.2 * MiB, 0);
+    EXPECT_EQ(sheet->TaskField->text(), QStringLiteral("Downloading File..."));
+
+    sheet->Hide();
+    EXPECT_FALSE(sheet->isVisible());
+    sheet->Update(QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->TransferDetails->text().isEmpty()) << "nothing of the operation before";
+    sheet->Hide();
+    sheet->Transfer(1, 2, 0);
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(ProgressWinTest, HideAndCancelLeaveItEmptyWithCancelEnabled)
+{
+    for (const bool byCancel : { false, true }) {
+        sheet->Update(QStringLiteral("Logging In..."), QStringLiteral("Sending Password"));
+        sheet->Transfer(5, 10, 0);
+        if (byCancel)
+            sheet->AbortButton->click();
+        else
+            sheet->Hide();
+        ASSERT_FALSE(sheet.isNull());
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(sheet->AbortButton->isEnabled());
+        EXPECT_TRUE(sheet->TaskField->text().isEmpty());
+        EXPECT_TRUE(sheet->ProgressField->text().isEmpty());
+        EXPECT_TRUE(sheet->TransferDetails->text().isEmpty());
+        EXPECT_EQ(sheet->TransferBar->value(), 0);
+        EXPECT_EQ(sheet->TransferBar->maximum(), 0);
+        EXPECT_EQ(sheet->session(), session) << "the sheet stays made for the next operation";
+    }
+    // Escape presses Cancel.
+    sheet->Update(QStringLiteral("t"), QStringLiteral("d"));
+    QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ProgressWinTest, ClosingForgetsTheSession)
+{
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_FALSE(session->isHidden());
+}
+
+TEST_F(ProgressWinTest, NamesFromTheServerShowAsPlainText)
+{
+    const QString name = QStringLiteral("Transferring \"<b>x</b><img src=y>\"");
+    sheet->Update(name, name);
+    EXPECT_EQ(sheet->TaskField->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet->ProgressField->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet->ProgressField->text(), name);
+}
+
+} // namespace
