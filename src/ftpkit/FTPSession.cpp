@@ -321,6 +321,8 @@ void FTPSession::disconnectFromServer()
     if (QSslSocket *control = m_control) {
         m_control = nullptr;
         control->disconnect(this);
+        // The socket outlives its session, so a QUIT sent by a closing window still goes out.
+        control->setParent(nullptr);
         if (control->state() == QAbstractSocket::ConnectedState)
             control->write("QUIT\r\n");
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.

@@ -1,6 +1,7 @@
 #include "session/SessionWin.h"
 
 #include "controller/SettingTokens.h"
+#include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
@@ -39,16 +40,24 @@ namespace {
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
-const QLatin1String BackupsFolderPath { ":Tarvel Quenby Data:Backups:" };
+
+// The controller's settings as they are now. A session never makes a controller of its own: one closing
+// at quit, after the controller, must not open a new one (and with it a new connection).
+const StoredSettings &settings()
+{
+    static const StoredSettings none;
+    const VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
+    return controller ? *controller : none;
+}
 
 VorrinWindow *controller()
 {
-    return VorrinWindow::instance();
+    return platform::WindowList::instance().find<VorrinWindow>();
 }
 
 bool stripMode()
 {
-    return SettingTokens::notifiesInStrip(controller()->prefs_ServerNotifications);
+    return SettingTokens::notifiesInStrip(settings().prefs_ServerNotifications);
 }
 
 // A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
@@ -61,13 +70,12 @@ void setBarRange(QProgressBar *bar, double done, double total)
     bar->setValue(int(std::clamp(std::floor(done * scale), 0.0, double(bar->maximum()))));
 }
 
-void makeBackupsFolder()
+// Rows tagged 0, 1, 2... in order, none chosen.
+void fillTaggedRows(QComboBox *popup, const QStringList &rows)
 {
-    const QString folder = platform::ColonPath::resolve(BackupsFolderPath);
-    if (folder.isEmpty() || QDir(folder).exists())
-        return;
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (int tag = 0; tag < rows.size(); ++tag)
+        popup->addItem(rows.at(tag), tag);
+    popup->setCurrentIndex(-1);
 }
 
 } // namespace
@@ -194,7 +202,15 @@ void SessionWin::makeSocket()
 
 void SessionWin::Event_Open()
 {
+    // The saved size is read and applied before the window shows: showing raises the resize event, which
+    // saves the size it has.
+    const StoredSettings &saved = settings();
+    const int height = platform::leadingNumber(saved.sessionwinheight);
+    const int width = platform::leadingNumber(saved.sessionwinwidth);
+    if (height > 0 && width > 0)
+        resize(width, height);
     show();
+
     SetNotificationType();
 
     QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
@@ -202,15 +218,9 @@ void SessionWin::Event_Open()
         title += QStringLiteral(" (Beta)");
     setWindowTitle(title);
 
-    VorrinWindow *settings = controller();
-    const int height = platform::leadingNumber(settings->sessionwinheight);
-    const int width = platform::leadingNumber(settings->sessionwinwidth);
-    if (height > 0 && width > 0)
-        resize(width, height);
-
-    if (!settings->sessioncolumn1width.isEmpty() && !settings->sessioncolumn2width.isEmpty()) {
-        FileList->setColumnWidths(settings->sessioncolumn1width + QLatin1Char(',') + settings->sessioncolumn2width
-            + QLatin1Char(',') + settings->sessioncolumn3width + QLatin1Char(',') + settings->sessioncolumn4width);
+    if (!saved.sessioncolumn1width.isEmpty() && !saved.sessioncolumn2width.isEmpty()) {
+        FileList->setColumnWidths(saved.sessioncolumn1width + QLatin1Char(',') + saved.sessioncolumn2width
+            + QLatin1Char(',') + saved.sessioncolumn3width + QLatin1Char(',') + saved.sessioncolumn4width);
     }
 
     read_BackupsDefinition();
@@ -230,7 +240,7 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
-    mySocket->setUsePassive(SettingTokens::usesPassiveMode(controller()->prefs_UsePassiveMode));
+    mySocket->setUsePassive(SettingTokens::usesPassiveMode(settings().prefs_UsePassiveMode));
     mySocket->setEncoding(QStringConverter::Utf8);
     mySocket->Login(host, port, username, password);
 }
@@ -243,9 +253,10 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    VorrinWindow *settings = controller();
-    settings->sessionwinwidth = QString::number(width());
-    settings->sessionwinheight = QString::number(height());
+    if (VorrinWindow *settings = controller()) {
+        settings->sessionwinwidth = QString::number(width());
+        settings->sessionwinheight = QString::number(height());
+    }
     const QList<int> widths = FileList->actualColumnWidths();
     if (width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
@@ -263,7 +274,7 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
-    if (SettingTokens::keepsConnectionsAlive(controller()->prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
+    if (SettingTokens::keepsConnectionsAlive(settings().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
         && FTPStatus_Connected)
         remote_RefreshList();
 }
@@ -529,7 +540,7 @@ void SessionWin::FileList_DoubleClick()
 bool SessionWin::FileList_KeyDown(QKeyEvent *event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && event->modifiers() == Qt::NoModifier) {
+    if (isReturn) {
         const QList<int> rows = FileList->selectedRows();
         if (rows.size() == 1)
             TakeAction(FileList->listModel()->item(rows.first()));
@@ -560,8 +571,10 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
 
 void SessionWin::FileList_MouseMove()
 {
-    const QList<int> widths = FileList->actualColumnWidths();
     VorrinWindow *settings = controller();
+    if (!settings)
+        return;
+    const QList<int> widths = FileList->actualColumnWidths();
     settings->sessioncolumn1width = QString::number(widths.value(0));
     settings->sessioncolumn2width = QString::number(widths.value(1));
     settings->sessioncolumn3width = QString::number(widths.value(2));
@@ -600,7 +613,7 @@ void SessionWin::mToolbar_Action(QAction *item)
 void SessionWin::read_BackupsDefinition()
 {
     BackupsList->DeleteAllRows();
-    makeBackupsFolder();
+    SettingsFile::makeDataFolders();
     const QString path = platform::ColonPath::resolve(BackupsDefinitionPath);
     if (path.isEmpty())
         return;
@@ -627,10 +640,7 @@ void SessionWin::CheckBox3_Action()
 
 void SessionWin::PopupMenu2_Open()
 {
-    const QStringList rows { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") };
-    for (int tag = 0; tag < rows.size(); ++tag)
-        PopupMenu2->addItem(rows.at(tag), tag);
-    PopupMenu2->setCurrentIndex(-1);
+    fillTaggedRows(PopupMenu2, { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") });
 }
 
 void SessionWin::PopupMenu2_Change()
@@ -641,10 +651,7 @@ void SessionWin::PopupMenu2_Change()
 
 void SessionWin::PopupMenu1_Open()
 {
-    const QStringList rows { tr("Default"), tr("Normal"), tr("Small") };
-    for (int tag = 0; tag < rows.size(); ++tag)
-        PopupMenu1->addItem(rows.at(tag), tag);
-    PopupMenu1->setCurrentIndex(-1);
+    fillTaggedRows(PopupMenu1, { tr("Default"), tr("Normal"), tr("Small") });
 }
 
 void SessionWin::PopupMenu1_Change()

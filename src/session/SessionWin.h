@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPListItem.h"
 #include "ftpkit/FTPListing.h"
 #include "ftpkit/FTPResponse.h"
-#include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPSocket.h"
 #include "platform/Window.h"
 

@@ -1,0 +1,141 @@
+#include "ftpkit/FTPListing.h"
+#include "platform/Folders.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+#include "shell/AppImages.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Now(QDate(2026, 6, 15), QTime(12, 0));
+
+ftpkit::FTPListing listing(const char *text)
+{
+    return ftpkit::FTPListing::parse(QStringLiteral("/pub"), QString::fromUtf8(text), Now);
+}
+
+QVariant cell(const FileListModel &model, int row, int column, int role = Qt::DisplayRole)
+{
+    return model.data(model.index(row, column), role);
+}
+
+TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
+{
+    platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
+    FileListModel model;
+    model.setItems(listing("drwxr-xr-x 2 u g 4096 Jan 5 12:30 pub\n"
+                           "-rw-r--r-- 1 u g 1234 Jan 5 2009 my  report.txt\n"
+                           "lrwxrwxrwx 1 u g 8 Jan 5 12:30 www -> /var/www\n"
+                           "crw-r--r-- 1 u g 0 Jan 5 12:30 tty\n")
+                       .items());
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.columnCount(), 4);
+    const QStringList headings { "Name", "Size", "Modified", "Kind" };
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), headings[column]);
+
+    EXPECT_EQ(cell(model, 0, 0).toString(), QStringLiteral("pub"));
+    EXPECT_EQ(cell(model, 0, 1).toString(), QStringLiteral("4K"));
+    EXPECT_EQ(cell(model, 0, 2).toString(), FileListModel::dateText(QDateTime(QDate(2026, 1, 5), QTime(12, 30))));
+    EXPECT_EQ(cell(model, 0, 3).toString(), QStringLiteral("Directory"));
+    EXPECT_EQ(cell(model, 1, 0).toString(), QStringLiteral("my  report.txt"));
+    EXPECT_EQ(cell(model, 1, 2).toString(), FileListModel::dateText(QDateTime(QDate(2009, 1, 5), QTime(0, 0))));
+    EXPECT_EQ(cell(model, 2, 0).toString(), QStringLiteral("www"));
+    EXPECT_EQ(cell(model, 2, 3).toString(), QStringLiteral("Link"));
+    EXPECT_EQ(cell(model, 3, 3).toString(), QString());
+    EXPECT_EQ(model.item(2).Path, QStringLiteral("/pub/www"));
+
+    // Folder picture, document picture for files and other kinds, none for a link, whose name is italic.
+    auto picture = [&](int row) { return cell(model, row, 0, Qt::DecorationRole).value<QPixmap>(); };
+    ASSERT_FALSE(AppImages::tinyfolder().isNull());
+    EXPECT_EQ(picture(0).cacheKey(), AppImages::tinyfolder().cacheKey());
+    EXPECT_EQ(picture(1).cacheKey(), AppImages::tinydoc().cacheKey());
+    EXPECT_FALSE(cell(model, 2, 0, Qt::DecorationRole).isValid());
+    EXPECT_EQ(picture(3).cacheKey(), AppImages::tinydoc().cacheKey());
+    EXPECT_TRUE(cell(model, 2, 0, Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(cell(model, 1, 0, Qt::FontRole).isValid());
+    EXPECT_FALSE(cell(model, 0, 1, Qt::DecorationRole).isValid());
+}
+
+TEST(FileListModel, EveryOtherRowIsStripedFromTheFirst)
+{
+    FileListModel model;
+    model.setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
+                           "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n")
+                       .items());
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(cell(model, 0, column, Qt::BackgroundRole).value<QBrush>().color(), QColor(237, 243, 254));
+        EXPECT_FALSE(cell(model, 1, column, Qt::BackgroundRole).isValid());
+        EXPECT_EQ(cell(model, 2, column, Qt::BackgroundRole).value<QBrush>().color(), QColor(237, 243, 254));
+    }
+}
+
+TEST(FileListView, AHundredThousandEntriesMakeNoWidgetPerRow)
+{
+    FileListView view;
+    view.resize(550, 260);
+    view.show();
+    const int widgetsBefore = int(view.findChildren<QWidget *>().size());
+    const QByteArray text = QByteArray("total 1\n").repeated(1) + [] {
+        QByteArray lines;
+        for (int i = 0; i < 100000; ++i)
+            lines += "-rw-r--r-- 1 u g 4096 Jan 5 2009 file" + QByteArray::number(i) + ".txt\n";
+        return lines;
+    }();
+    view.listModel()->setItems(ftpkit::FTPListing::parse(QStringLiteral("/"), QString::fromUtf8(text), Now).items());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.listModel()->rowCount(), 100000);
+    EXPECT_EQ(int(view.findChildren<QWidget *>().size()), widgetsBefore);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.listModel()->item(99999).Name, QStringLiteral("file99999.txt"));
+    EXPECT_EQ(view.indexWidget(view.listModel()->index(99999, 0)), nullptr);
+}
+
+TEST(FileListView, TheDefaultWidthsShareTheListAsFiftyTenTwentyTwenty)
+{
+    FileListView view;
+    view.resize(550, 260);
+    view.show();
+    const QList<int> widths = view.actualColumnWidths();
+    const int available = view.contentsRect().width() - view.verticalScrollBar()->sizeHint().width();
+    EXPECT_EQ(widths, (QList<int> { available / 2, available / 10, available / 5, available / 5 }));
+    // The shares follow the list's width.
+    view.resize(1050, 260);
+    EXPECT_EQ(view.actualColumnWidths().first(),
+        (view.contentsRect().width() - view.verticalScrollBar()->sizeHint().width()) / 2);
+}
+
+TEST(FileListView, ColumnsTheUserDraggedKeepTheirPixels)
+{
+    FileListView view;
+    view.resize(550, 260);
+    view.show();
+    view.header()->resizeSection(0, 123);
+    view.resize(900, 260);
+    EXPECT_EQ(view.actualColumnWidths().first(), 123);
+    EXPECT_TRUE(view.columnWidthsText().startsWith(QStringLiteral("123,")));
+}
+
+TEST(FileListView, TheSelectedIndexPrefersTheCurrentRow)
+{
+    FileListView view;
+    view.listModel()->setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
+                                       "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n")
+                                   .items());
+    EXPECT_EQ(view.selectedIndex(), -1);
+    auto *selection = view.selectionModel();
+    selection->select(view.listModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(view.listModel()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.selectedRows(), (QList<int> { 0, 2 }));
+    EXPECT_EQ(view.selectedIndex(), 2);
+    selection->select(view.listModel()->index(2, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.selectedIndex(), 0);
+}
+
+} // namespace

@@ -1,0 +1,767 @@
+#include "SessionFixture.h"
+#include "dialogs/ProgressWin.h"
+#include "platform/Folders.h"
+#include "session/BackupsTable.h"
+#include "session/ColumnWidths.h"
+#include "session/SessionToolbar.h"
+#include "session/StripCanvas.h"
+#include "shell/App.h"
+#include "shell/AppImages.h"
+#include "support/ScriptedFtpServer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+const QByteArray RootListing = ScriptedFtpServer::listingLine("pub", 4096, true)
+    + ScriptedFtpServer::listingLine("readme.txt", 120) + ScriptedFtpServer::listingLine(".profile", 10);
+
+// Every PASV gets a data listener, every LIST the listing.
+void serveListings(ScriptedFtpServer &server, const QByteArray &listing)
+{
+    server.answer("CWD *", "250 Folder changed.");
+    server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+    server.answer("LIST*", [listing](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes.");
+        s.sendData(listing, [&s] { s.reply("226 Done."); });
+    });
+}
+
+// A server that logs anyone in and lists `listing` for every folder.
+bool startListing(ScriptedFtpServer &server, const QByteArray &listing = RootListing)
+{
+    if (!server.start())
+        return false;
+    server.scriptLogin();
+    serveListings(server, listing);
+    return true;
+}
+
+class SessionWinTest : public SessionFixture
+{
+protected:
+    // A session logged in to a scripted server and showing its first listing.
+    SessionWin *loggedIn(ScriptedFtpServer &server, const QString &path = QString())
+    {
+        SessionWin *session = newSession();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
+        EXPECT_TRUE(waitFor([&] {
+            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+                && session->FileList->listModel()->rowCount() > 0;
+        }));
+        return session;
+    }
+
+    QString stripText(SessionWin *session) const { return session->notificationtext->text(); }
+};
+
+TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
+{
+    SessionWin *session = newSession();
+    EXPECT_EQ(session->MyWindowID, 0);
+    EXPECT_EQ(session->MyConnectWindowID, 0);
+    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->myPath.isEmpty());
+    EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_EQ(session->BackupsLocation, QStringLiteral(":Tarvel Quenby Data:Backups:"));
+    EXPECT_TRUE(session->isVisible());
+    EXPECT_EQ(session->size(), QSize(550, 300));
+    QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
+    if (App::StageCode() == 2)
+        title += QStringLiteral(" (Beta)");
+    EXPECT_EQ(session->windowTitle(), title);
+
+    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_TRUE(session->TransferBar->isHidden());
+    EXPECT_EQ(session->BackupsList->ListCount(), 0);
+
+    // The toolbar-setting controls are there but out of reach.
+    for (QWidget *hidden :
+        std::initializer_list<QWidget *> { session->CheckBox1, session->CheckBox2, session->CheckBox3,
+            session->PopupMenu1, session->PopupMenu2, session->StaticText1, session->StaticText2 }) {
+        EXPECT_FALSE(hidden->isVisible());
+        EXPECT_EQ(hidden->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_TRUE(session->CheckBox1->isChecked());
+    EXPECT_EQ(session->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
+    EXPECT_EQ(session->PopupMenu2->count(), 4);
+    EXPECT_EQ(session->PopupMenu1->itemData(2).toInt(), 2);
+}
+
+TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
+{
+    struct Case
+    {
+        QString path;
+        QByteArray list;
+        QString title;
+    };
+    for (const Case &c : { Case { QStringLiteral("/pub"), "LIST", QStringLiteral("127.0.0.1/pub") },
+             Case { QString(), "LIST -a", QStringLiteral("127.0.0.1/") } }) {
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.scriptLogin();
+        serveListings(server, RootListing);
+        SessionWin *session = newSession();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.path);
+        EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/") + c.path);
+        EXPECT_EQ(session->FTPConnectionDetails_Port, QString::number(server.port()));
+        EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("FTP"));
+        ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; }));
+        EXPECT_TRUE(server.commands().contains(c.list)) << c.list.constData();
+        EXPECT_TRUE(session->FTPStatus_Connected);
+        EXPECT_EQ(session->windowTitle(), c.title);
+        EXPECT_EQ(session->myPath, c.path.isEmpty() ? QStringLiteral("/") : c.path);
+        // Names beginning with "." are never shown.
+        EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
+        EXPECT_EQ(session->FileList->listModel()->item(1).Path,
+            session->myPath == QStringLiteral("/") ? QStringLiteral("/readme.txt") : QStringLiteral("/pub/readme.txt"));
+    }
+}
+
+// Rows always carry their true absolute paths, whatever the server says of its working folder.
+TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray pwdReply;
+        QString initialPath;
+        QString folder;
+    };
+    const Case cases[] = {
+        { "a relative initial path", "257 \"/home/u\" is the current folder.", QStringLiteral("pub"),
+            QStringLiteral("/home/u/pub") },
+        { "no working folder named", "550 Not telling.", QString(), QStringLiteral("/") },
+        { "the login folder", "257 \"/home/u\" is the current folder.", QString(), QStringLiteral("/home/u") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.expect("USER *", "331 Password required.");
+        server.expect("PASS *", "230 Logged in.");
+        server.answer("PWD", c.pwdReply);
+        server.answer("TYPE *", "200 Type set.");
+        serveListings(server, ScriptedFtpServer::listingLine("caf\xc3\xa9.txt", 3));
+        SessionWin *session = newSession();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.initialPath);
+        ASSERT_TRUE(
+            waitFor([&] { return session->FileList->listModel()->rowCount() == 1 && session->mySocket->IsIdle(); }));
+        EXPECT_EQ(session->myPath, c.folder);
+        const ftpkit::FTPListItem &item = session->FileList->listModel()->item(0);
+        EXPECT_EQ(item.Name, QStringLiteral("caf\u00e9.txt"));
+        EXPECT_EQ(
+            item.Path, (c.folder == QStringLiteral("/") ? QString() : c.folder) + QStringLiteral("/caf\u00e9.txt"));
+        if (c.folder != QStringLiteral("/home/u")) {
+            EXPECT_TRUE(server.commands().contains("CWD " + c.folder.toUtf8()));
+        }
+        session->close();
+    }
+}
+
+TEST_F(SessionWinTest, ARefusedLoginShowsTheServersReply)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.expect("USER *", "331 Password required.");
+    server.expect("PASS *", "530 Login <b>incorrect</b>.");
+    SessionWin *session = newSession();
+    session->MyConnectWindowID = 7;
+    session->Start(
+        QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("bad"), false, QString());
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+    ErrorWin *sheet = errorSheets(session).first();
+    EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Login Failure"));
+    EXPECT_EQ(sheet->MessageField->text(), QStringLiteral("530 Login <b>incorrect</b>."));
+    EXPECT_EQ(sheet->MessageField->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet->ErrorCode, QStringLiteral("530"));
+    EXPECT_EQ(sheet->MyConnectWindowID, 7);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(session->FTPStatus_Connected);
+}
+
+// A fault while the folder is listed again: the sheet, the state after it, and the rows kept.
+TEST_F(SessionWinTest, ConnectionFailuresShowTheirSheetsWithTheExactTexts)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ScriptedFtpServer &)> fault;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        { "421",
+            [](ScriptedFtpServer &s) {
+                s.reply("421 Service closing.");
+                s.dropControl();
+            },
+            QStringLiteral("Connection Lost"), QStringLiteral("A TCP Error 102 was encountered.") },
+        { "silence", [](ScriptedFtpServer &) {}, QStringLiteral("Connection closed"),
+            QStringLiteral("The server exceeded the 1 second timeout.") },
+        { "drop", [](ScriptedFtpServer &s) { s.dropControl(); }, QStringLiteral("Connection Lost"), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.scriptLogin();
+        server.answer("CWD *", "250 Folder changed.");
+        server.expect("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+        server.expect("LIST*", [](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Here it comes.");
+            s.sendData(RootListing, [&s] { s.reply("226 Done."); });
+        });
+        server.expect("PASV", [fault = c.fault](ScriptedFtpServer &s, const QByteArray &) { fault(s); });
+        SessionWin *session = loggedIn(server);
+        session->mySocket->setTimeoutInterval(std::chrono::milliseconds(300));
+        session->UploadisRestoration = true;
+        session->remote_RefreshList();
+        ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+        const ErrorWin *sheet = errorSheets(session).first();
+        EXPECT_EQ(sheet->TitleField->text(), c.title);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^A TCP Error -?\\d+ was encountered\\.$"))
+                            .match(sheet->MessageField->text())
+                            .hasMatch())
+                << sheet->MessageField->text().toStdString();
+        } else {
+            EXPECT_EQ(sheet->MessageField->text(), c.message);
+        }
+        EXPECT_TRUE(sheet->ErrorCode.isEmpty());
+        EXPECT_FALSE(session->FTPStatus_Connected);
+        EXPECT_FALSE(session->UploadisRestoration);
+        EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
+        EXPECT_EQ(session->myPath, QStringLiteral("/"));
+    }
+}
+
+TEST_F(SessionWinTest, TheTimeOutSheetNamesTheSocketsThirtySeconds)
+{
+    SessionWin *session = newSession();
+    session->mySocket_TimedOut(QString(), {});
+    session->mySocket_TCPError(7);
+    const QList<ErrorWin *> sheets = errorSheets(session);
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0]->MessageField->text(), QStringLiteral("The server exceeded the 30 second timeout."));
+    EXPECT_EQ(sheets[1]->MessageField->text(), QStringLiteral("A TCP Error 7 was encountered."));
+}
+
+TEST_F(SessionWinTest, ARefusedListingKeepsTheRowsAndMakesANewProgressSheetNextTime)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = loggedIn(server);
+    QPointer<ProgressWin> first = session->progressSheet();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isHidden());
+
+    server.expect("CWD /missing", "550 No such folder.");
+    session->mySocket->ListFiles(QStringLiteral("/missing"), false);
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+    const ErrorWin *sheet = errorSheets(session).first();
+    EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Protocol Error"));
+    EXPECT_EQ(sheet->MessageField->text(), QStringLiteral("550 No such folder."));
+    EXPECT_EQ(sheet->ErrorCode, QStringLiteral("550"));
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_EQ(session->myPath, QStringLiteral("/"));
+    EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
+    EXPECT_EQ(session->progressSheet(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return first.isNull(); }));
+
+    session->remote_RefreshList();
+    ASSERT_NE(session->progressSheet(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+}
+
+TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
+{
+    for (const QString &setting :
+        { QString(), QStringLiteral("ServerNotifications:Window"), QStringLiteral("serverNotifications:SELF") }) {
+        SCOPED_TRACE(setting.toStdString());
+        const bool strip = setting.endsWith(QStringLiteral("SELF"));
+        controller->prefs_ServerNotifications = setting;
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.scriptLogin();
+        serveListings(server, RootListing);
+        SessionWin *session = newSession();
+        EXPECT_EQ(session->NotificationControls->isHidden(), !strip);
+        EXPECT_EQ(session->FileList->y(), strip ? 40 : 0);
+        EXPECT_EQ(session->FileList->height(), session->centralWidget()->height() - (strip ? 40 : 0));
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+        if (strip) {
+            EXPECT_EQ(session->progressSheet(), nullptr);
+            EXPECT_EQ(session->CurrentTask, QStringLiteral("Logging In..."));
+            EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+        } else {
+            ASSERT_NE(session->progressSheet(), nullptr);
+            EXPECT_TRUE(session->progressSheet()->isVisible());
+            EXPECT_EQ(session->progressSheet()->TaskField->text(), QStringLiteral("Logging In..."));
+        }
+        ASSERT_TRUE(
+            waitFor([&] { return session->FileList->listModel()->rowCount() == 2 && session->mySocket->IsIdle(); }));
+        if (strip)
+            EXPECT_EQ(session->progressSheet(), nullptr);
+        else
+            EXPECT_TRUE(session->progressSheet()->isHidden());
+        EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
+        EXPECT_TRUE(session->TransferBar->isHidden());
+        session->close();
+    }
+}
+
+TEST_F(SessionWinTest, TheStripShowsTheTaskAndTheByteCounts)
+{
+    controller->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
+    SessionWin *session = newSession();
+
+    // A step that moves no data leaves the text alone.
+    session->mySocket_ProgressChange(QStringLiteral("Renaming Item..."), QStringLiteral("Renaming From \"a\""));
+    EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
+    EXPECT_FALSE(session->TransferBar->isHidden());
+    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+
+    session->mySocket_ProgressChange(QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
+    session->mySocket_TransferProgress(3072, 0, 3072);
+    EXPECT_EQ(stripText(session), QStringLiteral("Listing...3K transferred"));
+    EXPECT_EQ(session->TransferBar->maximum(), 0);
+
+    session->mySocket_ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+    session->mySocket_TransferProgress(1.5 * 1048576, 3 * 1048576, 1024);
+    EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...1.5MB of 3.0MB"));
+    EXPECT_EQ(session->TransferBar->value(), int(1.5 * 1048576));
+    EXPECT_EQ(session->TransferBar->maximum(), 3 * 1048576);
+
+    // Beyond the bar's int range the counts are scaled, never wrapped.
+    const double gib = 1073741824.0;
+    session->mySocket_TransferProgress(3 * gib, 5 * gib, 1024);
+    EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...3.0GB of 5.0GB"));
+    EXPECT_GT(session->TransferBar->maximum(), 0);
+    EXPECT_GE(session->TransferBar->value(), 0);
+    EXPECT_NEAR(double(session->TransferBar->value()) / session->TransferBar->maximum(), 0.6, 0.001);
+
+    session->SetLocalProgressComplete();
+    EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
+    EXPECT_TRUE(session->TransferBar->isHidden());
+    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_EQ(session->progressSheet(), nullptr);
+
+    // Switching the setting moves the list at once.
+    controller->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Window");
+    session->SetNotificationType();
+    EXPECT_TRUE(session->NotificationControls->isHidden());
+    EXPECT_EQ(session->FileList->y(), 0);
+    controller->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
+    session->SetNotificationType();
+    EXPECT_EQ(session->FileList->y(), 40);
+}
+
+TEST_F(SessionWinTest, CancelStopsADownloadAndNothingIsListedOrWritten)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    server.answer("SIZE *", "213 5000000");
+    SessionWin *session = loggedIn(server);
+    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Sending.");
+        // Nothing is sent; when the client gives up the data connection the transfer is over.
+        s.receiveData([&s](const QByteArray &) { s.reply("426 Transfer aborted."); });
+    });
+    session->UploadisRestoration = true;
+    selectRow(session, rowOf(session, QStringLiteral("readme.txt")));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
+    QCoreApplication::sendEvent(session->FileList, &key);
+    ASSERT_TRUE(waitFor([&] {
+        return server.commands().contains("RETR /readme.txt") || server.commands().contains("RETR readme.txt");
+    }));
+    ASSERT_NE(session->progressSheet(), nullptr);
+    ASSERT_TRUE(session->progressSheet()->isVisible());
+    const int commandsBefore = int(server.commands().size());
+
+    session->progressSheet()->AbortButton->click();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(session->progressSheet()->isHidden());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    QTest::qWait(100);
+    EXPECT_FALSE(server.commands().mid(commandsBefore).contains("PASV"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(platform::Folders::desktop()).filePath(QStringLiteral("readme.txt"))));
+    EXPECT_TRUE(
+        QDir(platform::Folders::desktop()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(SessionWinTest, CancelBeforeTheLoginDropsTheConnectionQuietly)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.setGreeting(QByteArray());
+    SessionWin *session = newSession();
+    session->Start(QStringLiteral("127.0.0.1"), server.port(), QString(), QString(), false, QString());
+    ASSERT_TRUE(waitFor([&] { return server.hasClient(); }));
+    ASSERT_NE(session->progressSheet(), nullptr);
+    session->progressSheet()->AbortButton->click();
+    EXPECT_TRUE(session->progressSheet()->isHidden());
+    EXPECT_FALSE(session->mySocket->IsConnected());
+    QTest::qWait(200);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_FALSE(session->FTPStatus_Connected);
+}
+
+TEST_F(SessionWinTest, ASecondLoginNeverHearsTheFirst)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = newSession();
+    // A user name the kit refuses reports its failure on the next turn of the event loop...
+    session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("a\r\nb"), QString(), false, QString());
+    // ...by which time the user has connected again.
+    session->Start(
+        QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+    ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_TRUE(session->FTPStatus_Connected);
+}
+
+TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = loggedIn(server);
+    selectRow(session, rowOf(session, QStringLiteral("pub")));
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return session->myPath == QStringLiteral("/pub") && session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(server.commands().contains("CWD /pub"));
+    EXPECT_EQ(server.commands().last(), QByteArray("LIST -a"));
+    EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/pub"));
+}
+
+TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
+{
+    const QString outside = QDir::home().filePath(QStringLiteral("stolen.txt"));
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.scriptLogin();
+    serveListings(server, ScriptedFtpServer::listingLine("fine.txt", 5));
+    server.answer("SIZE *", "213 5");
+    server.answer("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Sending.");
+        s.sendData("12345", [&s] { s.reply("226 Done."); });
+    });
+    SessionWin *session = loggedIn(server);
+    for (const QString &name :
+        { QStringLiteral("../escape.txt"), outside, QStringLiteral(".."), QStringLiteral("a/b"), QString() }) {
+        ftpkit::FTPListItem item;
+        item.Name = name;
+        item.Path = QStringLiteral("/") + name;
+        item.Type = QStringLiteral("File");
+        session->TakeAction(item);
+        EXPECT_TRUE(session->mySocket->IsIdle()) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath(QStringLiteral("escape.txt"))));
+    // A sound name next to them still downloads, replacing a file of the same name.
+    const QString fine = QDir(platform::Folders::desktop()).filePath(QStringLiteral("fine.txt"));
+    QFile old(fine);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    selectRow(session, 0);
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    QFile downloaded(fine);
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(downloaded.readAll(), QByteArray("12345"));
+    EXPECT_EQ(QDir(platform::Folders::desktop()).entryList(QDir::Files), QStringList { "fine.txt" });
+    EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
+    EXPECT_FALSE(server.commands().contains("LIST"));
+}
+
+TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = loggedIn(server, QStringLiteral("/pub/incoming"));
+    ASSERT_EQ(session->myPath, QStringLiteral("/pub/incoming"));
+    struct Step
+    {
+        QAction *button;
+        QString path;
+    };
+    for (const Step &step : { Step { session->mToolbar->toolbar_goback, QStringLiteral("/pub") },
+             Step { session->mToolbar->toolbar_goback, QStringLiteral("/") },
+             Step { session->mToolbar->toolbar_goback, QStringLiteral("/") },
+             Step { session->mToolbar->toolbar_refresh, QStringLiteral("/") },
+             Step { session->mToolbar->toolbar_root, QStringLiteral("/") } }) {
+        const int before = int(server.commands().count("LIST"));
+        step.button->trigger();
+        ASSERT_TRUE(
+            waitFor([&] { return server.commands().count("LIST") == before + 1 && session->mySocket->IsIdle(); }));
+        EXPECT_EQ(session->myPath, step.path);
+    }
+}
+
+TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = loggedIn(server);
+    SessionWin *unconnected = newSession();
+    struct Case
+    {
+        QString setting;
+        bool lists;
+    };
+    for (const Case &c : { Case { QString(), false }, Case { QStringLiteral("KeepConnectionsAlive:Off"), false },
+             Case { QStringLiteral("keepconnectionsalive:ON"), true } }) {
+        controller->prefs_KeepConnectionsAlive = c.setting;
+        session->KeepAlive->fire();
+        unconnected->KeepAlive->fire();
+        EXPECT_EQ(session->mySocket->IsBusy(), c.lists) << c.setting.toStdString();
+        EXPECT_FALSE(unconnected->mySocket->IsBusy());
+        ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    }
+    EXPECT_EQ(session->KeepAlive->period(), 180000);
+    EXPECT_EQ(session->KeepAlive->mode(), platform::Timer::Multiple);
+}
+
+TEST_F(SessionWinTest, CommandWClosesTheSessionAndSaysGoodbye)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    server.answer("QUIT", "221 Bye.");
+    QPointer<SessionWin> session = loggedIn(server);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QStringLiteral("w"));
+    QCoreApplication::sendEvent(session->FileList, &key);
+    ASSERT_TRUE(waitFor([&] { return session.isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return server.commands().contains("QUIT"); }));
+}
+
+TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
+{
+    SessionWin *session = newSession();
+    session->resize(720, 410);
+    EXPECT_EQ(controller->sessionwinwidth, QStringLiteral("720"));
+    EXPECT_EQ(controller->sessionwinheight, QStringLiteral("410"));
+
+    session->FileList->header()->resizeSection(0, 150);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(session->FileList->viewport(), &move);
+    EXPECT_EQ(controller->sessioncolumn1width, QStringLiteral("150"));
+    session->FileList->header()->resizeSection(1, 61);
+    session->close();
+    EXPECT_EQ(controller->sessioncolumn2width, QStringLiteral("61"));
+
+    controller->write_prefs();
+    StoredSettings stored;
+    ASSERT_TRUE(SettingsFile::read(platform::ColonPath::resolve(SettingsFile::SettingsPath), stored));
+    EXPECT_EQ(stored.sessionwinwidth, QStringLiteral("720"));
+    EXPECT_EQ(stored.sessionwinheight, QStringLiteral("410"));
+    EXPECT_EQ(stored.sessioncolumn1width, QStringLiteral("150"));
+    EXPECT_EQ(stored.sessioncolumn2width, QStringLiteral("61"));
+    EXPECT_FALSE(stored.sessioncolumn3width.isEmpty());
+
+    // The next window takes them.
+    SessionWin *next = newSession();
+    EXPECT_EQ(next->size(), QSize(720, 410));
+    EXPECT_EQ(next->FileList->actualColumnWidths().mid(0, 2), (QList<int> { 150, 61 }));
+}
+
+TEST_F(SessionWinTest, OnlyACompleteSavedSizeIsRestored)
+{
+    struct Case
+    {
+        QString height, width;
+        QSize size;
+    };
+    for (const Case &c : { Case { "400", "700", QSize(700, 400) }, Case { "400", "", QSize(550, 300) },
+             Case { "0", "700", QSize(550, 300) }, Case { "-5", "700", QSize(550, 300) },
+             Case { "x", "700", QSize(550, 300) } }) {
+        controller->sessionwinheight = c.height;
+        controller->sessionwinwidth = c.width;
+        SessionWin *session = newSession();
+        EXPECT_EQ(session->size(), c.size) << c.height.toStdString() << "/" << c.width.toStdString();
+        session->close();
+    }
+}
+
+TEST_F(SessionWinTest, SavedColumnWidthsAndTheirResetOnShrinking)
+{
+    controller->sessioncolumn1width = QStringLiteral("200");
+    controller->sessioncolumn2width = QStringLiteral("60");
+    SessionWin *session = newSession();
+    EXPECT_EQ(session->FileList->columnWidthsText(), QStringLiteral("200,60,,"));
+    EXPECT_EQ(session->FileList->actualColumnWidths().mid(0, 2), (QList<int> { 200, 60 }));
+    session->close();
+
+    controller->sessioncolumn1width = QStringLiteral("400");
+    controller->sessioncolumn2width = QStringLiteral("200");
+    controller->sessioncolumn3width = QStringLiteral("200");
+    controller->sessioncolumn4width = QStringLiteral("200");
+    SessionWin *wide = newSession();
+    wide->resize(1200, 300);
+    EXPECT_EQ(wide->FileList->columnWidthsText(), QStringLiteral("400,200,200,200"));
+    wide->resize(600, 300);
+    EXPECT_EQ(wide->FileList->columnWidthsText(), QString(ColumnWidths::Default));
+
+    controller->sessioncolumn1width.clear();
+    SessionWin *plain = newSession();
+    EXPECT_EQ(plain->FileList->columnWidthsText(), QString(ColumnWidths::Default));
+}
+
+TEST_F(SessionWinTest, TheOpenEventReadsTheBackupRecords)
+{
+    const QString path = platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Backups:Backups_Definition"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n/pub\na.txt\nd1\nFile\n1K\n:Tarvel Quenby Data:Backups:d1:a.txt\nd2\n");
+    file.close();
+    SessionWin *session = newSession();
+    ASSERT_EQ(session->BackupsList->ListCount(), 1);
+    EXPECT_EQ(session->BackupsList->Cell(0, 0), QStringLiteral("/pub"));
+    EXPECT_EQ(session->BackupsList->Cell(0, 6), QStringLiteral("d2"));
+}
+
+TEST_F(SessionWinTest, TwoSessionsOnTwoServersGoTheirOwnWays)
+{
+    ScriptedFtpServer first;
+    ScriptedFtpServer second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    first.scriptLogin();
+    second.scriptLogin();
+    serveListings(first, ScriptedFtpServer::listingLine("one.txt", 1));
+    second.answer("CWD *", "250 Folder changed.");
+    second.expect("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+    second.expect("LIST*", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes.");
+        s.sendData(ScriptedFtpServer::listingLine("two.txt", 2), [&s] { s.reply("226 Done."); });
+    });
+    second.expect("PASV", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("421 Going away.");
+        s.dropControl();
+    });
+    SessionWin *a = newSession();
+    SessionWin *b = newSession();
+    a->Start(QStringLiteral("127.0.0.1"), first.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+    b->Start(QStringLiteral("127.0.0.1"), second.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+    ASSERT_TRUE(waitFor([&] {
+        return rowNames(a) == QStringList { "one.txt" } && rowNames(b) == QStringList { "two.txt" }
+        && a->mySocket->IsIdle() && b->mySocket->IsIdle();
+    }));
+
+    b->remote_RefreshList();
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(b).isEmpty(); }));
+    EXPECT_TRUE(errorSheets(a).isEmpty());
+    EXPECT_FALSE(b->FTPStatus_Connected);
+    EXPECT_TRUE(a->FTPStatus_Connected);
+    const int lists = int(first.commands().count("LIST -a"));
+    a->remote_RefreshList();
+    ASSERT_TRUE(waitFor([&] { return first.commands().count("LIST") == 1 && a->mySocket->IsIdle(); }));
+    EXPECT_EQ(first.commands().count("LIST -a"), lists);
+    EXPECT_EQ(rowNames(a), QStringList { "one.txt" });
+}
+
+TEST_F(SessionWinTest, AHundredThousandEntryFolderFillsTheList)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server, ScriptedFtpServer::manyEntriesListing(100000)));
+    SessionWin *session = newSession();
+    const int widgets = int(session->FileList->findChildren<QWidget *>().size());
+    session->Start(
+        QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
+    ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 100000; }, 60000));
+    QCoreApplication::processEvents();
+    // Rows are drawn, not made: the list holds the same widgets as when it was empty.
+    EXPECT_EQ(int(session->FileList->findChildren<QWidget *>().size()), widgets);
+    EXPECT_EQ(session->FileList->listModel()->item(99999).Path, QStringLiteral("/file099999.txt"));
+}
+
+TEST_F(SessionWinTest, StartSetsSecurityPassiveModeAndEncodingForEachLogin)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.setGreeting(QByteArray());
+    SessionWin *session = newSession();
+    struct Case
+    {
+        QString passiveSetting;
+        bool secure;
+        bool passive;
+    };
+    for (const Case &c : { Case { QString(), true, true }, Case { QStringLiteral("usepassivemode:OFF"), false, false },
+             Case { QStringLiteral("UsePassiveMode:On"), false, true }, Case { QStringLiteral("Off"), true, true } }) {
+        controller->prefs_UsePassiveMode = c.passiveSetting;
+        session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), c.secure,
+            QStringLiteral("/x"));
+        EXPECT_EQ(session->mySocket->UsePassive(), c.passive) << c.passiveSetting.toStdString();
+        EXPECT_EQ(session->mySocket->ConnectionType(), c.secure ? 3 : 0);
+        EXPECT_EQ(session->FTPConnectionDetails_Type, c.secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"));
+        EXPECT_EQ(session->mySocket->Encoding(), QStringConverter::Utf8);
+        EXPECT_EQ(session->mySocket->Timeout(), 30);
+        EXPECT_EQ(session->FTPConnectionDetails_InitialPath, QStringLiteral("/x"));
+    }
+}
+
+TEST_F(SessionWinTest, ASessionClosingAfterTheControllerMakesNoNewOne)
+{
+    SessionWin *session = newSession();
+    controller->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+    session->resize(600, 320);
+    session->close();
+    EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+}
+
+TEST_F(SessionWinTest, TheHiddenToolbarSettingControlsSetTheToolbar)
+{
+    SessionWin *session = newSession();
+    ASSERT_EQ(session->mToolbar->item(2), session->mToolbar->ToolItem2);
+    EXPECT_TRUE(session->mToolbar->item(2)->isSeparator());
+
+    session->CheckBox1->setChecked(false);
+    session->CheckBox1_Action();
+    EXPECT_TRUE(session->mToolbar->isHidden());
+    session->CheckBox1->setChecked(true);
+    session->CheckBox1_Action();
+    EXPECT_FALSE(session->mToolbar->isHidden());
+
+    session->CheckBox2->setChecked(false);
+    session->CheckBox2_Action();
+    EXPECT_FALSE(session->mToolbar->toggleViewAction()->isEnabled());
+
+    session->CheckBox3->setChecked(false);
+    session->CheckBox3_Action();
+    EXPECT_FALSE(session->mToolbar->ToolItem2->isEnabled());
+
+    // No row chosen: nothing changes; a row applies its tag.
+    const Qt::ToolButtonStyle before = session->mToolbar->toolButtonStyle();
+    session->PopupMenu2_Change();
+    EXPECT_EQ(session->mToolbar->toolButtonStyle(), before);
+    session->PopupMenu2->setCurrentIndex(session->PopupMenu2->findText(QStringLiteral("Label Only")));
+    session->PopupMenu2_Change();
+    EXPECT_EQ(session->mToolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    session->PopupMenu1->setCurrentIndex(session->PopupMenu1->findText(QStringLiteral("Small")));
+    session->PopupMenu1_Change();
+    EXPECT_EQ(session->mToolbar->iconSize(), QSize(24, 24));
+}
+
+} // namespace

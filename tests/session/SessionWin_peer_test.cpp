@@ -1,0 +1,215 @@
+#include "SessionFixture.h"
+#include "dialogs/ProgressWin.h"
+#include "peers/PyftpdlibServer.h"
+#include "peers/TestCa.h"
+#include "peers/VsftpdServer.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+class SessionPeerTest : public SessionFixture
+{
+protected:
+    void start(SessionWin *session, const PeerAccount &account, const QString &path)
+    {
+        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
+    }
+
+    bool listed(SessionWin *session, const QString &path)
+    {
+        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); });
+    }
+
+    static QString desktopFile(const QString &name) { return QDir(platform::Folders::desktop()).filePath(name); }
+};
+
+// Walks folders and opens files the three ways a person does: double-click, Return, Command-O.
+TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + QStringLiteral("/docs/notes.txt"), "line one\nline two\n");
+    writeFile(account.localFolder + QStringLiteral("/docs/deep/x.bin"), QByteArray(70000, '\x01'));
+    writeFile(account.localFolder + QStringLiteral("/photo.bin"), QByteArray("\x00\x01\r\n\x02", 5));
+
+    SessionWin *session = newSession();
+    start(session, account, QString());
+    ASSERT_TRUE(listed(session, QStringLiteral("/")));
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_EQ(rowNames(session), (QStringList { "docs", "photo.bin" }));
+
+    selectRow(session, rowOf(session, QStringLiteral("docs")));
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(listed(session, QStringLiteral("/docs")));
+    EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/docs"));
+    EXPECT_EQ(rowNames(session), (QStringList { "deep", "notes.txt" }));
+
+    selectRow(session, rowOf(session, QStringLiteral("notes.txt")));
+    press(session->FileList, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("notes.txt")) && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(readFile(desktopFile("notes.txt")), QByteArray("line one\nline two\n"));
+    EXPECT_EQ(session->myPath, QStringLiteral("/docs"));
+
+    // Return with two rows selected opens nothing.
+    session->FileList->selectAll();
+    press(session->FileList, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(session->mySocket->IsIdle());
+
+    selectRow(session, rowOf(session, QStringLiteral("deep")));
+    press(session->FileList, Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(listed(session, QStringLiteral("/docs/deep")));
+    selectRow(session, 0);
+    press(session->FileList, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("x.bin")) && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(readFile(desktopFile("x.bin")), QByteArray(70000, '\x01'));
+
+    session->remote_GoBack();
+    ASSERT_TRUE(listed(session, QStringLiteral("/docs")));
+    session->remote_GoRoot();
+    ASSERT_TRUE(listed(session, QStringLiteral("/")));
+    selectRow(session, rowOf(session, QStringLiteral("photo.bin")));
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("photo.bin")) && session->mySocket->IsIdle(); }));
+    // Binary by its name: the bytes arrive untouched.
+    EXPECT_EQ(readFile(desktopFile("photo.bin")), QByteArray("\x00\x01\r\n\x02", 5));
+    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+TEST_F(SessionPeerTest, AWrongPasswordShowsTheLoginFailureWithTheServersReply)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    PeerAccount account = server.account();
+    account.password = QStringLiteral("wrong");
+    SessionWin *session = newSession();
+    start(session, account, QString());
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+    const ErrorWin *sheet = errorSheets(session).first();
+    EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Login Failure"));
+    EXPECT_TRUE(sheet->MessageField->text().startsWith(QStringLiteral("530 ")))
+        << sheet->MessageField->text().toStdString();
+    EXPECT_EQ(sheet->ErrorCode, QStringLiteral("530"));
+    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_EQ(session->FileList->listModel()->rowCount(), 0);
+}
+
+// vsftpd with its strict TLS defaults: the secure login, a listing and a download over protected data.
+TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
+{
+    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
+    TestCa::instance().trustInThisProcess();
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls12)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + QStringLiteral("/report.txt"), "secure\n");
+    account.handOver(account.localFolder + QStringLiteral("/report.txt"));
+
+    SessionWin *session = newSession();
+    start(session, account, account.remoteFolder);
+    EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
+    EXPECT_EQ(session->mySocket->ConnectionType(), ftpkit::FTPSocket::SecuredConnection);
+    ASSERT_TRUE(listed(session, account.remoteFolder))
+        << (errorSheets(session).isEmpty() ? std::string()
+                                           : errorSheets(session).first()->MessageField->text().toStdString());
+    EXPECT_EQ(rowNames(session), QStringList { "report.txt" });
+    selectRow(session, 0);
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("report.txt")) && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(readFile(desktopFile("report.txt")), QByteArray("secure\n"));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// Two windows on two servers at once, one plain and one secure, each with its own rows and folder.
+TEST_F(SessionPeerTest, TwoSessionsOnTwoServersWorkSideBySide)
+{
+    ASSERT_TRUE(TestCa::instance().isValid());
+    TestCa::instance().trustInThisProcess();
+    PyftpdlibServer plain;
+    ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
+    VsftpdServer secure;
+    ASSERT_TRUE(secure.start(VsftpdServer::Security::Tls13)) << secure.errorText().toStdString();
+    writeFile(plain.account().localFolder + QStringLiteral("/pub/one.txt"), "1");
+    writeFile(secure.account().localFolder + QStringLiteral("/two.txt"), "2");
+    secure.account().handOver(secure.account().localFolder + QStringLiteral("/two.txt"));
+
+    SessionWin *a = newSession();
+    SessionWin *b = newSession();
+    start(a, plain.account(), QStringLiteral("/pub"));
+    start(b, secure.account(), secure.account().remoteFolder);
+    ASSERT_TRUE(listed(a, QStringLiteral("/pub")));
+    ASSERT_TRUE(listed(b, secure.account().remoteFolder));
+    EXPECT_EQ(rowNames(a), QStringList { "one.txt" });
+    EXPECT_EQ(rowNames(b), QStringList { "two.txt" });
+
+    a->remote_GoBack();
+    b->remote_RefreshList();
+    ASSERT_TRUE(listed(a, QStringLiteral("/")));
+    ASSERT_TRUE(listed(b, secure.account().remoteFolder));
+    EXPECT_EQ(rowNames(a), QStringList { "pub" });
+    EXPECT_EQ(rowNames(b), QStringList { "two.txt" });
+    EXPECT_TRUE(errorSheets(a).isEmpty());
+    EXPECT_TRUE(errorSheets(b).isEmpty());
+}
+
+// Cancel on the progress sheet during a secure download: the transfer stops, the session stays connected, and
+// no partial file is left on the Desktop.
+TEST_F(SessionPeerTest, CancelStopsASecureDownload)
+{
+    ASSERT_TRUE(TestCa::instance().isValid());
+    TestCa::instance().trustInThisProcess();
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + QStringLiteral("/big.bin"), QByteArray(64 * 1024 * 1024, 'b'));
+    account.handOver(account.localFolder + QStringLiteral("/big.bin"));
+
+    SessionWin *session = newSession();
+    start(session, account, account.remoteFolder);
+    ASSERT_TRUE(listed(session, account.remoteFolder));
+    selectRow(session, 0);
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(
+        waitFor([&] { return session->progressSheet() && session->progressSheet()->TransferBar->value() > 0; }));
+    session->progressSheet()->AbortButton->click();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(session->progressSheet()->isHidden());
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_TRUE(
+        QDir(platform::Folders::desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The connection goes on: the folder lists again.
+    session->remote_RefreshList();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+} // namespace
