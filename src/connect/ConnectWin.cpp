@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,28 +107,35 @@ ConnectWin::ConnectWin()
 void ConnectWin::Event_Open()
 {
     VorrinWindow *controller = VorrinWindow::instance();
-    const bool handOver = controller->imabookmark;
-    if (handOver) {
-        ServerField->setText(controller->bhost);
-        UserField->setText(controller->busername);
-        PassField->setText(controller->bpassword);
-        PortField->setText(controller->bport);
-        PathField->setText(controller->binitialpath);
-        connectiontype->setCurrentIndex(controller->bFTP == SecureType ? 1 : 0);
+    if (controller->imabookmark) {
+        fill({ controller->bhost, controller->busername, controller->bpassword, controller->bport,
+            controller->binitialpath, controller->bFTP });
         // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
         ConnectButton->click();
     } else if (!controller->tempconnectionhost.isEmpty() && !controller->tempconnectiontype.isEmpty()) {
-        ServerField->setText(controller->tempconnectionhost);
-        UserField->setText(controller->tempconnectionusername);
-        PassField->setText(controller->tempconnectionpasswrd);
-        PortField->setText(controller->tempconnectionport);
-        PathField->setText(controller->tempconnectioninitialpath);
-        connectiontype->setCurrentIndex(controller->tempconnectiontype == SecureType ? 1 : 0);
+        fill({ controller->tempconnectionhost, controller->tempconnectionusername, controller->tempconnectionpasswrd,
+            controller->tempconnectionport, controller->tempconnectioninitialpath, controller->tempconnectiontype });
     }
     controller->imabookmark = false;
     if (!m_begun)
         show();
     ServerField->setFocus();
+}
+
+void ConnectWin::fill(const Details &details)
+{
+    ServerField->setText(details.host);
+    UserField->setText(details.user);
+    PassField->setText(details.password);
+    PortField->setText(details.port);
+    PathField->setText(details.path);
+    connectiontype->setCurrentIndex(details.type == SecureType ? 1 : 0);
+}
+
+SessionWin *ConnectWin::pairedSession() const
+{
+    return platform::WindowList::instance().find<SessionWin>(
+        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
 }
 
 int ConnectWin::port() const
@@ -172,9 +178,7 @@ void ConnectWin::BeginFTPConnection()
 {
     m_begun = true;
     hide();
-    SessionWin *session = platform::WindowList::instance().find<SessionWin>(
-        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
-    if (session) {
+    if (SessionWin *session = pairedSession()) {
         session->Start(
             ServerField->text(), port(), UserField->text(), PassField->text(), sslconnection, PathField->text());
     }
@@ -182,9 +186,7 @@ void ConnectWin::BeginFTPConnection()
 
 void ConnectWin::CancelButton_Action()
 {
-    SessionWin *session = platform::WindowList::instance().find<SessionWin>(
-        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
-    if (session)
+    if (SessionWin *session = pairedSession())
         session->close();
     close();
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class SessionWin;
 
 // The "New Connection" window of a connection pair: the details of one FTP or FTPS connection, typed,
 // recalled from the last connection or handed over by a bookmark or a link file (then it connects by
@@ -61,6 +62,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A connection as the hand-over fields and the last connection hold it.
+    struct Details
+    {
+        QString host;
+        QString user;
+        QString password;
+        QString port;
+        QString path;
+        QString type;
+    };
+    void fill(const Details &details);
+    // The first session window, front to back, whose identifier is this window's MySessionWindowID.
+    SessionWin *pairedSession() const;
     void EnableConnect();
     // The port as Start receives it: the field's leading number.
     int port() const;

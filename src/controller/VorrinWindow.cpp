@@ -50,17 +50,19 @@ void VorrinWindow::Event_Open()
 
 void VorrinWindow::Event_Close()
 {
+    // A pair still waiting for its connect window is dropped: that window would ask for a new controller.
+    NewConnectWindowTimer->setMode(platform::Timer::Off);
     write_prefs();
 }
 
 void VorrinWindow::new_connectwin_sessionwin()
 {
+    emit connectionPairRequested();
     App *app = App::instance();
     ++app->SessionWindowIDManager;
     ++app->ConnectWindowIDManager;
     NewSession = platform::openWindow<SessionWin>();
     NewConnectWindowTimer->setMode(platform::Timer::Multiple);
-    emit connectionPairRequested();
 }
 
 void VorrinWindow::NewConnectWindowTimer_Action()

@@ -221,4 +221,28 @@ TEST_F(ConnectRoad, TwoSessionsOnTwoServersAtOnceKeepTheirOwnSheetsAndConnectWin
     EXPECT_TRUE(errorSheetsOn(vsftpdSession).isEmpty());
 }
 
+TEST_F(ConnectRoad, CancelDuringTheLoginDropsItWithoutAnErrorSheet)
+{
+    // The silent server accepts and never greets: the login stays under way.
+    PeerAccount account;
+    account.port = silent.serverPort();
+    account.user = QStringLiteral("ann");
+    ConnectWin *w = connectTo(account, QStringLiteral("pw"), QString());
+    SessionWin *session = sessionOf(w);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(waitFor([&] { return session->progressSheet() && session->progressSheet()->isVisible(); }));
+    QPointer<ProgressWin> sheet = session->progressSheet();
+    EXPECT_EQ(sheet->parentWidget(), session);
+    EXPECT_EQ(sheet->TaskField->text(), QStringLiteral("Logging In..."));
+
+    sheet->AbortButton->click();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->AbortButton->isEnabled());
+    QTest::qWait(100);
+    EXPECT_TRUE(errorSheetsOn(session).isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(session->FTPStatus_Connected);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "PairFixture.h"
 
+#include <QTimer>
+
 namespace {
 
 class ConnectWinTest : public PairFixture
@@ -165,12 +167,31 @@ TEST_F(ConnectWinTest, KeysOfTheWindow)
     EXPECT_EQ(w->ServerField->text(), QStringLiteral("typed"));
     EXPECT_EQ(windowsOf<ConnectWin>().size(), 2);
 
+    // Other keys with Command do nothing here.
+    QTest::keyClick(w->ServerField, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(windowsOf<ConnectWin>().size(), 2);
+    EXPECT_FALSE(controller->NewConnectWindowTimer->isRunning());
+
     // Escape presses Cancel.
     QPointer<ConnectWin> guarded = w;
     QTest::keyClick(w->ServerField, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guarded.isNull());
     EXPECT_TRUE(session.isNull());
+}
+
+TEST_F(ConnectWinTest, CommandQHidesEveryConnectWindowThenQuits)
+{
+    ConnectWin *first = makePair();
+    ConnectWin *second = makePair();
+    bool quitAsked = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitAsked = true; });
+    QTimer::singleShot(0, [&] { QTest::keyClick(second->ServerField, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(quitAsked);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
 }
 
 } // namespace

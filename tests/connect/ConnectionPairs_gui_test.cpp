@@ -124,4 +124,17 @@ TEST_F(ConnectionPairs, CancelClosesTheSessionThenItself)
     EXPECT_EQ(windowsOf<SessionWin>().size(), 0);
 }
 
+TEST_F(ConnectionPairs, AClosingControllerDropsThePairInTheMaking)
+{
+    controller->new_connectwin_sessionwin();
+    QPointer<VorrinWindow> closing = controller;
+    closing->close();
+    ASSERT_FALSE(closing.isNull());
+    // Its timer would make a connect window, which would ask for a controller anew.
+    EXPECT_FALSE(closing->NewConnectWindowTimer->isRunning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    controller = nullptr;
+    EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+}
+
 } // namespace
