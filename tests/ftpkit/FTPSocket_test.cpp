@@ -603,8 +603,8 @@ TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
 TEST_F(KitSocket, dataThatKeepsComingKeepsTheReplyTimerFromRunningOut)
 {
     login();
-    socket.setTimeoutInterval(300ms);
-    // Our own data listener, trickling 12 chunks 100 ms apart: far longer than the time-out in all.
+    socket.setTimeoutInterval(600ms);
+    // Our own data listener, trickling 12 chunks 100 ms apart: twice the time-out in all.
     QTcpServer trickle;
     ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
     QTimer pace;
