@@ -1,17 +1,8 @@
 #include "ftpkit/FTPQueue.h"
 
+#include "ftpkit/RemotePath.h"
+
 namespace ftpkit {
-
-namespace {
-
-QString joinRemote(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
-} // namespace
 
 FTPQueue::FTPQueue()
     : m_items(std::make_shared<QList<FTPQueueItem>>())

@@ -3,6 +3,7 @@
 #include "ftpkit/FTPDataConnection.h"
 #include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/RemotePath.h"
 #include "ftpkit/TransferText.h"
 
 #include <QDateTime>
@@ -19,54 +20,6 @@ namespace {
 
 constexpr int closedOn421 = 102;
 constexpr int garbledReplies = 71; // EPROTO: the server's replies broke the reader's limits
-
-bool positive(const FTPResponse &reply)
-{
-    return reply.Code >= 200 && reply.Code < 300;
-}
-
-bool preliminary(const FTPResponse &reply)
-{
-    return reply.Code >= 100 && reply.Code < 200;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The text after the last "/", once one trailing "/" has been dropped.
-QString lastPart(const QString &path)
-{
-    QString p = path;
-    if (p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString joinRemote(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    if (slash == 0)
-        return QStringLiteral("/");
-    return path.left(slash);
-}
-
-QString cleanRemote(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 // The folder named by a 257 reply: the text between the first quote and its closing quote ("" stands for ").
 QString quotedPath(const QString &text)
@@ -128,6 +81,21 @@ bool unsafeArgument(const QString &argument)
 }
 
 } // namespace
+
+bool FTPSession::positive(const FTPResponse &reply)
+{
+    return reply.Code >= 200 && reply.Code < 300;
+}
+
+bool FTPSession::preliminary(const FTPResponse &reply)
+{
+    return reply.Code >= 100 && reply.Code < 200;
+}
+
+QString FTPSession::quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 struct FTPSession::Transfer
 {
@@ -674,6 +642,11 @@ void FTPSession::completeTransfer()
     done(outcome);
 }
 
+void FTPSession::dropPrepared()
+{
+    m_prepared.reset();
+}
+
 bool FTPSession::report(const QString &task, const QString &detail)
 {
     const quint64 generation = m_generation;
@@ -932,294 +905,6 @@ void FTPSession::downloadFile(const QString &remotePath, const QString &localFil
         finishDirect(
             operation, [&] { emit q->FileComplete(remotePath, localFile, QString(), customMode, text, false, false); });
     });
-}
-
-// ---- the queue ----
-
-void FTPSession::perform(const FTPQueue &queue)
-{
-    if (queue.IsEmpty() || !takeRequest())
-        return;
-    m_run.emplace();
-    m_run->queue = queue;
-    m_run->queue.resetResults();
-    runNextTask();
-}
-
-void FTPSession::expandItem(const FTPQueueItem &item)
-{
-    using Kind = Task::Kind;
-    const QString remote = absolute(item.remotePath);
-    switch (item.kind) {
-    case FTPQueueItem::Kind::DownloadFile:
-        m_run->tasks.push_back({ Kind::GetFile, remote, item.localPath });
-        break;
-    case FTPQueueItem::Kind::DownloadDirectory:
-        m_run->tasks.push_back({ Kind::DownloadTree, remote, item.localPath });
-        break;
-    case FTPQueueItem::Kind::UploadFile:
-        m_run->tasks.push_back({ Kind::PutFile, remote, item.localPath });
-        break;
-    case FTPQueueItem::Kind::UploadFolder:
-        m_run->tasks.push_back({ Kind::UploadTree, remote, item.localPath });
-        break;
-    case FTPQueueItem::Kind::Delete:
-        m_run->tasks.push_back({ item.isDirectory ? Kind::ClassifyDelete : Kind::DeleteFile, remote, QString() });
-        break;
-    }
-}
-
-bool FTPSession::beginNextItem()
-{
-    while (++m_run->index < m_run->queue.Count()) {
-        FTPQueueItem &item = m_run->queue.item(m_run->index);
-        if (item.dependsOnPrevious && m_run->index > 0 && !m_run->queue.Item(m_run->index - 1).Succeeded()) {
-            item.result = FTPQueueItem::Result::Skipped;
-            item.failure = tr("Not run: the item before it did not succeed.");
-            continue;
-        }
-        m_run->failure.clear();
-        m_run->tasks.clear();
-        expandItem(item);
-        return true;
-    }
-    return false;
-}
-
-void FTPSession::runNextTask()
-{
-    // Steps that end at once (a local file that cannot be made, a refused name) come back here while the
-    // loop below still runs: the loop takes the next step, so no queue, however long, nests calls.
-    if (m_drivingQueue) {
-        m_stepEnded = true;
-        return;
-    }
-    m_drivingQueue = true;
-    do {
-        m_stepEnded = false;
-        if (!m_run)
-            break;
-        if (m_run->tasks.empty()) {
-            if (m_run->index >= 0) {
-                FTPQueueItem &item = m_run->queue.item(m_run->index);
-                item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
-                item.failure = m_run->failure;
-            }
-            if (!beginNextItem()) {
-                finishQueue(); // a handler may perform the next queue: the loop then goes on with it
-                continue;
-            }
-        }
-        const Task task = m_run->tasks.front();
-        m_run->tasks.pop_front();
-        runTask(task);
-    } while (m_stepEnded);
-    m_drivingQueue = false;
-}
-
-void FTPSession::taskEnded(const Outcome &outcome)
-{
-    m_prepared.reset();
-    if (!m_run)
-        return;
-    if (!outcome.ok && m_run->failure.isEmpty())
-        m_run->failure = outcome.text().isEmpty() ? tr("The step failed.") : outcome.text();
-    runNextTask();
-}
-
-bool FTPSession::textModeFor(const QString &name) const
-{
-    const FTPQueueItem &item = m_run->queue.Item(m_run->index);
-    return item.customMode ? item.isText : IsTextTransfer(name);
-}
-
-QString FTPSession::switchingText(const QString &path)
-{
-    const QString name = lastPart(path);
-    return name.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(name));
-}
-
-void FTPSession::runFirst(std::vector<Task> &&tasks)
-{
-    // A folder's entries run before what follows in the queue item, in listing order.
-    m_run->tasks.insert(m_run->tasks.begin(), tasks.begin(), tasks.end());
-}
-
-void FTPSession::listFolder(const QString &path, bool allFiles, const std::function<void(const FTPListing &)> &then)
-{
-    changeDirectory(path, tr("Changing Directories"), switchingText(path), [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            taskEnded(outcome);
-            return;
-        }
-        listInto(path, allFiles, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
-            if (!outcome.ok)
-                taskEnded(outcome);
-            else
-                then(listing);
-        });
-    });
-}
-
-void FTPSession::runTask(const Task &task)
-{
-    const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
-    switch (task.kind) {
-    case Task::Kind::GetFile:
-        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended);
-        return;
-    case Task::Kind::PutFile:
-        putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
-        return;
-    case Task::Kind::DownloadTree:
-        downloadTree(task);
-        return;
-    case Task::Kind::UploadTree:
-        uploadTree(task);
-        return;
-    case Task::Kind::ClassifyDelete:
-        classifyDelete(task);
-        return;
-    case Task::Kind::DeleteTree:
-        deleteTree(task);
-        return;
-    case Task::Kind::DeleteFile:
-        if (!report(tr("Deleting File..."), tr("Deleting %1").arg(quoted(lastPart(task.remote)))))
-            return;
-        send(QStringLiteral("DELE"), task.remote, [this](const FTPResponse &reply) {
-            taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
-        });
-        return;
-    case Task::Kind::RemoveDir:
-        removeDirectory(task);
-        return;
-    }
-}
-
-void FTPSession::downloadTree(const Task &task)
-{
-    if (!QDir().mkpath(task.local)) {
-        taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
-        return;
-    }
-    listFolder(task.remote, false, [=, this](const FTPListing &listing) {
-        std::vector<Task> children;
-        Outcome result;
-        const FTPListing visible = listing.VisibleFiles();
-        for (const FTPListItem &entry : visible.items()) {
-            if (!IsSafeLocalName(entry.Name)) {
-                result = Outcome::failed(tr("The remote name %1 cannot be a local name.").arg(quoted(entry.Name)));
-                continue;
-            }
-            const QString remote = joinRemote(task.remote, entry.Name);
-            const QString local = task.local + QLatin1Char('/') + entry.Name;
-            if (entry.IsFile())
-                children.push_back({ Task::Kind::GetFile, remote, local });
-            else if (entry.IsDirectory())
-                children.push_back({ Task::Kind::DownloadTree, remote, local });
-            // Links and other kinds are never followed.
-        }
-        runFirst(std::move(children));
-        taskEnded(result);
-    });
-}
-
-void FTPSession::uploadTree(const Task &task)
-{
-    if (!QFileInfo(task.local).isDir()) {
-        taskEnded(Outcome::failed(tr("The local folder %1 cannot be read.").arg(task.local)));
-        return;
-    }
-    if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(lastPart(task.remote)))))
-        return;
-    send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
-        if (!positive(reply)) {
-            taskEnded(Outcome::failed(reply));
-            return;
-        }
-        std::vector<Task> children;
-        const QFileInfoList entries
-            = QDir(task.local)
-                  .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isSymLink())
-                continue;
-            const QString remote = joinRemote(task.remote, entry.fileName());
-            children.push_back(
-                { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
-        }
-        runFirst(std::move(children));
-        taskEnded(Outcome::success());
-    });
-}
-
-void FTPSession::classifyDelete(const Task &task)
-{
-    // What the item is comes from its folder's listing: a link is removed as a link, never followed.
-    const QString name = lastPart(task.remote);
-    listFolder(folderOf(task.remote), true, [=, this](const FTPListing &listing) {
-        Task::Kind kind = Task::Kind::RemoveDir;
-        for (const FTPListItem &entry : listing.items()) {
-            if (entry.Name == name) {
-                kind = entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile;
-                break;
-            }
-        }
-        runFirst({ { kind, task.remote, QString() } });
-        taskEnded(Outcome::success());
-    });
-}
-
-void FTPSession::deleteTree(const Task &task)
-{
-    listFolder(task.remote, true, [=, this](const FTPListing &listing) {
-        std::vector<Task> children;
-        Outcome result;
-        for (const FTPListItem &entry : listing.items()) {
-            if (entry.Name == QLatin1String(".") || entry.Name == QLatin1String(".."))
-                continue;
-            if (!IsSafeLocalName(entry.Name)) {
-                result
-                    = Outcome::failed(tr("The remote name %1 is not a name in this folder.").arg(quoted(entry.Name)));
-                continue;
-            }
-            const QString remote = joinRemote(task.remote, entry.Name);
-            children.push_back(
-                { entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile, remote, QString() });
-        }
-        children.push_back({ Task::Kind::RemoveDir, task.remote, QString() });
-        runFirst(std::move(children));
-        taskEnded(result);
-    });
-}
-
-void FTPSession::removeDirectory(const Task &task)
-{
-    const QString parent = folderOf(task.remote);
-    // Out of the folder first: some servers refuse to remove their working directory.
-    changeDirectory(parent, tr("Changing Directories"), switchingText(parent), [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            taskEnded(outcome);
-            return;
-        }
-        if (!report(tr("Deleting Directory..."), tr("Deleting %1").arg(quoted(lastPart(task.remote)))))
-            return;
-        send(QStringLiteral("RMD"), task.remote, [this](const FTPResponse &reply) {
-            taskEnded(positive(reply) ? Outcome::success() : Outcome::failed(reply));
-        });
-    });
-}
-
-void FTPSession::finishQueue()
-{
-    const FTPQueue queue = m_run->queue;
-    m_run.reset();
-    busy = false;
-    m_timer.stop();
-    QPointer<FTPSocket> guard(q);
-    emit q->QueueCompleted(queue);
-    if (guard)
-        emit q->OperationCompleted(FTPSocket::Operation::Queue);
 }
 
 // ---- abort ----

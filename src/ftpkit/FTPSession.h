@@ -127,6 +127,7 @@ private:
     void onDataEnded();
     void completeTransfer();
     bool report(const QString &task, const QString &detail);
+    void dropPrepared();
     void listInto(const QString &path, bool allFiles, const QString &task,
         const std::function<void(const Outcome &, const FTPListing &)> &done);
     void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done);
@@ -159,6 +160,9 @@ private:
     void finishAbort();
 
     QString absolute(const QString &path) const;
+    static bool positive(const FTPResponse &reply);
+    static bool preliminary(const FTPResponse &reply);
+    static QString quoted(const QString &text);
     QByteArray encode(const QString &text) const;
     QString decode(QByteArrayView bytes) const;
 

@@ -16,8 +16,9 @@ class FTPSession;
 
 // One FTP or FTPS connection. Every request returns at once; its outcome arrives as signals.
 // A request is taken only when logged in and idle (the login excepted); anything else is dropped without a signal.
-// Every operation ends in exactly one final signal (OperationCompleted, or TCPError / TimedOut when the connection
-// ends), raised once the socket is idle again, so a handler may start the next request inside it.
+// Every operation ends in exactly one final signal: OperationCompleted (after the operation's own signal), or
+// TCPError / TimedOut when the connection ends, or AbortSuccess when it was aborted. It is raised once the socket
+// is idle again, so a handler may start the next request inside it.
 class FTPSocket : public QObject
 {
     Q_OBJECT

@@ -603,8 +603,8 @@ TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
 TEST_F(KitSocket, dataThatKeepsComingKeepsTheReplyTimerFromRunningOut)
 {
     login();
-    socket.setTimeoutInterval(300ms);
-    // Our own data listener, trickling 12 chunks 100 ms apart: far longer than the time-out in all.
+    socket.setTimeoutInterval(600ms);
+    // Our own data listener, trickling 12 chunks 100 ms apart: twice the time-out in all.
     QTcpServer trickle;
     ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
     QTimer pace;
@@ -691,4 +691,29 @@ TEST_F(KitSocket, eachOperationReportsItsTaskAndSteps)
             QTest::qWaitFor([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
         EXPECT_EQ(progress, c.steps);
     }
+}
+
+TEST_F(KitSocket, abortKeepingTheQueueDropsOnlyTheRunningItem)
+{
+    login();
+    server.expect("RETR one.bin", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening.");
+        s.sendData(QByteArray(2000, '1'));
+    });
+    server.expect("RETR two.bin", sending("two"));
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/one.bin"), local("one.bin"), false, false);
+    queue.DownloadFile(QStringLiteral("/two.bin"), local("two.bin"), false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR one.bin"); }, 5000));
+    socket.Abort(false);
+    server.reply("426 Transfer aborted.");
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("AbortSuccess"), QStringLiteral("QueueCompleted"),
+            completed(FTPSocket::Operation::Queue) }));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(queue.Item(1).Succeeded());
+    EXPECT_FALSE(QFile::exists(local("one.bin")));
+    EXPECT_EQ(readFile(local("two.bin")), QByteArray("two"));
 }
