@@ -292,7 +292,18 @@ void FTPDataConnection::close()
     }
     if (m_socket) {
         m_socket->disconnect(this);
-        m_socket->abort();
+        // Aborted on the next turn of the event loop, not now: a close asked for from inside the socket's own
+        // signal (an abort during a progress report) would free its TLS state under the running read.
+        QTcpSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->setParent(nullptr);
+        QMetaObject::invokeMethod(
+            socket,
+            [socket] {
+                socket->abort();
+                socket->deleteLater();
+            },
+            Qt::QueuedConnection);
     }
 }
 
