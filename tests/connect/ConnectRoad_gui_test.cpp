@@ -221,6 +221,31 @@ TEST_F(ConnectRoad, TwoSessionsOnTwoServersAtOnceKeepTheirOwnSheetsAndConnectWin
     EXPECT_TRUE(errorSheetsOn(vsftpdSession).isEmpty());
 }
 
+TEST_F(ConnectRoad, ASecureHandOverConnectsWithoutShowingItsWindow)
+{
+    PyftpdlibServer tls;
+    ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
+    const PeerAccount account = tls.account();
+    putFile(account.localFolder + QStringLiteral("/marked/b.txt"), "b");
+
+    controller->bhost = account.host;
+    controller->busername = account.user;
+    controller->bpassword = account.password;
+    controller->bport = QString::number(account.port);
+    controller->binitialpath = QStringLiteral("/marked");
+    controller->bFTP = QStringLiteral("SFTP");
+    controller->imabookmark = true;
+    ConnectWin *w = makePair();
+    EXPECT_FALSE(w->isVisible());
+    SessionWin *session = sessionOf(w);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("b.txt")); }))
+        << describe(session).toStdString();
+    EXPECT_EQ(session->myPath, QStringLiteral("/marked"));
+    EXPECT_TRUE(tls.receivedCommands().contains(QStringLiteral("AUTH TLS")));
+    EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
+}
+
 TEST_F(ConnectRoad, CancelDuringTheLoginDropsItWithoutAnErrorSheet)
 {
     // The silent server accepts and never greets: the login stays under way.
