@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace ftpkit {
 
@@ -38,6 +39,14 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 }
 
 constexpr qint64 progressIntervalMs = 50;
+
+// Aborting a TLS socket inside one of its own signals pulls its state from under the TLS backend, which is
+// still at work further up the stack: the abort waits for the event loop.
+void abortSoon(QTcpSocket *socket)
+{
+    socket->disconnect();
+    QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+}
 
 } // namespace
 
@@ -218,11 +227,11 @@ void FTPDataConnection::onError()
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
         onPeerClosed();
         if (m_socket)
-            m_socket->abort();
+            abortSoon(m_socket);
         return;
     }
     finish(tr("The data connection failed: %1").arg(m_socket->errorString()));
-    m_socket->abort();
+    abortSoon(m_socket);
 }
 
 void FTPDataConnection::allowSending()
@@ -242,7 +251,7 @@ void FTPDataConnection::pumpUpload()
         const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
         if (n < 0) {
             finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
-            m_socket->abort();
+            abortSoon(m_socket);
             return;
         }
         if (n == 0) {
@@ -290,10 +299,25 @@ void FTPDataConnection::close()
     if (m_listener) {
         m_listener->close();
     }
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
+    if (!m_socket)
+        return;
+    if (m_payload.upload && m_socket->state() == QAbstractSocket::ConnectedState) {
+        // An upload ends with an orderly close: the server keeps what came and answers; a reset makes
+        // some TLS servers drop the whole session.
+        // The socket outlives this object until its close has gone out.
+        QTcpSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect();
+        socket->setParent(nullptr);
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
+        QTimer::singleShot(5000, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        return;
     }
+    abortSoon(m_socket);
 }
 
 } // namespace ftpkit

@@ -303,9 +303,12 @@ void FTPSession::closeConnection()
     resetState();
     if (QSslSocket *control = m_control) {
         m_control = nullptr;
+        // Not at once: this may run inside one of the socket's own signals, with its TLS backend at work.
         control->disconnect(this);
-        control->abort();
-        control->deleteLater();
+        QTimer::singleShot(0, control, [control] {
+            control->abort();
+            control->deleteLater();
+        });
     }
 }
 
