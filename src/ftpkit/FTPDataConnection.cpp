@@ -1,9 +1,13 @@
 #include "ftpkit/FTPDataConnection.h"
 
 #include <QFileDevice>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ftpkit {
 
@@ -61,6 +65,7 @@ FTPDataConnection::FTPDataConnection(
 FTPDataConnection::~FTPDataConnection()
 {
     close();
+    releaseHeld();
 }
 
 void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
@@ -125,13 +130,16 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
         }
         startEncryption();
     });
-    if (auto *secure = qobject_cast<QSslSocket *>(socket))
-        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
-    connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
-    connect(socket, &QIODevice::bytesWritten, this, [this] {
+    const auto sent = [this] {
         emit activity();
         pumpUpload();
-    });
+    };
+    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
+        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, sent);
+    }
+    connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, sent);
     connect(socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::onPeerClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &FTPDataConnection::onError);
 }
@@ -240,14 +248,23 @@ void FTPDataConnection::allowSending()
     pumpUpload();
 }
 
+qint64 FTPDataConnection::unsentBytes() const
+{
+    // A TLS socket encrypts what it is given at once: the backlog is in its encrypted buffer.
+    const auto *secure = qobject_cast<const QSslSocket *>(m_socket.data());
+    return m_socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+}
+
 void FTPDataConnection::pumpUpload()
 {
     if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended || !m_socket)
         return;
-    if (m_uploadRead)
+    if (m_uploadRead) {
+        closeWhenSent();
         return;
+    }
     m_block.resize(m_blockSize);
-    while (m_socket->bytesToWrite() < 2 * m_blockSize) {
+    while (unsentBytes() < 2 * m_blockSize) {
         const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
         if (n < 0) {
             finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
@@ -256,8 +273,7 @@ void FTPDataConnection::pumpUpload()
         }
         if (n == 0) {
             m_uploadRead = true;
-            // Qt writes out what is still buffered before it closes.
-            m_socket->disconnectFromHost();
+            closeWhenSent();
             return;
         }
         if (m_payload.text) {
@@ -272,6 +288,45 @@ void FTPDataConnection::pumpUpload()
         if (m_ended)
             return;
     }
+}
+
+void FTPDataConnection::closeWhenSent()
+{
+    if (m_closing || unsentBytes() > 0)
+        return;
+    m_closing = true;
+    // Qt closes its descriptor right after the TLS close_notify. Anything unread then (a TLS 1.3 server sends
+    // its session tickets once it reads the first data) makes the kernel reset the connection, and the
+    // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
+    // its own, it sends the end of the data and reads until the server closes.
+    m_held = ::dup(int(m_socket->socketDescriptor()));
+    if (m_held >= 0)
+        connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
+    m_socket->disconnectFromHost();
+}
+
+void FTPDataConnection::lingerOnHeld()
+{
+    if (m_held < 0 || m_heldReader)
+        return;
+    ::shutdown(m_held, SHUT_WR);
+    m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
+    connect(m_heldReader, &QSocketNotifier::activated, this, [this] {
+        char sink[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(m_held, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            releaseHeld();
+    });
+}
+
+void FTPDataConnection::releaseHeld()
+{
+    delete m_heldReader;
+    m_heldReader = nullptr;
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
 }
 
 void FTPDataConnection::reportProgress(qint64 step, bool final)
