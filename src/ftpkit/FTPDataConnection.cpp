@@ -165,13 +165,14 @@ void FTPDataConnection::onReadyRead()
     }
     bool moved = false;
     while (!m_ended && m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(m_blockSize);
-        if (chunk.isEmpty())
+        m_block.resize(m_blockSize);
+        const qint64 n = m_socket->read(m_block.data(), m_blockSize);
+        if (n <= 0)
             break;
-        writeLocal(chunk.constData(), chunk.size());
-        m_done += chunk.size();
+        writeLocal(m_block.constData(), n);
+        m_done += n;
         moved = true;
-        reportProgress(chunk.size(), false);
+        reportProgress(n, false);
     }
     if (moved)
         emit activity();
