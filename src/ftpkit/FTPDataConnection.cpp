@@ -44,6 +44,11 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 constexpr qint64 progressIntervalMs = 50;
 
+// Qt's TLS backend copies every encrypted byte waiting on the socket into a fresh buffer each time it
+// decrypts. Above glibc's mmap threshold (128 KiB) each such buffer is a new mapping, faulted in page by page
+// and unmapped again: with a larger limit TLS downloads ran five to ten times slower.
+constexpr qint64 tlsReadBufferSize = 128 * 1024;
+
 // Aborting a TLS socket inside one of its own signals pulls its state from under the TLS backend, which is
 // still at work further up the stack: the abort waits for the event loop.
 void abortSoon(QTcpSocket *socket)
@@ -122,7 +127,7 @@ void FTPDataConnection::startEncryption()
 void FTPDataConnection::adopt(QTcpSocket *socket)
 {
     m_socket = socket;
-    socket->setReadBufferSize(4 * m_blockSize);
+    socket->setReadBufferSize(m_security.enabled ? tlsReadBufferSize : 4 * m_blockSize);
     connect(socket, &QAbstractSocket::connected, this, [this] {
         if (!m_security.enabled) {
             onReady();
