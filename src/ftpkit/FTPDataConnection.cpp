@@ -48,6 +48,10 @@ constexpr qint64 progressIntervalMs = 50;
 // decrypts. Above glibc's mmap threshold (128 KiB) each such buffer is a new mapping, faulted in page by page
 // and unmapped again: with a larger limit TLS downloads ran five to ten times slower.
 constexpr qint64 tlsReadBufferSize = 128 * 1024;
+// The same backend encrypts the whole send backlog in one go, into one buffer, then copies it into the
+// socket's: with 200 KiB rounds each one grew and trimmed the heap. 32 KiB rounds make TLS uploads cost a
+// seventh of the CPU time.
+constexpr qint64 tlsSendChunk = 32 * 1024;
 
 // Aborting a TLS socket inside one of its own signals pulls its state from under the TLS backend, which is
 // still at work further up the stack: the abort waits for the event loop.
@@ -270,8 +274,9 @@ void FTPDataConnection::pumpUpload()
         return;
     }
     m_block.resize(m_blockSize);
-    while (unsentBytes() < 2 * m_blockSize) {
-        const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
+    const qint64 chunk = m_security.enabled ? std::min(m_blockSize, tlsSendChunk) : m_blockSize;
+    while (unsentBytes() < 2 * chunk) {
+        const qint64 n = m_payload.upload->read(m_block.data(), chunk);
         if (n < 0) {
             finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
             abortSoon(m_socket);
