@@ -17,7 +17,9 @@ LoopProbe::LoopProbe(QObject *parent)
 void LoopProbe::tick()
 {
     const qint64 now = m_clock.nsecsElapsed();
-    m_longestGapNs = std::max(m_longestGapNs, now - m_lastTickNs);
+    // Counted from the first tick: what runs before the loop starts is start-up, not a stall.
+    if (m_lastTickNs >= 0)
+        m_longestGapNs = std::max(m_longestGapNs, now - m_lastTickNs);
     m_lastTickNs = now;
 }
 
@@ -26,8 +28,8 @@ qint64 LoopProbe::peakResidentKiB()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    // A /proc file has no size: read it whole rather than line by line up to atEnd().
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }

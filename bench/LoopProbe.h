@@ -22,7 +22,7 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_lastTickNs = 0;
+    qint64 m_lastTickNs = -1;
     qint64 m_longestGapNs = 0;
     qint64 m_startPeakKiB = 0;
 };
