@@ -174,8 +174,10 @@ void FTPDataConnection::onReadyRead()
     }
     bool moved = false;
     while (!m_ended && m_socket->bytesAvailable() > 0) {
-        m_block.resize(m_blockSize);
-        const qint64 n = m_socket->read(m_block.data(), m_blockSize);
+        // No bigger than what is there: a full block for each small file grew and trimmed the heap each time.
+        const qint64 want = std::min(m_blockSize, m_socket->bytesAvailable());
+        m_block.resize(want);
+        const qint64 n = m_socket->read(m_block.data(), want);
         if (n <= 0)
             break;
         writeLocal(m_block.constData(), n);
@@ -273,8 +275,10 @@ void FTPDataConnection::pumpUpload()
         closeWhenSent();
         return;
     }
-    m_block.resize(m_blockSize);
-    const qint64 chunk = m_security.enabled ? std::min(m_blockSize, tlsSendChunk) : m_blockSize;
+    // A small file gets a block of its own size (a full one for each file grew and trimmed the heap each time).
+    const qint64 chunk = std::min(
+        { m_blockSize, m_security.enabled ? tlsSendChunk : m_blockSize, std::max<qint64>(m_payload.total, 0) + 1 });
+    m_block.resize(chunk);
     while (unsentBytes() < 2 * chunk) {
         const qint64 n = m_payload.upload->read(m_block.data(), chunk);
         if (n < 0) {
