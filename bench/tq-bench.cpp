@@ -1,14 +1,16 @@
 // tq-bench: a headless driver of the FTP kit, for measuring it beside other clients.
 //
-//   tq-bench [--active] [--cacert FILE] list URL
+//   tq-bench [--active] [--cacert FILE] [--stats] list URL
 //   tq-bench [--active] [--cacert FILE] get URL FILE
 //   tq-bench [--active] [--cacert FILE] put FILE URL
 //   tq-bench [--active] [--cacert FILE] mget URL DIR
 //   tq-bench [--active] [--cacert FILE] mput DIR URL
 //
 // URL is ftp://user:password@host:port/path (plain) or ftpes://... (explicit TLS).
-// Exit 0 on success; otherwise one line on stderr and a non-zero exit.
+// Exit 0 on success; otherwise one line on stderr and a non-zero exit. --stats prints, on success, the peak
+// resident size growth and the longest event-loop stall to stderr.
 
+#include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
 
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -32,8 +35,8 @@ using ftpkit::FTPSocket;
 
 void usage()
 {
-    fail(QStringLiteral("usage: tq-bench [--active] [--cacert FILE] list URL | get URL FILE | put FILE URL | "
-                        "mget URL DIR | mput DIR URL"),
+    fail(QStringLiteral("usage: tq-bench [--active] [--cacert FILE] [--stats] list URL | get URL FILE | "
+                        "put FILE URL | mget URL DIR | mput DIR URL"),
         2);
 }
 
@@ -80,10 +83,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool active = false;
+    std::optional<LoopProbe> probe;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--active")) {
             active = true;
+        } else if (option == QLatin1String("--stats")) {
+            probe.emplace();
         } else if (option == QLatin1String("--cacert") && !args.isEmpty()) {
             const QString file = args.takeFirst();
             if (!FTPSocket::addTrustedCertificates(file))
@@ -180,6 +186,8 @@ int main(int argc, char **argv)
 
     socket.Login(url.host(), url.port(21), url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded));
     const int code = app.exec();
+    if (probe)
+        probe->report();
     socket.Disconnect();
     return code;
 }

@@ -1,9 +1,13 @@
 #include "ftpkit/FTPDataConnection.h"
 
 #include <QFileDevice>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ftpkit {
 
@@ -40,6 +44,15 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 constexpr qint64 progressIntervalMs = 50;
 
+// Qt's TLS backend copies every encrypted byte waiting on the socket into a fresh buffer each time it
+// decrypts. Above glibc's mmap threshold (128 KiB) each such buffer is a new mapping, faulted in page by page
+// and unmapped again: with a larger limit TLS downloads ran five to ten times slower.
+constexpr qint64 tlsReadBufferSize = 128 * 1024;
+// The same backend encrypts the whole send backlog in one go, into one buffer, then copies it into the
+// socket's: with 200 KiB rounds each one grew and trimmed the heap. 32 KiB rounds make TLS uploads cost a
+// seventh of the CPU time.
+constexpr qint64 tlsSendChunk = 32 * 1024;
+
 // Aborting a TLS socket inside one of its own signals pulls its state from under the TLS backend, which is
 // still at work further up the stack: the abort waits for the event loop.
 void abortSoon(QTcpSocket *socket)
@@ -61,6 +74,7 @@ FTPDataConnection::FTPDataConnection(
 FTPDataConnection::~FTPDataConnection()
 {
     close();
+    releaseHeld();
 }
 
 void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
@@ -117,7 +131,7 @@ void FTPDataConnection::startEncryption()
 void FTPDataConnection::adopt(QTcpSocket *socket)
 {
     m_socket = socket;
-    socket->setReadBufferSize(4 * m_blockSize);
+    socket->setReadBufferSize(m_security.enabled ? tlsReadBufferSize : 4 * m_blockSize);
     connect(socket, &QAbstractSocket::connected, this, [this] {
         if (!m_security.enabled) {
             onReady();
@@ -125,18 +139,16 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
         }
         startEncryption();
     });
-    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
-        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
-        connect(secure, &QSslSocket::encryptedBytesWritten, this, [this] {
-            emit activity();
-            pumpUpload();
-        });
-    }
-    connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
-    connect(socket, &QIODevice::bytesWritten, this, [this] {
+    const auto sent = [this] {
         emit activity();
         pumpUpload();
-    });
+    };
+    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
+        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, sent);
+    }
+    connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, sent);
     connect(socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::onPeerClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &FTPDataConnection::onError);
 }
@@ -162,13 +174,16 @@ void FTPDataConnection::onReadyRead()
     }
     bool moved = false;
     while (!m_ended && m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(m_blockSize);
-        if (chunk.isEmpty())
+        // No bigger than what is there: a full block for each small file grew and trimmed the heap each time.
+        const qint64 want = std::min(m_blockSize, m_socket->bytesAvailable());
+        m_block.resize(want);
+        const qint64 n = m_socket->read(m_block.data(), want);
+        if (n <= 0)
             break;
-        writeLocal(chunk.constData(), chunk.size());
-        m_done += chunk.size();
+        writeLocal(m_block.constData(), n);
+        m_done += n;
         moved = true;
-        reportProgress(chunk.size(), false);
+        reportProgress(n, false);
     }
     if (moved)
         emit activity();
@@ -247,21 +262,25 @@ void FTPDataConnection::allowSending()
 
 qint64 FTPDataConnection::unsentBytes() const
 {
-    // A TLS socket hands its plain bytes on as soon as they are encrypted: what still waits for the network
-    // is in its encrypted buffer.
-    qint64 unsent = m_socket->bytesToWrite();
-    if (auto *secure = qobject_cast<QSslSocket *>(m_socket.data()))
-        unsent += secure->encryptedBytesToWrite();
-    return unsent;
+    // A TLS socket encrypts what it is given at once: the backlog is in its encrypted buffer.
+    const auto *secure = qobject_cast<const QSslSocket *>(m_socket.data());
+    return m_socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
 }
 
 void FTPDataConnection::pumpUpload()
 {
     if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended || !m_socket)
         return;
-    m_block.resize(m_blockSize);
-    while (!m_uploadRead && unsentBytes() < 2 * m_blockSize) {
-        const qint64 n = m_payload.upload->read(m_block.data(), m_blockSize);
+    if (m_uploadRead) {
+        closeWhenSent();
+        return;
+    }
+    // A small file gets a block of its own size (a full one for each file grew and trimmed the heap each time).
+    const qint64 chunk = std::min(
+        { m_blockSize, m_security.enabled ? tlsSendChunk : m_blockSize, std::max<qint64>(m_payload.total, 0) + 1 });
+    m_block.resize(chunk);
+    while (unsentBytes() < 2 * chunk) {
+        const qint64 n = m_payload.upload->read(m_block.data(), chunk);
         if (n < 0) {
             finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
             abortSoon(m_socket);
@@ -269,7 +288,8 @@ void FTPDataConnection::pumpUpload()
         }
         if (n == 0) {
             m_uploadRead = true;
-            break;
+            closeWhenSent();
+            return;
         }
         if (m_payload.text) {
             m_converted.clear();
@@ -283,12 +303,45 @@ void FTPDataConnection::pumpUpload()
         if (m_ended || !m_socket)
             return;
     }
-    // The close goes only once every byte is with the system: closing a TLS socket with bytes still in its
-    // buffers cut uploads short.
-    if (m_uploadRead && !m_closeSent && unsentBytes() == 0) {
-        m_closeSent = true;
-        m_socket->disconnectFromHost();
-    }
+}
+
+void FTPDataConnection::closeWhenSent()
+{
+    if (m_closing || unsentBytes() > 0)
+        return;
+    m_closing = true;
+    // Qt closes its descriptor right after the TLS close_notify. Anything unread then (a TLS 1.3 server sends
+    // its session tickets once it reads the first data) makes the kernel reset the connection, and the
+    // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
+    // its own, it sends the end of the data and reads until the server closes.
+    m_held = ::dup(int(m_socket->socketDescriptor()));
+    if (m_held >= 0)
+        connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
+    m_socket->disconnectFromHost();
+}
+
+void FTPDataConnection::lingerOnHeld()
+{
+    if (m_held < 0 || m_heldReader)
+        return;
+    ::shutdown(m_held, SHUT_WR);
+    m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
+    connect(m_heldReader, &QSocketNotifier::activated, this, [this] {
+        char sink[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(m_held, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            releaseHeld();
+    });
+}
+
+void FTPDataConnection::releaseHeld()
+{
+    delete m_heldReader;
+    m_heldReader = nullptr;
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
 }
 
 void FTPDataConnection::reportProgress(qint64 step, bool final)

@@ -10,6 +10,7 @@
 #include <QSslConfiguration>
 
 class QFileDevice;
+class QSocketNotifier;
 class QTcpSocket;
 class QTcpServer;
 
@@ -73,6 +74,9 @@ private:
     void onError();
     void pumpUpload();
     qint64 unsentBytes() const;
+    void closeWhenSent(); // once every byte of the upload has gone to the kernel
+    void lingerOnHeld();
+    void releaseHeld();
     void writeLocal(const char *data, qint64 size);
     void reportProgress(qint64 step, bool final);
     void finish(const QString &failure);
@@ -91,8 +95,10 @@ private:
     qint64 m_done = 0;
     bool m_ready = false;
     bool m_sendingAllowed = false;
-    bool m_uploadRead = false;
-    bool m_closeSent = false; // every byte of the local file has been handed to the socket
+    bool m_uploadRead = false; // every byte of the local file has been handed to the socket
+    bool m_closing = false;
+    int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
+    QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
     QString m_failure;
 };

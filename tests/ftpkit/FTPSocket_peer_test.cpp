@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using ftpkit::FTPListing;
 using ftpkit::FTPQueue;
@@ -421,6 +422,32 @@ TEST_P(FTPSocketPeer, aFailedDownloadLeavesTheLocalFileAlone)
     EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("keep.bin") });
     EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
+TEST_P(FTPSocketPeer, uploadsOfAFewBlocksArriveWhole)
+{
+    // Sizes around the send backlog: the data connection closes right after its last write, while a TLS 1.3
+    // server's session tickets may still be on their way in.
+    const std::vector<qsizetype> sizes = { 1, 100 * 1024, 150 * 1024, 200 * 1024, 250 * 1024, 700 * 1024 };
+    FTPQueue queue;
+    std::vector<QByteArray> hashes;
+    for (const qsizetype size : sizes) {
+        const QString name = QStringLiteral("few%1.bin").arg(size);
+        const QByteArray bytes = randomBytes(size);
+        writeFile(local.filePath(name), bytes);
+        hashes.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        queue.UploadFile(local.filePath(name), remote, name, false, false);
+    }
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_TRUE(queue.Item(int(i)).Succeeded()) << queue.Item(int(i)).failure.toStdString();
+        EXPECT_EQ(sha256(serverSide + QStringLiteral("/few%1.bin").arg(sizes[i])), hashes[i]);
+    }
 }
 
 TEST_P(FTPSocketPeer, textFilesTravelWithCrlfAndArriveWithLf)
