@@ -430,12 +430,12 @@ TEST_P(FTPSocketPeer, uploadsOfAFewBlocksArriveWhole)
     // server's session tickets may still be on their way in.
     const std::vector<qsizetype> sizes = { 1, 100 * 1024, 150 * 1024, 200 * 1024, 250 * 1024, 700 * 1024 };
     FTPQueue queue;
-    std::vector<QByteArray> hashes;
+    std::vector<std::string> fingerprints;
     for (const qsizetype size : sizes) {
         const QString name = QStringLiteral("few%1.bin").arg(size);
         const QByteArray bytes = randomBytes(size);
         writeFile(local.filePath(name), bytes);
-        hashes.push_back(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        fingerprints.push_back(fingerprint(bytes));
         queue.UploadFile(local.filePath(name), remote, name, false, false);
     }
     handOver();
@@ -446,7 +446,7 @@ TEST_P(FTPSocketPeer, uploadsOfAFewBlocksArriveWhole)
     for (size_t i = 0; i < sizes.size(); ++i) {
         SCOPED_TRACE(sizes[i]);
         EXPECT_TRUE(queue.Item(int(i)).Succeeded()) << queue.Item(int(i)).failure.toStdString();
-        EXPECT_EQ(sha256(serverSide + QStringLiteral("/few%1.bin").arg(sizes[i])), hashes[i]);
+        EXPECT_EQ(fingerprint(serverSide + QStringLiteral("/few%1.bin").arg(sizes[i])), fingerprints[i]);
     }
 }
 
