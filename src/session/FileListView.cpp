@@ -1,5 +1,6 @@
 #include "session/FileListView.h"
 
+#include "platform/Fonts.h"
 #include "session/ColumnWidths.h"
 #include "session/FileListModel.h"
 
@@ -43,9 +44,7 @@ FileListView::FileListView(QWidget *parent)
     setIconSize(QSize(RowHeight, RowHeight));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont listFont = font();
-    listFont.setPointSize(11);
-    setFont(listFont);
+    setFont(platform::Fonts::system(11));
 
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
