@@ -106,12 +106,13 @@ TEST(FileListView, RowsAndTheSizeColumnShowTheirWholeText)
     view.resize(550, 260);
     view.show();
     view.listModel()->setItems(listing("-rw-r--r-- 1 u g 3000000 Jan 5 2009 img_1.jpg\n"
-                                       "-rw-r--r-- 1 u g 1023 Jan 5 2009 gyp_q.txt\n")
+                                       "-rw-r--r-- 1 u g 1023 Jan 5 2009 gyp_q.txt\n"
+                                       "-rw-r--r-- 1 u g 209715200 Jan 5 2009 big.tar.gz\n")
                                    .items());
     QCoreApplication::processEvents();
     const QFontMetrics metrics(view.font());
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 3; ++row) {
         const QRect box = view.visualRect(view.listModel()->index(row, FileListModel::SizeColumn));
         EXPECT_EQ(box.height(), 16);
         EXPECT_LE(metrics.height(), box.height());
