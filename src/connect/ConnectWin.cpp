@@ -4,6 +4,7 @@
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "platform/ColonPath.h"
+#include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
@@ -25,17 +26,10 @@ namespace {
 constexpr int MaxPort = 65535;
 const QString SecureType = QStringLiteral("SFTP");
 
-QFont textSize13()
-{
-    QFont font;
-    font.setPointSize(13);
-    return font;
-}
-
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
     auto *l = new QLabel(text, parent);
-    QFont font = textSize13();
+    QFont font = platform::Fonts::system(13);
     font.setBold(true);
     l->setFont(font);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -46,7 +40,7 @@ QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 QLineEdit *field(QWidget *parent, const QRect &geometry)
 {
     auto *f = new QLineEdit(parent);
-    f->setFont(textSize13());
+    f->setFont(platform::Fonts::system(13));
     f->setGeometry(geometry);
     return f;
 }
@@ -71,18 +65,20 @@ ConnectWin::ConnectWin()
     PassField = field(this, QRect(132, 82, 200, 22));
     PassField->setEchoMode(QLineEdit::Password);
     ConnectButton = new QPushButton(QStringLiteral("Connect"), this);
-    ConnectButton->setFont(textSize13());
+    ConnectButton->setFont(platform::Fonts::system(13));
     ConnectButton->setGeometry(251, 220, 81, 20);
     ConnectButton->setDefault(true);
     ConnectButton->setEnabled(false);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setFont(textSize13());
+    CancelButton->setFont(platform::Fonts::system(13));
     CancelButton->setGeometry(164, 220, 75, 20);
     connectiontype = new QComboBox(this);
     connectiontype->addItems({ QStringLiteral("FTP"), SecureType });
+    connectiontype->setFont(platform::Fonts::system());
     connectiontype->setGeometry(132, 116, 93, 20);
     label(this, QStringLiteral("Type:"), QRect(65, 115, 55, 22));
     bookmarkit = new QCheckBox(QStringLiteral("Add to Bookmarks"), this);
+    bookmarkit->setFont(platform::Fonts::system());
     bookmarkit->setGeometry(132, 184, 200, 20);
     label(this, QStringLiteral("Initial Path:"), QRect(20, 150, 100, 22));
     PathField = field(this, QRect(132, 150, 200, 22));

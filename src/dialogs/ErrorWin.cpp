@@ -1,19 +1,28 @@
 #include "dialogs/ErrorWin.h"
 
 #include "connect/ConnectWin.h"
+#include "platform/FittedLabel.h"
+#include "platform/Fonts.h"
 #include "platform/WindowList.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 namespace {
 
-QFont sizedFont(int pointSize, bool bold)
+constexpr int SheetWidth = 303;
+constexpr int SheetHeight = 105;
+constexpr int MessageTop = 30;
+constexpr int MessageWidth = 210;
+constexpr int MessageHeight = 28;
+constexpr int ButtonTop = 72;
+
+QFont sizedFont(int size, bool bold)
 {
-    QFont font;
-    font.setPointSize(pointSize);
+    QFont font = platform::Fonts::system(size);
     font.setBold(bold);
     return font;
 }
@@ -22,17 +31,17 @@ QFont sizedFont(int pointSize, bool bold)
 
 ErrorWin::ErrorWin()
     : TitleField(new QLabel(this))
-    , MessageField(new QLabel(this))
+    , MessageField(new platform::FittedLabel(platform::FittedLabel::Fit::Wrap, this))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Error"));
-    setFixedSize(303, 105);
+    setFixedSize(SheetWidth, SheetHeight);
 
     auto *icon = new QLabel(this);
     icon->setGeometry(13, 10, 48, 48);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
 
-    OKButton->setGeometry(214, 72, 69, 20);
+    OKButton->setGeometry(214, ButtonTop, 69, 20);
     OKButton->setFont(sizedFont(13, false));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &ErrorWin::OKButton_Action);
@@ -41,7 +50,7 @@ ErrorWin::ErrorWin()
     TitleField->setGeometry(73, 10, 210, 19);
     TitleField->setFont(sizedFont(13, true));
     TitleField->setTextFormat(Qt::PlainText);
-    MessageField->setGeometry(73, 30, 210, 28);
+    MessageField->setGeometry(73, MessageTop, MessageWidth, MessageHeight);
     MessageField->setFont(sizedFont(11, false));
     MessageField->setTextFormat(Qt::PlainText);
     MessageField->setWordWrap(true);
@@ -52,8 +61,20 @@ void ErrorWin::Set(QWidget *parent, const QString &title, const QString &message
 {
     TitleField->setText(title);
     MessageField->setText(message);
+    fitMessage(parent);
     setParent(parent, windowFlags());
     open();
+}
+
+void ErrorWin::fitMessage(QWidget *parent)
+{
+    // The sheet keeps its width and grows down as far as the message needs, within the screen.
+    int grow = std::max(0, MessageField->heightForWidth(MessageWidth) - MessageHeight);
+    if (const QScreen *screen = (parent ? parent : this)->screen())
+        grow = std::min(grow, std::max(0, screen->availableGeometry().height() - SheetHeight - 60));
+    MessageField->resize(MessageWidth, MessageHeight + grow);
+    OKButton->move(OKButton->x(), ButtonTop + grow);
+    setFixedSize(SheetWidth, SheetHeight + grow);
 }
 
 void ErrorWin::reject()

@@ -36,6 +36,7 @@ protected:
 
 private:
     void show_connection_window();
+    void fitMessage(QWidget *parent);
 
     bool m_answered = false;
 };

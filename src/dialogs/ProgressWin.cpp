@@ -1,6 +1,8 @@
 #include "dialogs/ProgressWin.h"
 
 #include "ftpkit/FTPModule.h"
+#include "platform/FittedLabel.h"
+#include "platform/Fonts.h"
 #include "session/SessionWin.h"
 
 #include <QLabel>
@@ -11,11 +13,11 @@
 
 namespace {
 
-QLabel *line(QWidget *parent, const QRect &geometry, int pointSize, bool bold)
+// The lines elide in the middle, so the start and the end of a long name both show.
+QLabel *line(QWidget *parent, const QRect &geometry, int size, bool bold)
 {
-    auto *l = new QLabel(parent);
-    QFont font;
-    font.setPointSize(pointSize);
+    auto *l = new platform::FittedLabel(platform::FittedLabel::Fit::ElideMiddle, parent);
+    QFont font = platform::Fonts::system(size);
     font.setBold(bold);
     l->setFont(font);
     l->setGeometry(geometry);
@@ -39,9 +41,7 @@ ProgressWin::ProgressWin()
     setWindowTitle(QStringLiteral("Progress"));
     resize(253, 123);
     AbortButton->setGeometry(167, 85, 69, 20);
-    QFont buttonFont;
-    buttonFont.setPointSize(13);
-    AbortButton->setFont(buttonFont);
+    AbortButton->setFont(platform::Fonts::system(13));
     AbortButton->setAutoDefault(false);
     connect(AbortButton, &QPushButton::clicked, this, &ProgressWin::AbortButton_Action);
     TransferBar->setGeometry(14, 55, 222, 12);

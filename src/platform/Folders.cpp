@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,6 +23,19 @@ QString standard(QStandardPaths::StandardLocation location)
     return QDir::cleanPath(QStandardPaths::writableLocation(location));
 }
 
+// A failure is left to the write into the folder, which reports it.
+QString made(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || info.isDir())
+        return folder;
+    QDir().mkpath(info.absolutePath());
+    QDir().mkdir(folder,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther);
+    return folder;
+}
+
 } // namespace
 
 QString Folders::preferences()
@@ -36,17 +50,17 @@ QString Folders::home()
 
 QString Folders::desktop()
 {
-    return standard(QStandardPaths::DesktopLocation);
+    return made(standard(QStandardPaths::DesktopLocation));
 }
 
 QString Folders::documents()
 {
-    return standard(QStandardPaths::DocumentsLocation);
+    return made(standard(QStandardPaths::DocumentsLocation));
 }
 
 QString Folders::downloads()
 {
-    return home() + QStringLiteral("/Downloads");
+    return made(home() + QStringLiteral("/Downloads"));
 }
 
 QString Folders::resources()

@@ -11,6 +11,8 @@ public:
     // The user's Preferences folder: the generic config location (XDG_CONFIG_HOME).
     static QString preferences();
     static QString home();
+    // The download targets are made (mode 0755, as the file manager makes them) when missing, so a
+    // download to a fresh account's Desktop does not fail.
     static QString desktop();
     static QString documents();
     // The home folder's "Downloads".

@@ -1,10 +1,12 @@
 #include "session/FileListView.h"
 
+#include "platform/Fonts.h"
 #include "session/ColumnWidths.h"
 #include "session/FileListModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -24,6 +26,19 @@ public:
     }
 };
 
+// Cells keep 2 pixels of room each side of their text, not the style's 3: the narrow Size column was
+// designed for a narrower font, and "200.0MB" must show whole in it.
+class CellStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin)
+            return 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 } // namespace
 
 FileListView::FileListView(QWidget *parent)
@@ -31,6 +46,9 @@ FileListView::FileListView(QWidget *parent)
     , m_model(new FileListModel(this))
 {
     setModel(m_model);
+    auto *cellStyle = new CellStyle;
+    cellStyle->setParent(this);
+    setStyle(cellStyle);
     setItemDelegate(new RowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -43,9 +61,7 @@ FileListView::FileListView(QWidget *parent)
     setIconSize(QSize(RowHeight, RowHeight));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont listFont = font();
-    listFont.setPointSize(11);
-    setFont(listFont);
+    setFont(platform::Fonts::system(11));
 
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);

@@ -9,6 +9,7 @@
 #include "platform/ColonPath.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
@@ -154,9 +155,7 @@ SessionWin::SessionWin()
     notificationtext = new QLabel(tr("All Done."), NotificationControls);
     notificationtext->setTextFormat(Qt::PlainText);
     notificationtext->setGeometry(62, 10, 356, 20);
-    QFont stripFont = notificationtext->font();
-    stripFont.setPointSize(11);
-    notificationtext->setFont(stripFont);
+    notificationtext->setFont(platform::Fonts::system(11));
     QPalette palette = notificationtext->palette();
     palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
     notificationtext->setPalette(palette);

@@ -1,4 +1,5 @@
 #include "PairFixture.h"
+#include "support/ClippedTexts.h"
 
 #include <QTimer>
 
@@ -25,6 +26,12 @@ TEST_F(ConnectWinTest, ANewWindowWithoutALastConnectionWaitsForAHost)
     EXPECT_TRUE(w->ConnectButton->isEnabled());
     QTest::keyClick(w->ServerField, Qt::Key_Backspace);
     EXPECT_FALSE(w->ConnectButton->isEnabled());
+}
+
+TEST_F(ConnectWinTest, EveryLabelAndButtonShowsItsWholeText)
+{
+    ConnectWin *w = makePair();
+    EXPECT_EQ(clippedTexts(w), QStringList());
 }
 
 TEST_F(ConnectWinTest, ConnectNeedsAHostAndAPortFromOneTo65535)

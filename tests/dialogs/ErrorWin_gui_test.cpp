@@ -1,7 +1,9 @@
 #include "connect/PairFixture.h"
 #include "dialogs/ErrorWin.h"
+#include "support/ClippedTexts.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -115,6 +117,37 @@ TEST_F(ErrorWinTest, ServerTextsShowAsPlainText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(label->text(), hostile);
         EXPECT_FALSE(label->openExternalLinks());
+    }
+}
+
+// A long message (a local path, a server's several reply lines) shows whole: the sheet keeps its width
+// and grows down, with OK below the message.
+TEST_F(ErrorWinTest, TheSheetGrowsDownToShowTheWholeMessage)
+{
+    makePair();
+    const QString path = QStringLiteral("/home/someone/a/rather/deep/folder/of/projects/and/photos/Desktop/img_1.jpg");
+    const struct
+    {
+        QString message;
+        bool grows;
+    } cases[] = {
+        { QStringLiteral("Login incorrect."), false },
+        { QStringLiteral("The local file ") + path + QStringLiteral(" could not be written: No such file or directory"),
+            true },
+        { path + path, true },
+        { QStringLiteral("530 first line\n530 second line\n530 third line\n530 last line"), true },
+    };
+    for (const auto &c : cases) {
+        QPointer<ErrorWin> sheet = showError(controller->NewSession, QStringLiteral("Protocol Error"), c.message, "");
+        const QRect message = sheet->MessageField->geometry();
+        EXPECT_EQ(sheet->width(), 303);
+        EXPECT_EQ(sheet->height() > 105, c.grows) << c.message.toStdString();
+        EXPECT_EQ(message.width(), 210);
+        EXPECT_GE(message.height(), sheet->MessageField->heightForWidth(210)) << c.message.toStdString();
+        EXPECT_GT(sheet->OKButton->y(), message.bottom());
+        EXPECT_EQ(sheet->height() - sheet->OKButton->geometry().bottom(), 105 - (72 + 20) + 1);
+        EXPECT_EQ(clippedTexts(sheet), QStringList());
+        sheet->OKButton->click();
     }
 }
 

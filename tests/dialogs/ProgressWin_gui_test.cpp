@@ -1,5 +1,6 @@
 #include "connect/PairFixture.h"
 #include "dialogs/ProgressWin.h"
+#include "support/ClippedTexts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -153,6 +154,16 @@ TEST_F(ProgressWinTest, NamesFromTheServerShowAsPlainText)
     EXPECT_EQ(sheet->TaskField->textFormat(), Qt::PlainText);
     EXPECT_EQ(sheet->ProgressField->textFormat(), Qt::PlainText);
     EXPECT_EQ(sheet->ProgressField->text(), name);
+}
+
+TEST_F(ProgressWinTest, LongNamesAndLargeCountsStayInsideTheSheet)
+{
+    const QString name = QStringLiteral("Transferring \"a_very_long_file_name_from_the_server_2026-12-12.tar.gz\"");
+    sheet->Update(QStringLiteral("Downloading File..."), name);
+    sheet->Transfer(1023.9 * MiB, 1023.9 * MiB, 0);
+    EXPECT_EQ(sheet->ProgressField->text(), name);
+    EXPECT_EQ(clippedTexts(sheet), QStringList());
+    EXPECT_EQ(sheet->size(), QSize(253, 123));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -34,7 +34,10 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--record", help="file that receives every command line, the password masked")
+    parser.add_argument("--throttle", type=int, default=0, help="bytes per second for each data connection (plain FTP only)")
     args = parser.parse_args()
+    if args.throttle > 0 and args.tls != "none":
+        parser.error("--throttle works with plain FTP only")
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
@@ -51,6 +54,9 @@ def main():
         handler.tls_data_required = args.tls == "all"
     if args.record:
         handler = recording(handler, args.record)
+    if args.throttle > 0:
+        dtp = type("Throttled", (ThrottledDTPHandler,), {"read_limit": args.throttle, "write_limit": args.throttle})
+        handler.dtp_handler = dtp
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
     # The default pause of 3 seconds before refusing a password would only slow the tests.

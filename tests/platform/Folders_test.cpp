@@ -22,6 +22,33 @@ TEST(Folders, StandardPlacesFollowHomeAndXdg)
     EXPECT_EQ(Folders::executableFile(), QCoreApplication::applicationFilePath());
 }
 
+TEST(Folders, MissingDownloadTargetsAreMadeAsTheFileManagerMakesThem)
+{
+    const mode_t oldMask = umask(022);
+    const QString home = Folders::home();
+    for (const char *name : { "Desktop", "Documents", "Downloads" })
+        ASSERT_TRUE(QDir(home + QLatin1Char('/') + QLatin1String(name)).removeRecursively());
+    for (const QString &folder : { Folders::desktop(), Folders::documents(), Folders::downloads() }) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &info), 0) << folder.toStdString();
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0755u) << folder.toStdString();
+    }
+    umask(oldMask);
+
+    // A file where the folder should be is left alone: the write into it reports the failure.
+    const QString downloads = Folders::downloads();
+    ASSERT_TRUE(QDir(downloads).removeRecursively());
+    QFile blocker(downloads);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("keep");
+    blocker.close();
+    EXPECT_EQ(Folders::downloads(), downloads);
+    EXPECT_TRUE(QFileInfo(downloads).isFile());
+}
+
 TEST(Folders, ResourcesLieInTheBundleBesideTheExecutable)
 {
     const QString exeDir = QCoreApplication::applicationDirPath();

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,29 @@ TEST(FileListView, AHundredThousandEntriesMakeNoWidgetPerRow)
     QCoreApplication::processEvents();
     EXPECT_EQ(view.listModel()->item(99999).Name, QStringLiteral("file99999.txt"));
     EXPECT_EQ(view.indexWidget(view.listModel()->index(99999, 0)), nullptr);
+}
+
+// Rows are 16 pixels high: the whole text, descenders and underscores too, must show in them, and a
+// typical size in the narrow Size column of a list at its designed width.
+TEST(FileListView, RowsAndTheSizeColumnShowTheirWholeText)
+{
+    FileListView view;
+    view.resize(550, 260);
+    view.show();
+    view.listModel()->setItems(listing("-rw-r--r-- 1 u g 3000000 Jan 5 2009 img_1.jpg\n"
+                                       "-rw-r--r-- 1 u g 1023 Jan 5 2009 gyp_q.txt\n"
+                                       "-rw-r--r-- 1 u g 209715200 Jan 5 2009 big.tar.gz\n")
+                                   .items());
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(view.font());
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    for (int row = 0; row < 3; ++row) {
+        const QRect box = view.visualRect(view.listModel()->index(row, FileListModel::SizeColumn));
+        EXPECT_EQ(box.height(), 16);
+        EXPECT_LE(metrics.height(), box.height());
+        const QString size = cell(*view.listModel(), row, FileListModel::SizeColumn).toString();
+        EXPECT_LE(metrics.horizontalAdvance(size) + 2 * margin, box.width()) << size.toStdString();
+    }
 }
 
 TEST(FileListView, TheDefaultWidthsShareTheListAsFiftyTenTwentyTwenty)

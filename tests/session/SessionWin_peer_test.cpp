@@ -103,6 +103,26 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
+// A fresh account often has no Desktop folder: opening a file makes it, as the file manager would.
+TEST_F(SessionPeerTest, OpeningAFileMakesAMissingDesktop)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + QStringLiteral("/img_1.jpg"), QByteArray(3000, 'j'));
+    const QString desktop = QDir::home().filePath(QStringLiteral("Desktop"));
+    ASSERT_TRUE(QDir(desktop).removeRecursively());
+
+    SessionWin *session = newSession();
+    start(session, account, QString());
+    ASSERT_TRUE(listed(session, QStringLiteral("/")));
+    selectRow(session, rowOf(session, QStringLiteral("img_1.jpg")));
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+    EXPECT_EQ(readFile(desktop + QStringLiteral("/img_1.jpg")), QByteArray(3000, 'j'));
+}
+
 TEST_F(SessionPeerTest, AWrongPasswordShowsTheLoginFailureWithTheServersReply)
 {
     PyftpdlibServer server;
