@@ -13,6 +13,7 @@
 #include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
+#include "ftpkit/HeapTuning.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +81,7 @@ void requireSuccess(const FTPQueue &queue)
 
 int main(int argc, char **argv)
 {
+    ftpkit::tuneHeapForTransfers();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool active = false;
