@@ -89,10 +89,21 @@ void FTPListingReader::readLines(QByteArrayView lines)
         });
 }
 
+QDateTime FTPListingReader::localTime(QDate date, QTime time)
+{
+    // Entries written together share their time: they share one QDateTime's data too.
+    if (date == m_lastDate && time == m_lastTime)
+        return m_last;
+    m_lastDate = date;
+    m_lastTime = time;
+    m_last = converted(date, time);
+    return m_last;
+}
+
 // Each conversion of a local time asks the system about its time zone (a file system call each time), too
 // slow for a folder of 100,000 entries; so each day's offset from UTC is found once and reused, except on a
 // day whose offset changes, where every time is converted.
-QDateTime FTPListingReader::localTime(QDate date, QTime time)
+QDateTime FTPListingReader::converted(QDate date, QTime time)
 {
     auto day = m_days.constFind(date.toJulianDay());
     if (day == m_days.cend()) {

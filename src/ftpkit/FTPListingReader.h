@@ -29,6 +29,7 @@ public:
 private:
     void readLines(QByteArrayView lines);
     QDateTime localTime(QDate date, QTime time);
+    QDateTime converted(QDate date, QTime time);
 
     struct Day
     {
@@ -44,6 +45,9 @@ private:
     QByteArray m_carry;
     QList<FTPListItem> m_items;
     QHash<qint64, Day> m_days;
+    QDate m_lastDate;
+    QTime m_lastTime;
+    QDateTime m_last;
 };
 
 } // namespace ftpkit
