@@ -13,11 +13,15 @@
 #include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
+#include "ftpkit/HeapTuning.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QUrl>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -80,6 +84,7 @@ void requireSuccess(const FTPQueue &queue)
 
 int main(int argc, char **argv)
 {
+    ftpkit::tuneHeapForTransfers();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool active = false;
@@ -131,11 +136,28 @@ int main(int argc, char **argv)
 
     QObject::connect(&socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing, bool) {
         if (command == QLatin1String("list")) {
+            // Encoded straight into one buffer and written at once: no allocation per line.
+            QStringEncoder toUtf8(QStringConverter::Utf8);
+            const QString other = QStringLiteral("Other");
+            QByteArray out;
+            char *end = out.data();
             for (const ftpkit::FTPListItem &item : listing.items()) {
-                const QByteArray line = (item.Type.isEmpty() ? QStringLiteral("Other") : item.Type).toUtf8() + '\t'
-                    + QByteArray::number(qint64(item.Size)) + '\t' + item.Name.toUtf8() + '\n';
-                std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+                const QString &type = item.Type.isEmpty() ? other : item.Type;
+                const qsizetype need = toUtf8.requiredSpace(type.size() + item.Name.size()) + 32;
+                if (out.size() - (end - out.data()) < need) {
+                    const qsizetype used = end - out.data();
+                    out.resize(std::max(2 * out.size(), used + need));
+                    end = out.data() + used;
+                }
+                end = toUtf8.appendToBuffer(end, type);
+                *end++ = '\t';
+                end = std::to_chars(end, out.data() + out.size(), qint64(item.Size)).ptr;
+                *end++ = '\t';
+                end = toUtf8.appendToBuffer(end, item.Name);
+                *end++ = '\n';
             }
+            out.truncate(end - out.data());
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
             std::fflush(stdout);
             QCoreApplication::exit(0);
             return;

@@ -1,3 +1,4 @@
+#include "ftpkit/HeapTuning.h"
 #include "platform/Application.h"
 #include "platform/DocumentHandOver.h"
 #include "platform/QuitSignals.h"
@@ -5,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    ftpkit::tuneHeapForTransfers();
     platform::Application application(argc, argv);
     // The program runs on with no window open, as its menus stay reachable; it ends only by quitting.
     application.setQuitOnLastWindowClosed(false);

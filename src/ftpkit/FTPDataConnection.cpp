@@ -198,8 +198,8 @@ void FTPDataConnection::onReadyRead()
 
 void FTPDataConnection::writeLocal(const char *data, qint64 size)
 {
-    if (m_payload.memory) {
-        m_payload.memory->append(data, size);
+    if (m_payload.received) {
+        m_payload.received(QByteArrayView(data, size));
         return;
     }
     if (!m_payload.download)

@@ -3,11 +3,13 @@
 #include "ftpkit/TransferText.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <functional>
 
 class QFileDevice;
 class QSocketNotifier;
@@ -33,7 +35,7 @@ public:
     // What moves: exactly one of them is set by the caller before the connection opens.
     struct Payload
     {
-        QByteArray *memory = nullptr; // a listing
+        std::function<void(QByteArrayView)> received; // a listing: each block as it comes
         QFileDevice *download = nullptr;
         QFileDevice *upload = nullptr;
         bool text = false; // TYPE A: convert line ends

@@ -2,6 +2,7 @@
 
 #include "ftpkit/FTPDataConnection.h"
 #include "ftpkit/FTPDownloadTarget.h"
+#include "ftpkit/FTPListingReader.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/RemotePath.h"
 #include "ftpkit/TransferText.h"
@@ -661,20 +662,21 @@ void FTPSession::listInto(const QString &path, bool allFiles, const QString &tas
     const QString name = lastPart(path);
     if (!report(task, name.isEmpty() ? tr("Transferring List") : tr("Transferring %1").arg(quoted(name))))
         return;
-    auto buffer = std::make_shared<QByteArray>();
+    FTPListingReader::ToUtf8 toUtf8;
+    if (encoding != QStringConverter::Utf8) {
+        // Whole lines only come to it: a decoder per block loses nothing.
+        toUtf8 = [this](QByteArrayView lines) { return decode(lines).toUtf8(); };
+    }
+    auto reader = std::make_shared<FTPListingReader>(path, QDateTime::currentDateTime(), std::move(toUtf8));
     auto transfer = std::make_unique<Transfer>();
-    transfer->payload.memory = buffer.get();
+    transfer->payload.received = [reader](QByteArrayView bytes) { reader->add(bytes); };
     runDataCommand(QStringLiteral("LIST"), allFiles ? QStringLiteral("-a") : QString(), std::move(transfer),
-        [this, path, buffer, done](const Outcome &outcome) {
+        [reader, done](const Outcome &outcome) {
             if (!outcome.ok) {
                 done(outcome, FTPListing());
                 return;
             }
-            const QDateTime now = QDateTime::currentDateTime();
-            if (encoding == QStringConverter::Utf8)
-                done(outcome, FTPListing::parseUtf8(path, *buffer, now));
-            else
-                done(outcome, FTPListing::parse(path, decode(*buffer), now));
+            done(outcome, reader->finish());
         });
 }
 

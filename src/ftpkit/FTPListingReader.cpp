@@ -1,0 +1,119 @@
+#include "ftpkit/FTPListingReader.h"
+
+#include "ftpkit/ListingParser.h"
+
+#include <string_view>
+
+namespace ftpkit {
+
+namespace {
+
+const QString &kindText(ListingEntry::Kind kind)
+{
+    static const QString texts[]
+        = { QStringLiteral("File"), QStringLiteral("Directory"), QStringLiteral("Link"), QString() };
+    return texts[size_t(kind)];
+}
+
+// The folder part of an entry's path: the listing's path with one "/" after it, or "/" when the listing's
+// path is not absolute.
+QString folderPrefix(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return QStringLiteral("/");
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+qsizetype endOfLastLine(QByteArrayView bytes)
+{
+    for (qsizetype i = bytes.size(); i > 0; --i) {
+        if (bytes[i - 1] == '\n' || bytes[i - 1] == '\r')
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+FTPListingReader::FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8)
+    : m_path(std::move(path))
+    , m_prefix(folderPrefix(m_path))
+    , m_toUtf8(std::move(toUtf8))
+    , m_nowYear(now.date().year())
+    , m_nowMonth(now.date().month())
+{ }
+
+void FTPListingReader::add(QByteArrayView bytes)
+{
+    const qsizetype end = endOfLastLine(bytes);
+    if (end == 0) {
+        m_carry.append(bytes);
+        return;
+    }
+    if (m_carry.isEmpty()) {
+        readLines(bytes.first(end));
+    } else {
+        m_carry.append(bytes.first(end));
+        readLines(m_carry);
+        m_carry.clear();
+    }
+    m_carry.append(bytes.sliced(end));
+}
+
+FTPListing FTPListingReader::finish()
+{
+    readLines(m_carry);
+    m_carry.clear();
+    return FTPListing(m_path, std::exchange(m_items, {}));
+}
+
+void FTPListingReader::readLines(QByteArrayView lines)
+{
+    if (lines.isEmpty())
+        return;
+    QByteArray converted;
+    if (m_toUtf8) {
+        converted = m_toUtf8(lines);
+        lines = converted;
+    }
+    readListing(
+        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth, [this](const ListingEntry &entry) {
+            FTPListItem &item = m_items.emplace_back();
+            item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+            item.Path = m_prefix + item.Name;
+            item.Size = entry.size;
+            item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
+            item.Type = kindText(entry.kind);
+            if (!entry.linkTarget.empty())
+                item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
+        });
+}
+
+QDateTime FTPListingReader::localTime(QDate date, QTime time)
+{
+    // Entries written together share their time: they share one QDateTime's data too.
+    if (date == m_lastDate && time == m_lastTime)
+        return m_last;
+    m_lastDate = date;
+    m_lastTime = time;
+    m_last = converted(date, time);
+    return m_last;
+}
+
+// Each conversion of a local time asks the system about its time zone (a file system call each time), too
+// slow for a folder of 100,000 entries; so each day's offset from UTC is found once and reused, except on a
+// day whose offset changes, where every time is converted.
+QDateTime FTPListingReader::converted(QDate date, QTime time)
+{
+    auto day = m_days.constFind(date.toJulianDay());
+    if (day == m_days.cend()) {
+        const int offset = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const bool steady = offset == QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+        day = m_days.insert(date.toJulianDay(), { offset, steady });
+    }
+    if (!day->steady)
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, day->offset);
+}
+
+} // namespace ftpkit

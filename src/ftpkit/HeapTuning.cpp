@@ -1,0 +1,24 @@
+#include "ftpkit/HeapTuning.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace ftpkit {
+
+void tuneHeapForTransfers()
+{
+#if defined(__GLIBC__)
+    // Qt's TLS backend copies all encrypted bytes waiting on a socket into a fresh buffer at each decrypt.
+    // Above glibc's mmap threshold (128 KiB until its first large free) each buffer is a new mapping,
+    // faulted in page by page and unmapped again, for every few hundred KiB of data. Fixed thresholds keep
+    // such buffers on the heap and let freed memory be reused instead of trimmed: the heap keeps at most
+    // a few MiB it does not need, and the threshold no longer moves with what was freed last.
+    constexpr int mmapThreshold = 4 * 1024 * 1024;
+    constexpr int trimThreshold = 8 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, mmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, trimThreshold);
+#endif
+}
+
+} // namespace ftpkit

@@ -1,0 +1,67 @@
+#include "ftpkit/FTPListingReader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
+
+// Lines ending in CR LF, LF and CR, an invalid UTF-8 line between, a link, and a last line with no line end.
+const QByteArray listing = QByteArrayLiteral("total 12\r\n"
+                                             "-rw-r--r-- 1 a b 10 Jan 5 12:30 first.txt\r\n"
+                                             "drwxr-xr-x 2 a b 4096 Jan 5 2024 r\xc3\xa9sum\xc3\xa9\n"
+                                             "-rw-r--r-- 1 a b 11 Jan 5 12:30 bad\xff.txt\n"
+                                             "lrwxrwxrwx 1 a b 4 Feb 1 09:00 link -> first.txt\r"
+                                             "-rw-r--r-- 1 a b 12 Mar 3 2025 last name.bin");
+
+QStringList summary(const ftpkit::FTPListing &result)
+{
+    QStringList lines;
+    for (const ftpkit::FTPListItem &item : result.items())
+        lines << item.Type + QLatin1Char(' ') + item.Path + QLatin1Char(' ') + QString::number(item.Size)
+                + QLatin1Char(' ') + item.LastModified.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QLatin1Char(' ')
+                + item.LinkTarget;
+    return lines;
+}
+
+TEST(FTPListingReader, AnySplitOfTheBytesGivesTheSameListing)
+{
+    const QStringList whole = summary(ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now));
+    ASSERT_EQ(whole.size(), 4);
+    EXPECT_EQ(whole.at(1).toStdString(),
+        QStringLiteral("Directory /pub/r\u00e9sum\u00e9 4096 2024-01-05 00:00 ").toStdString());
+    EXPECT_EQ(whole.at(3).toStdString(), QStringLiteral("File /pub/last name.bin 12 2025-03-03 00:00 ").toStdString());
+
+    // Two blocks split at every byte (a CR LF pair and a UTF-8 sequence among them), then one byte a block.
+    for (qsizetype split = 0; split <= listing.size(); ++split) {
+        ftpkit::FTPListingReader reader(QStringLiteral("/pub"), now);
+        reader.add(QByteArrayView(listing).first(split));
+        reader.add(QByteArrayView(listing).sliced(split));
+        EXPECT_EQ(summary(reader.finish()), whole) << "split at " << split;
+    }
+    ftpkit::FTPListingReader reader(QStringLiteral("/pub"), now);
+    for (char byte : listing)
+        reader.add(QByteArrayView(&byte, 1));
+    EXPECT_EQ(summary(reader.finish()), whole);
+}
+
+TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
+{
+    const QByteArray latin1 = QByteArrayLiteral("-rw-r--r-- 1 a b 10 Jan 5 12:30 caf\xe9.txt\r\n"
+                                                "-rw-r--r-- 1 a b 20 Jan 5 12:30 na\xefve.txt\r\n");
+    QList<QByteArray> seen;
+    ftpkit::FTPListingReader reader(QStringLiteral("/"), now, [&](QByteArrayView lines) {
+        seen << lines.toByteArray();
+        return QString::fromLatin1(lines).toUtf8();
+    });
+    for (qsizetype at = 0; at < latin1.size(); at += 7)
+        reader.add(QByteArrayView(latin1).sliced(at, std::min<qsizetype>(7, latin1.size() - at)));
+    const ftpkit::FTPListing result = reader.finish();
+    ASSERT_EQ(result.Count(), 2);
+    EXPECT_EQ(result.Item(0).Name, QStringLiteral("caf\u00e9.txt"));
+    EXPECT_EQ(result.Item(1).Name, QStringLiteral("na\u00efve.txt"));
+    for (const QByteArray &lines : seen)
+        EXPECT_TRUE(lines.endsWith('\n') || lines.endsWith('\r')) << lines.toStdString();
+}
+
+} // namespace
