@@ -172,6 +172,7 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     m_lastCommand = command == QLatin1String("PASS") ? command : line;
     m_onReply = std::move(handler);
     m_control->write(encode(line) + "\r\n");
+    m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
     arm();
 }
 
