@@ -1,6 +1,7 @@
 #include "connect/ConnectWin.h"
 
 #include "connect/BookmarkSplit.h"
+#include "controller/Settings.h"
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "platform/ColonPath.h"
@@ -104,13 +105,13 @@ void ConnectWin::Event_Open()
 {
     VorrinWindow *controller = VorrinWindow::instance();
     if (controller->imabookmark) {
-        fill({ controller->bhost, controller->busername, controller->bpassword, controller->bport,
-            controller->binitialpath, controller->bFTP });
+        fill({ controller->bhost, controller->busername, controller->bpassword, controller->bport, controller->bFTP,
+            controller->binitialpath });
         // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
         ConnectButton->click();
-    } else if (!controller->tempconnectionhost.isEmpty() && !controller->tempconnectiontype.isEmpty()) {
-        fill({ controller->tempconnectionhost, controller->tempconnectionusername, controller->tempconnectionpasswrd,
-            controller->tempconnectionport, controller->tempconnectioninitialpath, controller->tempconnectiontype });
+    } else if (const ConnectionDetails last = Settings::lastConnection();
+               !last.host.isEmpty() && !last.type.isEmpty()) {
+        fill(last);
     }
     controller->imabookmark = false;
     if (!m_begun)
@@ -118,13 +119,13 @@ void ConnectWin::Event_Open()
     ServerField->setFocus();
 }
 
-void ConnectWin::fill(const Details &details)
+void ConnectWin::fill(const ConnectionDetails &details)
 {
     ServerField->setText(details.host);
-    UserField->setText(details.user);
+    UserField->setText(details.username);
     PassField->setText(details.password);
     PortField->setText(details.port);
-    PathField->setText(details.path);
+    PathField->setText(details.initialPath);
     connectiontype->setCurrentIndex(details.type == SecureType ? 1 : 0);
 }
 
@@ -159,15 +160,15 @@ void ConnectWin::ConnectButton_Action()
     BeginFTPConnection();
 }
 
+ConnectionDetails ConnectWin::details() const
+{
+    return { ServerField->text(), UserField->text(), PassField->text(), PortField->text(),
+        connectiontype->currentText(), PathField->text() };
+}
+
 void ConnectWin::save_recent_ftp()
 {
-    VorrinWindow *controller = VorrinWindow::instance();
-    controller->tempconnectionhost = ServerField->text();
-    controller->tempconnectionusername = UserField->text();
-    controller->tempconnectionpasswrd = PassField->text();
-    controller->tempconnectionport = PortField->text();
-    controller->tempconnectiontype = connectiontype->currentText();
-    controller->tempconnectioninitialpath = PathField->text();
+    Settings::rememberLastConnection(details());
 }
 
 void ConnectWin::BeginFTPConnection()
@@ -236,7 +237,7 @@ void ConnectWin::paintEvent(QPaintEvent *)
 void ConnectWin::read_bookmarks()
 {
     SettingsFile::makeDataFolders();
-    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
+    const QString path = platform::ColonPath::resolve(Settings::current().prefs_BookmarksFile);
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -254,7 +255,7 @@ void ConnectWin::read_bookmarks()
 
 void ConnectWin::write_bookmarks()
 {
-    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
+    const QString path = platform::ColonPath::resolve(Settings::current().prefs_BookmarksFile);
     if (path.isEmpty())
         return;
     const BookmarkSplit split = BookmarkSplit::of(allbookmarks, bookmarkcount);

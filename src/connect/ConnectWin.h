@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/ConnectionDetails.h"
 #include "platform/Window.h"
 
 #include <QByteArray>
@@ -62,17 +63,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // A connection as the hand-over fields and the last connection hold it.
-    struct Details
-    {
-        QString host;
-        QString user;
-        QString password;
-        QString port;
-        QString path;
-        QString type;
-    };
-    void fill(const Details &details);
+    void fill(const ConnectionDetails &details);
+    // The connection as the fields hold it now.
+    ConnectionDetails details() const;
     // The first session window, front to back, whose identifier is this window's MySessionWindowID.
     SessionWin *pairedSession() const;
     void EnableConnect();

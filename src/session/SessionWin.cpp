@@ -1,8 +1,8 @@
 #include "session/SessionWin.h"
 
 #include "controller/SettingTokens.h"
+#include "controller/Settings.h"
 #include "controller/SettingsFile.h"
-#include "controller/VorrinWindow.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
@@ -42,23 +42,9 @@ constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
 
-// The controller's settings as they are now. A session never makes a controller of its own: one closing
-// at quit, after the controller, must not open a new one (and with it a new connection).
-const StoredSettings &settings()
-{
-    static const StoredSettings none;
-    const VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
-    return controller ? *controller : none;
-}
-
-VorrinWindow *controller()
-{
-    return platform::WindowList::instance().find<VorrinWindow>();
-}
-
 bool stripMode()
 {
-    return SettingTokens::notifiesInStrip(settings().prefs_ServerNotifications);
+    return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
 }
 
 // A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
@@ -97,6 +83,7 @@ SessionWin::SessionWin()
     connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
     connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
     connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+    connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
     makeSocket();
 
@@ -203,7 +190,7 @@ void SessionWin::Event_Open()
 {
     // The saved size is read and applied before the window shows: showing raises the resize event, which
     // saves the size it has.
-    const StoredSettings &saved = settings();
+    const StoredSettings saved = Settings::current();
     const int height = platform::leadingNumber(saved.sessionwinheight);
     const int width = platform::leadingNumber(saved.sessionwinwidth);
     if (height > 0 && width > 0)
@@ -239,7 +226,7 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
-    mySocket->setUsePassive(SettingTokens::usesPassiveMode(settings().prefs_UsePassiveMode));
+    mySocket->setUsePassive(SettingTokens::usesPassiveMode(Settings::current().prefs_UsePassiveMode));
     mySocket->setEncoding(QStringConverter::Utf8);
     mySocket->Login(host, port, username, password);
 }
@@ -252,10 +239,7 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    if (VorrinWindow *settings = controller()) {
-        settings->sessionwinwidth = QString::number(width());
-        settings->sessionwinheight = QString::number(height());
-    }
+    Settings::rememberSessionSize(size());
     const QList<int> widths = FileList->actualColumnWidths();
     if (width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
@@ -273,7 +257,7 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
-    if (SettingTokens::keepsConnectionsAlive(settings().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
+    if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
         && FTPStatus_Connected)
         remote_RefreshList();
 }
@@ -570,14 +554,7 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
 
 void SessionWin::FileList_MouseMove()
 {
-    VorrinWindow *settings = controller();
-    if (!settings)
-        return;
-    const QList<int> widths = FileList->actualColumnWidths();
-    settings->sessioncolumn1width = QString::number(widths.value(0));
-    settings->sessioncolumn2width = QString::number(widths.value(1));
-    settings->sessioncolumn3width = QString::number(widths.value(2));
-    settings->sessioncolumn4width = QString::number(widths.value(3));
+    Settings::rememberColumnWidths(FileList->actualColumnWidths());
 }
 
 // ---- folder commands ----
