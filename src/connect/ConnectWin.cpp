@@ -1,9 +1,9 @@
 #include "connect/ConnectWin.h"
 
 #include "connect/BookmarkSplit.h"
+#include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
 #include "controller/SettingsFile.h"
-#include "controller/VorrinWindow.h"
 #include "platform/ColonPath.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
@@ -103,17 +103,14 @@ ConnectWin::ConnectWin()
 
 void ConnectWin::Event_Open()
 {
-    VorrinWindow *controller = VorrinWindow::instance();
-    if (controller->imabookmark) {
-        fill({ controller->bhost, controller->busername, controller->bpassword, controller->bport, controller->bFTP,
-            controller->binitialpath });
+    if (const std::optional<ConnectionDetails> handOver = ConnectionPairs::takeHandOver()) {
+        fill(*handOver);
         // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
         ConnectButton->click();
     } else if (const ConnectionDetails last = Settings::lastConnection();
                !last.host.isEmpty() && !last.type.isEmpty()) {
         fill(last);
     }
-    controller->imabookmark = false;
     if (!m_begun)
         show();
     ServerField->setFocus();
@@ -127,12 +124,6 @@ void ConnectWin::fill(const ConnectionDetails &details)
     PortField->setText(details.port);
     PathField->setText(details.initialPath);
     connectiontype->setCurrentIndex(details.type == SecureType ? 1 : 0);
-}
-
-SessionWin *ConnectWin::pairedSession() const
-{
-    return platform::WindowList::instance().find<SessionWin>(
-        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
 }
 
 int ConnectWin::port() const
@@ -175,7 +166,7 @@ void ConnectWin::BeginFTPConnection()
 {
     m_begun = true;
     hide();
-    if (SessionWin *session = pairedSession()) {
+    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID)) {
         session->Start(
             ServerField->text(), port(), UserField->text(), PassField->text(), sslconnection, PathField->text());
     }
@@ -183,7 +174,7 @@ void ConnectWin::BeginFTPConnection()
 
 void ConnectWin::CancelButton_Action()
 {
-    if (SessionWin *session = pairedSession())
+    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID))
         session->close();
     close();
 }
@@ -197,7 +188,7 @@ bool ConnectWin::Event_KeyDown(const QString &key)
         }
         QApplication::quit();
     } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
-        VorrinWindow::instance()->new_connectwin_sessionwin();
+        emit newConnectionRequested();
     }
     return false;
 }

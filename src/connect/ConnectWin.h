@@ -11,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class SessionWin;
 
 // The "New Connection" window of a connection pair: the details of one FTP or FTPS connection, typed,
 // recalled from the last connection or handed over by a bookmark or a link file (then it connects by
@@ -55,6 +54,10 @@ public:
     QPushButton *ConnectButton;
     QPushButton *CancelButton;
 
+signals:
+    // Command-N: the controller makes a further connection pair.
+    void newConnectionRequested();
+
 protected:
     void BeginFTPConnection();
     void save_recent_ftp();
@@ -66,8 +69,6 @@ private:
     void fill(const ConnectionDetails &details);
     // The connection as the fields hold it now.
     ConnectionDetails details() const;
-    // The first session window, front to back, whose identifier is this window's MySessionWindowID.
-    SessionWin *pairedSession() const;
     void EnableConnect();
     // The port as Start receives it: the field's leading number.
     int port() const;

@@ -70,6 +70,7 @@ void VorrinWindow::NewConnectWindowTimer_Action()
     // A hand-over connects inside this construction, while both identifiers are still 0: it starts
     // the front-most session window without one, which is this pair's.
     NewConnect = platform::openWindow<ConnectWin>();
+    connect(NewConnect, &ConnectWin::newConnectionRequested, this, &VorrinWindow::new_connectwin_sessionwin);
     const App *app = App::instance();
     NewConnect->MyWindowID = app->ConnectWindowIDManager;
     NewConnect->MySessionWindowID = app->SessionWindowIDManager;

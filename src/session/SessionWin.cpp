@@ -1,5 +1,6 @@
 #include "session/SessionWin.h"
 
+#include "controller/ConnectionPairs.h"
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "controller/SettingsFile.h"
@@ -425,6 +426,7 @@ void SessionWin::CloseProgress()
 void SessionWin::ShowError(const QString &title, const QString &message, const QString &code)
 {
     auto *sheet = platform::openWindow<ErrorWin>();
+    connect(sheet, &ErrorWin::connectionWindowWanted, sheet, &ConnectionPairs::showConnectWindow);
     sheet->Set(this, title, message);
     sheet->MyConnectWindowID = MyConnectWindowID;
     sheet->ErrorCode = code;
@@ -437,6 +439,7 @@ void SessionWin::ShowProgress()
     if (myProgress)
         return;
     myProgress = platform::openWindow<ProgressWin>();
+    connect(myProgress, &ProgressWin::abortRequested, this, &SessionWin::AbortTransfer);
     myProgress->Set(this);
 }
 
