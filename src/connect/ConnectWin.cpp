@@ -1,13 +1,10 @@
 #include "connect/ConnectWin.h"
 
-#include "connect/BookmarkSplit.h"
+#include "connect/BookmarksFile.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
-#include "controller/SettingsFile.h"
-#include "platform/ColonPath.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
-#include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/AppImages.h"
@@ -15,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,42 +223,25 @@ void ConnectWin::paintEvent(QPaintEvent *)
 
 void ConnectWin::read_bookmarks()
 {
-    SettingsFile::makeDataFolders();
-    const QString path = platform::ColonPath::resolve(Settings::current().prefs_BookmarksFile);
+    const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        const qsizetype countEnd = BookmarkSplit::endOfLine(text, 0);
-        bookmarkcount = platform::leadingNumber(QString::fromUtf8(text.left(countEnd)));
-        allbookmarks = text.mid(countEnd);
-    } else if (file.exists()) {
-        // Rewriting a file we could not read would lose its bookmarks.
+    BookmarksFile::Text text { bookmarkcount, allbookmarks };
+    // Rewriting a file we could not read would lose its bookmarks.
+    if (BookmarksFile::readText(path, text) == BookmarksFile::Reading::Unreadable)
         return;
-    }
+    bookmarkcount = text.count;
+    allbookmarks = text.records;
     write_bookmarks();
 }
 
 void ConnectWin::write_bookmarks()
 {
-    const QString path = platform::ColonPath::resolve(Settings::current().prefs_BookmarksFile);
-    if (path.isEmpty())
-        return;
-    const BookmarkSplit split = BookmarkSplit::of(allbookmarks, bookmarkcount);
-    QByteArray record;
-    for (const QString &value : { ServerField->text(), ServerField->text(), UserField->text(), PassField->text(),
-             PortField->text(), connectiontype->currentText(), PathField->text() })
-        record += platform::TextFileWriter::oneLine(value).toUtf8() + '\n';
-    const QByteArray records = split.seen + record + split.unseen;
-
-    platform::TextFileWriter writer(path);
-    writer.writeLine(QString::number(split.seenCount + 1));
-    writer.writeBytes(records);
-    writer.setCodes(QStringLiteral("KvBm"), QStringLiteral("kVr0"));
-    if (!writer.commit())
+    const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
+    BookmarksFile::Text text { bookmarkcount, allbookmarks };
+    if (!BookmarksFile::append(path, text, { ServerField->text(), details() }))
         return;
     // What this window now knows of the file, should it be gone at the next append.
-    bookmarkcount = split.seenCount + 1;
-    allbookmarks = records;
+    bookmarkcount = text.count;
+    allbookmarks = text.records;
 }

@@ -3,11 +3,10 @@
 #include "controller/ConnectionPairs.h"
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
-#include "controller/SettingsFile.h"
+#include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
-#include "platform/ColonPath.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
@@ -41,7 +40,6 @@ namespace {
 
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
-const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
 
 bool stripMode()
 {
@@ -592,11 +590,10 @@ void SessionWin::mToolbar_Action(QAction *item)
 void SessionWin::read_BackupsDefinition()
 {
     BackupsList->DeleteAllRows();
-    SettingsFile::makeDataFolders();
-    const QString path = platform::ColonPath::resolve(BackupsDefinitionPath);
+    const QString path = BackupsDefinitionFile::path();
     if (path.isEmpty())
         return;
-    for (const QStringList &record : BackupsTable::readDefinition(path))
+    for (const QStringList &record : BackupsDefinitionFile::read(path))
         BackupsList->AddRow(record);
 }
 

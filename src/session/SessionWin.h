@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/DataPaths.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPListItem.h"
 #include "ftpkit/FTPListing.h"
@@ -41,7 +42,7 @@ public:
     int MyWindowID = 0;
     int MyConnectWindowID = 0;
     bool FTPStatus_Connected = false;
-    const QString BackupsLocation = QStringLiteral(":Tarvel Quenby Data:Backups:");
+    const QString BackupsLocation = DataPaths::BackupsLocation;
     bool UploadisRestoration = false;
     QString RestoreName;
     QString CurrentTask;

@@ -64,7 +64,7 @@ TEST_F(SettingsTest, ApplyingPreferencesStoresThemTellsTheSessionsAndWritesTheFi
     edited.tempconnectionhost = QStringLiteral("not a preference");
     edited.LaunchTotal = QStringLiteral("99");
 
-    const QString path = platform::ColonPath::resolve(SettingsFile::SettingsPath);
+    const QString path = platform::ColonPath::resolve(DataPaths::SettingsFile);
     bool storedBeforeTheSignal = false;
     bool writtenAfterIt = false;
     QObject::connect(&Settings::instance(), &Settings::preferencesApplied, session, [&] {

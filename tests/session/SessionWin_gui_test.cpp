@@ -570,7 +570,7 @@ TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
 
     controller->write_prefs();
     StoredSettings stored;
-    ASSERT_TRUE(SettingsFile::read(platform::ColonPath::resolve(SettingsFile::SettingsPath), stored));
+    ASSERT_TRUE(SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), stored));
     EXPECT_EQ(stored.sessionwinwidth, QStringLiteral("720"));
     EXPECT_EQ(stored.sessionwinheight, QStringLiteral("410"));
     EXPECT_EQ(stored.sessioncolumn1width, QStringLiteral("150"));
