@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int MaxPort = 65535;
-const QString SecureType = QStringLiteral("SFTP");
 
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
@@ -70,7 +69,7 @@ ConnectWin::ConnectWin()
     CancelButton->setFont(platform::Fonts::system(13));
     CancelButton->setGeometry(164, 220, 75, 20);
     connectiontype = new QComboBox(this);
-    connectiontype->addItems({ QStringLiteral("FTP"), SecureType });
+    connectiontype->addItems({ ConnectionType::Plain, ConnectionType::Secure });
     connectiontype->setFont(platform::Fonts::system());
     connectiontype->setGeometry(132, 116, 93, 20);
     label(this, QStringLiteral("Type:"), QRect(65, 115, 55, 22));
@@ -101,8 +100,10 @@ void ConnectWin::Event_Open()
 {
     if (const std::optional<ConnectionDetails> handOver = ConnectionPairs::takeHandOver()) {
         fill(*handOver);
-        // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
-        ConnectButton->click();
+        // A disabled Connect (no host, or no usable port) does not press: the user sees the window. Nor is
+        // Connect pressed for a type that is neither "FTP" nor "SFTP": the user sees the window and picks one.
+        if (ConnectionType::read(handOver->type) != ConnectionType::Reading::Unknown)
+            ConnectButton->click();
     } else if (const ConnectionDetails last = Settings::lastConnection();
                !last.host.isEmpty() && !last.type.isEmpty()) {
         fill(last);
@@ -119,7 +120,7 @@ void ConnectWin::fill(const ConnectionDetails &details)
     PassField->setText(details.password);
     PortField->setText(details.port);
     PathField->setText(details.initialPath);
-    connectiontype->setCurrentIndex(details.type == SecureType ? 1 : 0);
+    connectiontype->setCurrentIndex(ConnectionType::read(details.type) == ConnectionType::Reading::Secure ? 1 : 0);
 }
 
 int ConnectWin::port() const
@@ -136,7 +137,7 @@ void ConnectWin::EnableConnect()
 
 void ConnectWin::connectiontype_Change()
 {
-    sslconnection = connectiontype->currentText() == SecureType;
+    sslconnection = ConnectionType::read(connectiontype->currentText()) == ConnectionType::Reading::Secure;
 }
 
 void ConnectWin::ConnectButton_Action()
