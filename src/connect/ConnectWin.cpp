@@ -130,9 +130,10 @@ int ConnectWin::port() const
 
 void ConnectWin::EnableConnect()
 {
-    // A port past 65535 would wrap to another port and take the credentials there.
+    // A port past 65535 would wrap to another port and take the credentials there. Blanks alone name no
+    // host: the session drops the blanks around a name.
     const int p = port();
-    ConnectButton->setEnabled(!ServerField->text().isEmpty() && p > 0 && p <= MaxPort);
+    ConnectButton->setEnabled(!ServerField->text().trimmed().isEmpty() && p > 0 && p <= MaxPort);
 }
 
 void ConnectWin::connectiontype_Change()

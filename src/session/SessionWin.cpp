@@ -214,20 +214,22 @@ void SessionWin::Event_Open()
 void SessionWin::Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
     const QString &initialPath)
 {
-    FTPConnectionDetails_Hostname = host;
+    // Blanks typed around a host name are no part of it (a lookup of " host" fails).
+    const QString hostName = host.trimmed();
+    FTPConnectionDetails_Hostname = hostName;
     FTPConnectionDetails_Port = QString::number(port);
     FTPConnectionDetails_Username = username;
     FTPConnectionDetails_Password = password;
     FTPConnectionDetails_Type = secure ? QStringLiteral("SFTP") : QStringLiteral("FTP");
     FTPConnectionDetails_InitialPath = initialPath;
-    setWindowTitle(host + QLatin1Char('/') + initialPath);
+    setWindowTitle(hostName + QLatin1Char('/') + initialPath);
     MyInitialPath = initialPath;
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
     mySocket->setUsePassive(SettingTokens::usesPassiveMode(Settings::current().prefs_UsePassiveMode));
     mySocket->setEncoding(QStringConverter::Utf8);
-    mySocket->Login(host, port, username, password);
+    mySocket->Login(hostName, port, username, password);
 }
 
 void SessionWin::resizeEvent(QResizeEvent *event)

@@ -58,6 +58,7 @@ TEST_F(ConnectWinTest, ConnectNeedsAHostAndAPortFromOneTo65535)
         { "127.0.0.1", "65557", false, 0 },
         { "127.0.0.1", "99999999999", false, 0 },
         { "", "21", false, 0 },
+        { "   ", "21", false, 0 },
     };
     for (const Case &c : cases) {
         ConnectWin *w = makePair();

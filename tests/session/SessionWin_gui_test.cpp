@@ -129,6 +129,23 @@ TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
     }
 }
 
+// Blanks typed around a host name are no part of it: the login goes to the host itself.
+TEST_F(SessionWinTest, BlanksAroundTheHostNameAreNoPartOfIt)
+{
+    for (const QString &typed :
+        { QStringLiteral(" 127.0.0.1"), QStringLiteral("127.0.0.1  "), QStringLiteral("\t127.0.0.1 ") }) {
+        ScriptedFtpServer server;
+        ASSERT_TRUE(startListing(server));
+        SessionWin *session = newSession();
+        session->Start(typed, server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QStringLiteral("/pub"));
+        EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1//pub"));
+        ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; })) << typed.toStdString();
+        EXPECT_TRUE(errorSheets(session).isEmpty());
+        session->close();
+    }
+}
+
 // Rows always carry their true absolute paths, whatever the server says of its working folder.
 TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
 {
