@@ -46,6 +46,17 @@ bool stripMode()
     return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
 }
 
+// The kit closes the connection with this number when the server's replies broke its reader's limits
+// (EPROTO): no FTP server sends such replies, and the user is told so.
+constexpr int InvalidRepliesError = 71;
+
+QString connectionLostText(int number)
+{
+    if (number == InvalidRepliesError)
+        return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
+    return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
+}
+
 // A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
 void setBarRange(QProgressBar *bar, double done, double total)
 {
@@ -325,8 +336,7 @@ void SessionWin::mySocket_TCPError(int number)
     FTPStatus_Connected = false;
     UploadisRestoration = false;
     CloseProgress();
-    ShowError(tr("Connection Lost"),
-        QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered."), QString());
+    ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
 
 void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)

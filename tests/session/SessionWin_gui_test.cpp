@@ -230,6 +230,10 @@ TEST_F(SessionWinTest, ConnectionFailuresShowTheirSheetsWithTheExactTexts)
         { "silence", [](ScriptedFtpServer &) {}, QStringLiteral("Connection closed"),
             QStringLiteral("The server exceeded the 1 second timeout.") },
         { "drop", [](ScriptedFtpServer &s) { s.dropControl(); }, QStringLiteral("Connection Lost"), QString() },
+        // A reply beyond the reader's limits is no FTP: the user is told so, the kit's number kept.
+        { "a reply line of 20000 bytes", [](ScriptedFtpServer &s) { s.reply("227 " + QByteArray(20000, 'x')); },
+            QStringLiteral("Connection Lost"),
+            QStringLiteral("The server sent a reply that is not valid FTP (TCP Error 71).") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
