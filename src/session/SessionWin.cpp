@@ -139,7 +139,7 @@ SessionWin::SessionWin()
     KeepAlive = new platform::Timer(this, KeepAlivePeriodMs, platform::Timer::Multiple);
     KeepAlive->setAction([this] { KeepAlive_Action(); });
 
-    NotificationControls = new StripCanvas(content);
+    NotificationControls = new StripCanvas(content, StripCanvas::Fill::Repeat);
     NotificationControls->setBackdrop(AppImages::notificationbg());
     TransferBar = new QProgressBar(NotificationControls);
     TransferBar->setRange(0, 0);
