@@ -88,9 +88,9 @@ void DragOut::start(QWidget *source, const QPixmap &picture)
     runDrag(drag, source, picture);
 }
 
-QMimeData *DragOut::offer(Drag &drag)
+std::unique_ptr<QMimeData> DragOut::offer(Drag &drag)
 {
-    auto *offered = new OfferedData(this);
+    auto offered = std::make_unique<OfferedData>(this);
     if (DirectSave::isAvailable()) {
         offered->setData(DirectSave::format(), QByteArray());
     } else if (drag.marker) {
@@ -117,28 +117,26 @@ QMimeData *DragOut::offer(Drag &drag)
 void DragOut::runDrag(Drag &drag, QWidget *source, const QPixmap &picture)
 {
     const QPointer<DragOut> self(this);
-    QMimeData *offered = offer(drag);
+    std::unique_ptr<QMimeData> offered = offer(drag);
     drag.dragging = true;
     bool taken = false;
     if (m_standIn) {
-        const std::unique_ptr<QMimeData> owned(offered);
-        taken = m_standIn(*drag.session, *owned);
+        taken = m_standIn(*drag.session, *offered);
     } else if (source) {
-        // Qt owns the drag object and deletes it when the file manager is done with its data.
+        // Qt owns the drag object and its data, and deletes them when the file manager is done with them.
         auto *qdrag = new QDrag(source);
-        qdrag->setMimeData(offered);
+        qdrag->setMimeData(offered.release());
         qdrag->setPixmap(picture.isNull() ? outline() : picture);
-        // The window that runs the drag exists once the drag has begun, inside exec()'s own loop.
+        // The window that runs the drag owns the XDND selection only once the drag has begun, inside
+        // exec()'s own loop.
         if (DirectSave::isAvailable()) {
             const quint64 serial = drag.serial;
             QTimer::singleShot(0, this, [this, serial] {
-                if (m_drag && m_drag->serial == serial)
+                if (m_drag && m_drag->serial == serial && m_drag->dragging)
                     m_drag->directSave.arm(DragMarker::fileName().toUtf8());
             });
         }
         taken = qdrag->exec(Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
-    } else {
-        delete offered;
     }
     // The loop of the drag runs everything else: the window may be gone, or a new drag begun.
     if (!self || m_drag.get() != &drag)

@@ -60,7 +60,7 @@ signals:
 private:
     struct Drag;
 
-    QMimeData *offer(Drag &drag);
+    std::unique_ptr<QMimeData> offer(Drag &drag);
     void runDrag(Drag &drag, QWidget *source, const QPixmap &picture);
     QByteArray directSaveRequested();
     void answered(Drag &drag);
