@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using platform::DragOutFileSystem;
 using platform::DragOutSession;
@@ -175,6 +177,26 @@ public:
     uint user() const override { return real().user() + 1; }
 };
 
+// The real file system, where someone puts another file in the copy's place right after the cleanup
+// looked at it.
+class SwappingFileSystem : public DragOutFileSystem
+{
+public:
+    Entry entry(const QString &path) const override
+    {
+        const Entry seen = real().entry(path);
+        if (swapOnLook) {
+            QFile(path + QStringLiteral(".new")).open(QIODevice::WriteOnly);
+            ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData());
+        }
+        return seen;
+    }
+    bool isFolder(const QString &path) const override { return real().isFolder(path); }
+    bool remove(const QString &path, const Entry &expected) override { return real().remove(path, expected); }
+    uint user() const override { return real().user(); }
+    bool swapOnLook = false;
+};
+
 } // namespace
 
 // The marker copy answers only when it is what a drop makes, and the cleanup deletes only that copy.
@@ -207,6 +229,11 @@ TEST_F(DragOutSessionTest, OnlyTheCopyTheDropMadeAnswersAndIsDeleted)
             false, nullptr, false },
         { "a folder of that name", false, [&](const QString &f) { QDir().mkpath(f + QLatin1Char('/') + name); }, false,
             nullptr, false },
+        { "a pipe of that name", false,
+            [&](const QString &f) {
+                ASSERT_EQ(mkfifo(QFile::encodeName(f + QLatin1Char('/') + name).constData(), 0600), 0);
+            },
+            false, nullptr, false },
         { "another letter case", false, [&](const QString &f) { writeFile(f + QStringLiteral("/DRAG__TQ.TXT")); },
             false, nullptr, false, QStringLiteral("DRAG__TQ.TXT") },
         { "the copy filled before the cleanup", false, emptyFile, true,
@@ -268,6 +295,16 @@ TEST_F(DragOutSessionTest, TheCleanupDeletesNothingElse)
     writeFile(downloads + QLatin1Char('/') + name);
     ASSERT_TRUE(direct.answerDirectSave(QUrl::fromLocalFile(downloads + QLatin1Char('/') + name).toEncoded()));
     EXPECT_FALSE(direct.deleteMarkerCopy(downloads + QLatin1Char('/') + name));
+    EXPECT_TRUE(QFileInfo::exists(downloads + QLatin1Char('/') + name));
+
+    // The file the cleanup looked at is the only one it removes.
+    SwappingFileSystem swapping;
+    DragOutSession raced(swapping, [this] { return now; });
+    raced.begin();
+    writeFile(downloads + QLatin1Char('/') + name);
+    ASSERT_TRUE(raced.answerMarkerCopy(downloads + QLatin1Char('/') + name));
+    swapping.swapOnLook = true;
+    EXPECT_FALSE(raced.deleteMarkerCopy(downloads + QLatin1Char('/') + name));
     EXPECT_TRUE(QFileInfo::exists(downloads + QLatin1Char('/') + name));
 
     // Another user's file is never ours to delete.
