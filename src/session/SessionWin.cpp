@@ -609,6 +609,15 @@ void SessionWin::read_BackupsDefinition()
         BackupsList->AddRow(record);
 }
 
+void SessionWin::write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName,
+    const QString &backupDate, const QString &itemType, const QString &size, const QString &copyLocation,
+    const QString &keepUntil)
+{
+    if (BackupsDefinitionFile::append(BackupsDefinitionFile::path(),
+            { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil }))
+        read_BackupsDefinition();
+}
+
 // ---- hidden toolbar-setting controls ----
 
 void SessionWin::CheckBox1_Action()

@@ -121,8 +121,11 @@ public:
     void remote_GoRoot();
     void remote_GoBack();
 
-    // The backups definition file, read into BackupsList.
+    // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
+    // their order) and the list read again.
     void read_BackupsDefinition();
+    void write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName, const QString &backupDate,
+        const QString &itemType, const QString &size, const QString &copyLocation, const QString &keepUntil);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);
