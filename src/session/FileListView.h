@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTreeView>
+#include <QUrl>
 
 class FileListModel;
 class QKeyEvent;
 
 // The session's file list: four resizable columns over a FileListModel, several rows selectable,
-// no sorting, no hierarchy. It tells its window of keys, double-clicks and mouse movements.
+// no sorting, no hierarchy. It tells its window of keys, double-clicks, mouse movements and the files
+// dropped on it.
 class FileListView : public QTreeView
 {
     Q_OBJECT
@@ -32,9 +35,14 @@ signals:
     // A key typed while the list has the focus, before the list's own handling.
     void keyDown(QKeyEvent *event);
     void mouseMoved();
+    // Files or folders were dropped on the list, in the order the drag gave them.
+    void itemsDropped(const QList<QUrl> &items);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -8,10 +8,14 @@
 #include "ftpkit/FTPSocket.h"
 #include "platform/Window.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <memory>
 
+class BackupQueue;
 class BackupsTable;
 class QAction;
 class FileListView;
@@ -66,6 +70,7 @@ public:
     QComboBox *PopupMenu1;
     QLabel *StaticText2;
     QLabel *StaticText1;
+    platform::Timer *ToolbarUpdater;
     BackupsTable *BackupsList;
     platform::Timer *KeepAlive;
     StripCanvas *NotificationControls;
@@ -116,6 +121,38 @@ public:
     void FileList_MouseMove();
     bool Event_KeyDown(QKeyEvent *event);
 
+    // Upload: local files and folders dropped on the file list, or one file chosen; each into the listed
+    // folder, asking before it replaces a listed item and keeping a backup of it.
+    void FileList_DropObject(const QList<QUrl> &items);
+    void remote_Upload();
+
+    // Remove: the selected items, after the question unless it is switched off, with backups.
+    void remote_RemoveItemConfirm();
+    void remote_RemoveItem();
+
+    // Commands that change the server run only on a session logged in and idle; a command that waited for
+    // the user checks again before it writes a record or starts its queue.
+    bool canRunCommand() const;
+    // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
+    class UserQuestion
+    {
+    public:
+        explicit UserQuestion(SessionWin &session);
+        ~UserQuestion();
+        UserQuestion(const UserQuestion &) = delete;
+        UserQuestion &operator=(const UserQuestion &) = delete;
+
+    private:
+        QPointer<SessionWin> m_session;
+    };
+    bool isAskingUser() const { return m_questions > 0; }
+    // Starts an operation's queue; when it has run, tells the user of any item kept or not removed, under
+    // the headline.
+    void performQueue(const BackupQueue &queue, const QString &headline);
+
+    // Writes the session's connection as a desktop link file, where the user says.
+    void save_SessiontoDesktop();
+
     // Folder commands.
     void remote_RefreshList();
     void remote_GoRoot();
@@ -129,6 +166,7 @@ public:
 
     // Toolbar.
     void mToolbar_Action(QAction *item);
+    void ToolbarUpdater_Action();
 
     // Hidden toolbar-setting controls.
     void CheckBox1_Action();
@@ -155,5 +193,11 @@ private:
     void makeSocket();
     void layoutContent();
 
+    void tellProblems(const QStringList &problems, const QString &headline);
+
     QPointer<ProgressWin> myProgress;
+    int m_questions = 0;
+    // The running queue's operation, while the user may have to hear of it.
+    std::unique_ptr<BackupQueue> m_reportedQueue;
+    QString m_reportHeadline;
 };
