@@ -1,11 +1,11 @@
 #pragma once
 
 #include "SessionFixture.h"
-#include "platform/Timer.h"
 #include "controller/DataPaths.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "peers/PeerAccount.h"
 #include "platform/ColonPath.h"
+#include "platform/Timer.h"
 #include "session/BackupsTable.h"
 #include "support/QtPrinters.h"
 
@@ -48,14 +48,17 @@ protected:
                 entries[relative] = "link";
             else if (it.fileInfo().isDir())
                 entries[relative] = "folder";
-            else {
-                const QByteArray bytes = readFile(path);
-                entries[relative] = bytes.size() <= 64
-                    ? bytes.toStdString()
-                    : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-            }
+            else
+                entries[relative] = contents(readFile(path));
         }
         return entries;
+    }
+
+    // A file's bytes as tree() gives them: as they are when short, else their SHA-256.
+    static std::string contents(const QByteArray &bytes)
+    {
+        return bytes.size() <= 64 ? bytes.toStdString()
+                                  : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
     }
 
     void start(SessionWin *session, const PeerAccount &account, const QString &path)

@@ -80,7 +80,7 @@ TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
         { "tree/empty.bin", "" },
         { "tree/sub", "folder" },
         { "tree/sub/deeper", "folder" },
-        { "tree/sub/deeper/ñandú 日本.dat", tree(local("tree/sub/deeper")).at("ñandú 日本.dat") },
+        { "tree/sub/deeper/ñandú 日本.dat", contents(QByteArray(100000, 'z')) },
         { "tree/sub/déjà vu.bin", std::string("\x00\xff\r\n", 4) },
         { "tree/sub/empty folder", "folder" },
     };
@@ -273,7 +273,7 @@ TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
     const std::map<std::string, std::string> copy = tree(copyOf(records().first()));
     EXPECT_EQ(copy,
         (std::map<std::string, std::string> { { ".profile", "hidden" }, { "old.txt", "old text\n" },
-            { "sub", "folder" }, { "sub/x.bin", tree(docs + "/sub").at("x.bin") } }));
+            { "sub", "folder" }, { "sub/x.bin", contents(QByteArray(5000, 'x')) } }));
     EXPECT_TRUE(dialogs.messages.size() == 1 && errorSheets(session).isEmpty());
 }
 
