@@ -10,8 +10,8 @@
 // QT_QPA_PLATFORM says otherwise; its progress sheet shows as the program shows it.
 //
 // On success, one line on stdout: "transfer_s=T total_s=S sheet=yes|no" (T from the user's request to the
-// end of the transfer, S from the start of the login) and the LoopProbe line on stderr. Otherwise one line
-// on stderr and a non-zero exit.
+// end of the transfer, S from the start of the login), and on stderr the LoopProbe line for the time from
+// the request on. Otherwise one line on stderr and a non-zero exit.
 
 #include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
@@ -83,17 +83,25 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The times of a run, and the event loop watched from the request on: what the window does before it (its
+// first drawing, the login) is no part of the transfer.
 struct Clock
 {
     QElapsedTimer timer;
     qint64 transferStartNs = -1;
-    void transferStarts() { transferStartNs = timer.nsecsElapsed(); }
+    std::unique_ptr<LoopProbe> probe;
+    void transferStarts()
+    {
+        transferStartNs = timer.nsecsElapsed();
+        probe = std::make_unique<LoopProbe>();
+    }
     void report(bool sheet) const
     {
         const qint64 now = timer.nsecsElapsed();
         std::printf("transfer_s=%.4f total_s=%.4f sheet=%s\n", double(now - transferStartNs) / 1e9, double(now) / 1e9,
             sheet ? "yes" : "no");
         std::fflush(stdout);
+        probe->report();
     }
 };
 
@@ -162,6 +170,8 @@ void runSession(const Request &r, Clock &clock)
         QMetaObject::invokeMethod(
             session,
             [session, r, &clock] {
+                // A person sees the window before using it: it has been drawn once, fonts and all.
+                session->grab();
                 clock.transferStarts();
                 if (r.command == QLatin1String("get")) {
                     const FileListModel *rows = session->FileList->listModel();
@@ -246,14 +256,11 @@ int main(int argc, char **argv)
     if (!cacert.isEmpty() && !FTPSocket::addTrustedCertificates(cacert))
         fail(QStringLiteral("no certificate could be read from %1").arg(cacert), 2);
     App app;
-    LoopProbe probe;
     Clock clock;
     clock.timer.start();
     if (viaKit)
         runKit(r, clock);
     else
         runSession(r, clock);
-    const int code = application.exec();
-    probe.report();
-    std::_Exit(code);
+    std::_Exit(application.exec());
 }
