@@ -88,7 +88,7 @@ QStringList BackupQueue::problems() const
     for (const Watch &w : m_watches) {
         const FTPQueueItem &action = m_queue.Item(w.action);
         if (action.result == FTPQueueItem::Result::Skipped && w.backup >= 0) {
-            lines.append(QStringLiteral("%1 was kept: its backup copy could not be made (%2).")
+            lines.append(QStringLiteral("%1 was kept: its backup copy could not be made: %2")
                              .arg(quoted(w.name), m_queue.Item(w.backup).failure));
         } else if (action.result == FTPQueueItem::Result::Failed && w.removal) {
             lines.append(QStringLiteral("%1 could not be removed: %2").arg(quoted(w.name), action.failure));

@@ -140,10 +140,10 @@ TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemoved)
     set(7, R::Failed, "550 Busy.");
     set(8, R::Skipped, "Not run.");
     EXPECT_EQ(queue.problems(),
-        (QStringList { "\"kept.bin\" was kept: its backup copy could not be made (550 Refused.).",
+        (QStringList { "\"kept.bin\" was kept: its backup copy could not be made: 550 Refused.",
             "\"box\" could not be removed: /pub/box/inner/x: 550 Permission denied.",
             "\"link\" could not be removed: 550 No.",
-            "\"r.txt\" was kept: its backup copy could not be made (550 Busy.)." }));
+            "\"r.txt\" was kept: its backup copy could not be made: 550 Busy." }));
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(RemovePeerTest, WhatStaysIsNamed)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"box\" could not be removed: /box/inner/locked.bin: 550 ")))
         << lines[0].toStdString();
     EXPECT_TRUE(
-        lines[1].startsWith(QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made (550 ")))
+        lines[1].startsWith(QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made: 550 ")))
         << lines[1].toStdString();
     // The copy of the folder was whole before its removal began.
     EXPECT_EQ(readFile(copyOf(records().value(0)) + "/inner/locked.bin"), "locked");

@@ -233,7 +233,7 @@ TEST_F(UploadPeerTest, ABackupTheServerRefusesKeepsTheOriginal)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not replaced."));
     EXPECT_TRUE(dialogs.messages.first().explanation.startsWith(
-        QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made (550 ")))
+        QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made: 550 ")))
         << dialogs.messages.first().explanation.toStdString();
     EXPECT_EQ(dialogs.messages.first().parent, session);
     EXPECT_EQ(readFile(copyOf(records().value(1))), "old plain");
