@@ -1,7 +1,5 @@
+#include "RunningPeer.h"
 #include "SessionFixture.h"
-#include "peers/PyftpdlibServer.h"
-#include "peers/TestCa.h"
-#include "peers/VsftpdServer.h"
 #include "platform/DragMarker.h"
 #include "platform/DragOut.h"
 #include "platform/DragOutSession.h"
@@ -11,31 +9,14 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
-#include <memory>
 
 // Downloads against real servers: the Download command for each download-folder setting, Save As with
 // one and with several rows, and the drag of a row to a folder, the file manager's answer given through
 // the drag's seam. Every result is compared with the file the server holds.
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The folders the file manager was asked to show.
 class FileManager : public QObject
@@ -48,68 +29,6 @@ public:
     Q_INVOKABLE void show(const QUrl &url) { shown.append(url.toLocalFile()); }
 
     QStringList shown;
-};
-
-enum class Peer { PyftpdlibPlain, PyftpdlibTls, VsftpdTls };
-
-// One running server of a kind, with the files the tests download.
-class RunningPeer
-{
-public:
-    bool start(Peer peer)
-    {
-        if (peer != Peer::PyftpdlibPlain) {
-            if (!TestCa::instance().isValid())
-                return fail(TestCa::instance().errorText());
-            TestCa::instance().trustInThisProcess();
-        }
-        if (peer == Peer::VsftpdTls) {
-            m_vsftpd = std::make_unique<VsftpdServer>();
-            if (!m_vsftpd->start(VsftpdServer::Security::Tls13))
-                return fail(m_vsftpd->errorText());
-            account = m_vsftpd->account();
-        } else {
-            m_pyftpdlib = std::make_unique<PyftpdlibServer>();
-            PyftpdlibServer::Options options;
-            options.security = peer == Peer::PyftpdlibTls ? PyftpdlibServer::Security::TlsRequired
-                                                          : PyftpdlibServer::Security::Plain;
-            if (!m_pyftpdlib->start(options))
-                return fail(m_pyftpdlib->errorText());
-            account = m_pyftpdlib->account();
-        }
-        return true;
-    }
-
-    // A file on the server, by its path below the account's folder.
-    void put(const QString &relative, const QByteArray &bytes)
-    {
-        const QString path = server(relative);
-        writeFile(path, bytes);
-        for (QString folder = QFileInfo(path).path(); folder.startsWith(account.localFolder + QLatin1Char('/'));
-             folder = QFileInfo(folder).path())
-            account.handOver(folder);
-        account.handOver(path);
-    }
-    QString server(const QString &relative) const { return account.localFolder + QLatin1Char('/') + relative; }
-    QString remote(const QString &relative) const
-    {
-        return account.remoteFolder == QLatin1String("/") ? QLatin1Char('/') + relative
-                                                          : account.remoteFolder + QLatin1Char('/') + relative;
-    }
-    QStringList commands() const { return m_pyftpdlib ? m_pyftpdlib->receivedCommands() : QStringList(); }
-
-    PeerAccount account;
-    QString error;
-
-private:
-    bool fail(const QString &text)
-    {
-        error = text;
-        return false;
-    }
-
-    std::unique_ptr<PyftpdlibServer> m_pyftpdlib;
-    std::unique_ptr<VsftpdServer> m_vsftpd;
 };
 
 const QByteArray TextBytes = "first line\nsecond line\n";
