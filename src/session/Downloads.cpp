@@ -65,7 +65,7 @@ void SessionWin::downloadInto(
     if (refused.isEmpty())
         return;
     // A name from the server that cannot be a local name is never made one; the user learns which.
-    const UserWait wait(*this);
+    const UserQuestion question(*this);
     platform::MessageBox box;
     box.message = tr("Not downloaded: %1").arg(quotedNames(refused));
     box.explanation = tr("These names cannot be used for local files.");
@@ -75,7 +75,7 @@ void SessionWin::downloadInto(
 
 void SessionWin::tellNothingDownloaded()
 {
-    const UserWait wait(*this);
+    const UserQuestion question(*this);
     platform::MessageBox box;
     box.message = tr("Nothing was downloaded.");
     box.explanation = tr("The connection was closed or busy with another task.");
@@ -129,7 +129,7 @@ void SessionWin::saveAsWithDialog()
     const QPointer<SessionWin> self(this);
     QString path;
     {
-        const UserWait wait(*this);
+        const UserQuestion question(*this);
         platform::FileRequest request;
         request.title = tr("Save As");
         request.suggestedName = saveAsSuggestedName();

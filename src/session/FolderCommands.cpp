@@ -25,7 +25,7 @@ bool refusedName(SessionWin *session, const QString &name, const QString &what)
     const QString problem = FolderCommandRules::nameProblem(name);
     if (problem.isEmpty())
         return false;
-    const SessionWin::UserWait wait(*session);
+    const SessionWin::UserQuestion question(*session);
     platform::MessageBox box;
     box.message = what;
     box.explanation = problem;

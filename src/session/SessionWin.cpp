@@ -278,21 +278,23 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
+    // A listing now would change the rows a waiting command is about to act on.
     if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
-        && FTPStatus_Connected && !waitsForUser())
+        && FTPStatus_Connected && !isAskingUser())
         remote_RefreshList();
 }
 
-SessionWin::UserWait::UserWait(SessionWin &session)
+SessionWin::UserQuestion::UserQuestion(SessionWin &session)
     : m_session(&session)
 {
-    ++session.m_userWaits;
+    ++session.m_questions;
 }
 
-SessionWin::UserWait::~UserWait()
+SessionWin::UserQuestion::~UserQuestion()
 {
+    // The window may have closed while its question was up.
     if (m_session)
-        --m_session->m_userWaits;
+        --m_session->m_questions;
 }
 
 bool SessionWin::canRunCommand() const

@@ -114,22 +114,22 @@ public:
     // Stops the running operation and its queue; before the login has succeeded, drops the connection.
     void AbortTransfer();
 
-    // Held while a command waits for the user (a save dialog, a drag, a message): the keep-alive lists
-    // nothing meanwhile, since a new listing would replace the rows the command is about.
-    class UserWait
+    // Commands that change the server run only on a session logged in and idle; a command that waited for
+    // the user checks again before it writes a record or starts its queue.
+    bool canRunCommand() const;
+    // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
+    class UserQuestion
     {
     public:
-        explicit UserWait(SessionWin &session);
-        ~UserWait();
-        UserWait(const UserWait &) = delete;
-        UserWait &operator=(const UserWait &) = delete;
+        explicit UserQuestion(SessionWin &session);
+        ~UserQuestion();
+        UserQuestion(const UserQuestion &) = delete;
+        UserQuestion &operator=(const UserQuestion &) = delete;
 
     private:
         QPointer<SessionWin> m_session;
     };
-    bool waitsForUser() const { return m_userWaits > 0; }
-    // Logged in and idle: a command may hand its request to the socket now.
-    bool canRunCommand() const;
+    bool isAskingUser() const { return m_questions > 0; }
 
     // Progress display.
     void SetNotificationType();
@@ -212,7 +212,7 @@ private:
     void tellNothingDownloaded();
 
     QPointer<ProgressWin> myProgress;
-    int m_userWaits = 0;
+    int m_questions = 0;
     std::optional<ftpkit::FTPListItem> m_draggedItem;
-    std::optional<UserWait> m_dragWait;
+    std::optional<UserQuestion> m_dragWait;
 };

@@ -145,7 +145,7 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             for (int row = 0; row < rowNames(session).size(); ++row) {
                 session->FileList_CellClick(row, 0, 0, 0);
                 // The drop has been answered once the session no longer waits for the user.
-                ASSERT_TRUE(waitFor([&] { return !session->waitsForUser() && session->mySocket->IsIdle(); }));
+                ASSERT_TRUE(waitFor([&] { return !session->isAskingUser() && session->mySocket->IsIdle(); }));
             }
         } else {
             session->FileList->selectAll();
@@ -200,13 +200,13 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(session->saveAsSuggestedName(), QStringLiteral("name  "));
     dialogs.whileSaving = [&] {
-        EXPECT_TRUE(session->waitsForUser());
+        EXPECT_TRUE(session->isAskingUser());
         session->KeepAlive->fire();
         EXPECT_TRUE(session->mySocket->IsIdle());
         return chosen;
     };
     session->saveAsWithDialog();
-    EXPECT_FALSE(session->waitsForUser());
+    EXPECT_FALSE(session->isAskingUser());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(chosen) && session->mySocket->IsIdle(); }));
     EXPECT_EQ(readFileBytes(chosen), QByteArray("data:na"));
     // Only the listing after the download's queue.
@@ -232,7 +232,7 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
 
     // During a drag the keep-alive waits too.
     session->rowDrag->setDragStandIn([&](platform::DragOutSession &, const QMimeData &) {
-        EXPECT_TRUE(session->waitsForUser());
+        EXPECT_TRUE(session->isAskingUser());
         session->KeepAlive->fire();
         EXPECT_TRUE(session->mySocket->IsIdle());
         return false;
@@ -241,7 +241,7 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
     session->FileList_CellClick(0, 0, 0, 0);
     ASSERT_TRUE(waitFor([&] { return !session->rowDrag->isBusy(); }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(session->waitsForUser());
+    EXPECT_FALSE(session->isAskingUser());
     EXPECT_EQ(listings(server), listedBeforeDrag);
     EXPECT_FALSE(session->delete_temp->isRunning()) << "no folder, no cleanup";
 }
