@@ -147,8 +147,9 @@ void SessionWin::saveAsWithDialog()
 bool SessionWin::FileList_CellClick(int row, int, int, int)
 {
     // Only a session that can download now starts a drag: a drop it could not serve would do nothing.
-    if (row < 0 || row >= FileList->listModel()->rowCount() || !canRunCommand() || rowDrag->isBusy())
+    if (row < 0 || row >= FileList->listModel()->rowCount() || !canRunCommand())
         return false;
+    // A drag still waiting for its answer ends without one: this drag's row is the one that counts.
     m_draggedItem = FileList->listModel()->item(row);
     m_dragWait.emplace(*this);
     rowDrag->start(FileList);

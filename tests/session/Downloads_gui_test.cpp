@@ -245,3 +245,27 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
     EXPECT_EQ(listings(server), listedBeforeDrag);
     EXPECT_FALSE(session->delete_temp->isRunning()) << "no folder, no cleanup";
 }
+
+// A drag still waiting for a file manager's answer gives way to the next one: only the row dragged last comes
+// down, and the session no longer counts as asking once that one is answered.
+TEST_F(DownloadsTest, ANewDragTakesOverFromOneStillWaitingForItsAnswer)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startHostile(server));
+    SessionWin *session = loggedIn(server);
+    const QString target = QDir::homePath() + "/Documents/dropped";
+    QDir().mkpath(target);
+
+    session->rowDrag->setDragStandIn([](platform::DragOutSession &, const QMimeData &) { return true; });
+    session->FileList_CellClick(rowOf(session, ":"), 0, 0, 0);
+    EXPECT_TRUE(session->rowDrag->isBusy());
+    EXPECT_TRUE(session->isAskingUser());
+
+    session->rowDrag->setDragStandIn(
+        [&](platform::DragOutSession &answer, const QMimeData &) { return answer.answerDropExtract(target); });
+    session->FileList_CellClick(rowOf(session, "name  "), 0, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !session->isAskingUser() && QFileInfo::exists(target + "/name  "); }));
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList { "name  " });
+    EXPECT_EQ(session->PathFile, target + "/drag__tq.txt");
+}
