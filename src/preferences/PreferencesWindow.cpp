@@ -360,8 +360,10 @@ void PreferencesWindow::Event_Open()
 {
     setWindowTitle(PreferencePanes::all[PreferencePanes::General].caption);
     setContentHeight(PreferencePanes::all[PreferencePanes::General].height);
+    // Placed by its content, not its frame: the frame is the window manager's and unknown before the window
+    // shows, and a guess at it would shift the window at the first change of height.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        setGeometry(QRect(screen->availableGeometry().center() - rect().center(), size()));
     platform::ToolbarUtilities::HasToolbarButton(this, false);
     currentprefs = PreferencePanes::General;
     const QString saved = Settings::current().MyCurrentPreferencesPagePanel;

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -105,6 +106,11 @@ public:
             const QRect ok(window->okbutton->mapTo(window, QPoint(0, 0)), window->okbutton->size());
             EXPECT_EQ(onDisplay, window->height()) << "pane " << pane;
             EXPECT_EQ(onDisplay - ok.top(), 40) << "pane " << pane;
+            // Only the bottom edge moved: the content's top is where the General pane was centred.
+            const int chrome = window->height() - window->contentHeight();
+            const QRect opened(0, 0, 510, chrome + PreferencePanes::all[0].height);
+            const int centredTop = window->screen()->availableGeometry().center().y() - opened.center().y();
+            EXPECT_EQ(window->windowHandle()->geometry().top(), centredTop) << "pane " << pane;
             EXPECT_TRUE(window->mToolbar->button(pane)->isChecked());
             EXPECT_EQ(QCursor::pos(), pointer) << "pane " << pane;
 
