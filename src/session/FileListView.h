@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QTreeView>
 #include <QUrl>
@@ -37,9 +39,14 @@ signals:
     void mouseMoved();
     // Files or folders were dropped on the list, in the order the drag gave them.
     void itemsDropped(const QList<QUrl> &items);
+    // A row was pressed and the mouse moved the drag distance with the button held: the row is to be
+    // dragged out. Cell and point are those of the press, in the list's viewport.
+    void rowDragged(int row, int column, const QPoint &pressed);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -53,4 +60,6 @@ private:
     FileListModel *m_model;
     QString m_widths;
     bool m_applying = false;
+    QPersistentModelIndex m_pressedCell;
+    QPoint m_pressedAt;
 };

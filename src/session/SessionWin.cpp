@@ -8,6 +8,7 @@
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
 #include "platform/Dialogs.h"
+#include "platform/DragOut.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <algorithm>
@@ -46,6 +48,7 @@ namespace {
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 constexpr int ToolbarUpdatePeriodMs = 200;
+constexpr int DeleteTempPeriodMs = 300;
 
 bool stripMode()
 {
@@ -86,11 +89,11 @@ void fillTaggedRows(QComboBox *popup, const QStringList &rows)
 SessionWin::SessionWin()
     : mySocket(nullptr)
 {
-    setMinimumSize(500, 265);
-    setMaximumSize(2500, 2500);
-    resize(550, 300);
-
+    // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
+    // outside its content; the window's own limits follow from these.
     auto *content = new QWidget(this);
+    content->setMinimumSize(500, 265);
+    content->setMaximumSize(2500, 2500);
     setCentralWidget(content);
     content->installEventFilter(this);
 
@@ -101,6 +104,8 @@ SessionWin::SessionWin()
     connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
     // Queued: the replace question must not hold the drag's source waiting for the end of the drop.
     connect(FileList, &FileListView::itemsDropped, this, &SessionWin::FileList_DropObject, Qt::QueuedConnection);
+    connect(FileList, &FileListView::rowDragged, this,
+        [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
     connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
     makeSocket();
@@ -167,6 +172,12 @@ SessionWin::SessionWin()
     QPalette palette = notificationtext->palette();
     palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
     notificationtext->setPalette(palette);
+
+    delete_temp = new platform::Timer(this, DeleteTempPeriodMs, platform::Timer::Off);
+    delete_temp->setAction([this] { delete_temp_Action(); });
+    rowDrag = new platform::DragOut(this);
+    connect(rowDrag, &platform::DragOut::finished, this, &SessionWin::rowDropped);
+    resizeContent(QSize(550, 300));
     layoutContent();
 }
 
@@ -215,7 +226,7 @@ void SessionWin::Event_Open()
     const int height = platform::leadingNumber(saved.sessionwinheight);
     const int width = platform::leadingNumber(saved.sessionwinwidth);
     if (height > 0 && width > 0)
-        resize(width, height);
+        resizeContent(QSize(width, height));
     show();
 
     SetNotificationType();
@@ -254,6 +265,19 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
     mySocket->Login(hostName, port, username, password);
 }
 
+QSize SessionWin::contentSize() const
+{
+    return centralWidget()->size();
+}
+
+void SessionWin::resizeContent(const QSize &size)
+{
+    // What the window adds around its content (the toolbar) shows once it is laid out at its present
+    // size; a hidden window's layout hears of a resize only when the window shows.
+    layout()->setGeometry(rect());
+    resize(size + (this->size() - contentSize()));
+}
+
 void SessionWin::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -262,9 +286,9 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    Settings::rememberSessionSize(size());
+    Settings::rememberSessionSize(contentSize());
     const QList<int> widths = FileList->actualColumnWidths();
-    if (width() < std::accumulate(widths.begin(), widths.end(), 0))
+    if (contentSize().width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
 }
 
@@ -284,6 +308,24 @@ void SessionWin::KeepAlive_Action()
     if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
         && FTPStatus_Connected && !isAskingUser())
         remote_RefreshList();
+}
+
+SessionWin::UserQuestion::UserQuestion(SessionWin &session)
+    : m_session(&session)
+{
+    ++session.m_questions;
+}
+
+SessionWin::UserQuestion::~UserQuestion()
+{
+    // The window may have closed while its question was up.
+    if (m_session)
+        --m_session->m_questions;
+}
+
+bool SessionWin::canRunCommand() const
+{
+    return FTPStatus_Connected && mySocket->IsLoggedIn() && mySocket->IsIdle();
 }
 
 bool SessionWin::eventFilter(QObject *watched, QEvent *event)
@@ -597,22 +639,7 @@ void SessionWin::FileList_MouseMove()
     Settings::rememberColumnWidths(FileList->actualColumnWidths());
 }
 
-// ---- folder commands ----
-
-void SessionWin::remote_RefreshList()
-{
-    mySocket->ListFiles(myPath, false);
-}
-
-void SessionWin::remote_GoRoot()
-{
-    mySocket->ListFiles(QStringLiteral("/"), false);
-}
-
-void SessionWin::remote_GoBack()
-{
-    mySocket->ListFiles(ftpkit::ParentDirectory(myPath, QStringLiteral("/")), false);
-}
+// ---- toolbar ----
 
 void SessionWin::mToolbar_Action(QAction *item)
 {
@@ -622,6 +649,10 @@ void SessionWin::mToolbar_Action(QAction *item)
         remote_GoBack();
     else if (is(QLatin1String("toolbar_upload")))
         remote_Upload();
+    else if (is(QLatin1String("toolbar_download")))
+        remote_Download();
+    else if (is(QLatin1String("toolbar_newfolder")))
+        remote_NewFolder();
     else if (is(QLatin1String("toolbar_remove")))
         remote_RemoveItemConfirm();
     else if (is(QLatin1String("toolbar_refresh")))
@@ -686,24 +717,6 @@ void SessionWin::remote_RemoveItem()
 void SessionWin::save_SessiontoDesktop()
 {
     SaveConnection::save(*this);
-}
-
-bool SessionWin::canRunCommand() const
-{
-    return FTPStatus_Connected && mySocket->IsLoggedIn() && mySocket->IsIdle();
-}
-
-SessionWin::UserQuestion::UserQuestion(SessionWin &session)
-    : m_session(&session)
-{
-    ++session.m_questions;
-}
-
-SessionWin::UserQuestion::~UserQuestion()
-{
-    // The window may have closed while its question was up.
-    if (m_session)
-        --m_session->m_questions;
 }
 
 void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)

@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class BackupQueue;
 class BackupsTable;
@@ -28,8 +30,9 @@ class QResizeEvent;
 class SessionToolbar;
 class StripCanvas;
 namespace platform {
+class DragOut;
 class Timer;
-}
+} // namespace platform
 
 // One window per FTP connection: it logs in through its socket, lists remote folders in its file list,
 // opens folders and downloads opened files, and reports progress and failures. The paired connect window
@@ -57,6 +60,10 @@ public:
     QString FTPConnectionDetails_Password;
     QString FTPConnectionDetails_Type;
     QString FTPConnectionDetails_InitialPath;
+    int MyNewFolderWindowID = 0;
+    int MyRenameWindowID = 0;
+    // Where the file manager's copy of the drag marker lies after the last drop on a folder.
+    QString PathFile;
 
     // Controls, in the order they are made. mySocket is never null; each Start gives the window a fresh
     // connection, so nothing left over from an earlier login reaches this window.
@@ -77,11 +84,18 @@ public:
     QProgressBar *TransferBar;
     StripCanvas *IconCanvas;
     QLabel *notificationtext;
+    // Runs once, 300 ms after a row was dropped on a folder, to take away the marker's copy.
+    platform::Timer *delete_temp;
+    // The drag of a row to a file manager; tests stand in for the file manager through its seam.
+    platform::DragOut *rowDrag;
 
     // Lifecycle.
     void Event_Open() override;
     void Event_Close() override;
     void Event_Resized();
+    // The window's size as the program counts it: its content below the toolbar.
+    QSize contentSize() const;
+    void resizeContent(const QSize &size);
     platform::WindowRole windowRole() const override { return platform::WindowRole::Session; }
     void Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
         const QString &initialPath);
@@ -108,6 +122,23 @@ public:
     // Stops the running operation and its queue; before the login has succeeded, drops the connection.
     void AbortTransfer();
 
+    // Commands that change the server run only on a session logged in and idle; a command that waited for
+    // the user checks again before it writes a record or starts its queue.
+    bool canRunCommand() const;
+    // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
+    class UserQuestion
+    {
+    public:
+        explicit UserQuestion(SessionWin &session);
+        ~UserQuestion();
+        UserQuestion(const UserQuestion &) = delete;
+        UserQuestion &operator=(const UserQuestion &) = delete;
+
+    private:
+        QPointer<SessionWin> m_session;
+    };
+    bool isAskingUser() const { return m_questions > 0; }
+
     // Progress display.
     void SetNotificationType();
     void ShowTransferLocal(double done, double total, double step);
@@ -130,22 +161,6 @@ public:
     void remote_RemoveItemConfirm();
     void remote_RemoveItem();
 
-    // Commands that change the server run only on a session logged in and idle; a command that waited for
-    // the user checks again before it writes a record or starts its queue.
-    bool canRunCommand() const;
-    // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
-    class UserQuestion
-    {
-    public:
-        explicit UserQuestion(SessionWin &session);
-        ~UserQuestion();
-        UserQuestion(const UserQuestion &) = delete;
-        UserQuestion &operator=(const UserQuestion &) = delete;
-
-    private:
-        QPointer<SessionWin> m_session;
-    };
-    bool isAskingUser() const { return m_questions > 0; }
     // Starts an operation's queue; when it has run, tells the user of any item kept or not removed, under
     // the headline.
     void performQueue(const BackupQueue &queue, const QString &headline);
@@ -157,6 +172,29 @@ public:
     void remote_RefreshList();
     void remote_GoRoot();
     void remote_GoBack();
+    // Opens a new-folder sheet; its OK comes back as remote_NewFolderCreate.
+    void remote_NewFolder();
+    void remote_NewFolderCreate(const QString &name);
+    // Opens a rename sheet for the last selected row; its OK comes back as renameItem.
+    void remote_Rename();
+    // Renames an item of the folder shown (RNFR, RNTO).
+    void renameItem(const QString &from, const QString &to);
+
+    // Downloads.
+    // Every selected row into the download folder of the settings.
+    void remote_Download();
+    // Every selected row to a path the user chose: one row to that path, several each under its own name
+    // in its folder.
+    void remote_DownloadSaveAs(const QString &path);
+    // Save As with its dialog: suggests the last selected row's name, asks, then downloads the rows that
+    // were selected when it was asked.
+    void saveAsWithDialog();
+    // The name a save dialog suggests: the last selected row's, made a local name; empty with none.
+    QString saveAsSuggestedName() const;
+    // A row pressed and dragged: the drag of that row to a file manager.
+    bool FileList_CellClick(int row, int column, int x, int y);
+    void delete_temp_Action();
+    void delete_temp_file();
 
     // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
     // their order) and the list read again.
@@ -193,10 +231,20 @@ private:
     void makeSocket();
     void layoutContent();
 
+    // Downloads.
+    QList<ftpkit::FTPListItem> selectedItems() const;
+    void downloadInto(
+        const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf);
+    void downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path);
+    void rowDropped(const QString &folder);
+    void tellNothingDownloaded();
+
     void tellProblems(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;
+    std::optional<ftpkit::FTPListItem> m_draggedItem;
+    std::optional<UserQuestion> m_dragWait;
     // The running queue's operation, while the user may have to hear of it.
     std::unique_ptr<BackupQueue> m_reportedQueue;
     QString m_reportHeadline;

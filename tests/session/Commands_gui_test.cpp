@@ -1,4 +1,5 @@
 #include "CommandFixture.h"
+#include "dialogs/NewFolderWindow.h"
 #include "platform/FileCodes.h"
 #include "session/SessionToolbar.h"
 #include "support/ScriptedDialogs.h"
@@ -317,12 +318,28 @@ TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
     shouted.setObjectName(QStringLiteral("TOOLBAR_REFRESH"));
     connected->mToolbar_Action(&shouted);
     ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && server.commands().count("LIST") > listings; }));
-    // Items whose commands are not here yet do nothing.
-    for (QAction *idle : { connected->mToolbar->toolbar_download, connected->mToolbar->toolbar_newfolder,
-             connected->mToolbar->toolbar_restore, connected->mToolbar->ToolItem1 }) {
+    // Download takes the selected row to the download folder; New Folder opens its sheet on the window.
+    selectRow(connected, 0);
+    connected->ToolbarUpdater->fire();
+    connected->mToolbar->toolbar_download->trigger();
+    const QString downloaded = platform::Folders::downloads() + QStringLiteral("/x");
+    ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && QFileInfo::exists(downloaded); }));
+    EXPECT_EQ(readFile(downloaded), "copy of x");
+    connected->ToolbarUpdater->fire();
+    connected->mToolbar->toolbar_newfolder->trigger();
+    const auto sheets = [&] {
+        int count = 0;
+        for (QWidget *w : platform::WindowList::instance().windows())
+            count += dynamic_cast<NewFolderWindow *>(w) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(sheets(), 1);
+    // Restore's command comes with the restore feature; the spacers match no command.
+    for (QAction *idle : { connected->mToolbar->toolbar_restore, connected->mToolbar->ToolItem1 }) {
         connected->mToolbar_Action(idle);
         EXPECT_TRUE(connected->mySocket->IsIdle());
     }
+    EXPECT_EQ(sheets(), 1);
 }
 
 // The updater runs on its own every 200 ms: a selection reaches Download, Remove and SelectedCell soon after.
