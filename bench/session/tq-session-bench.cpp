@@ -9,9 +9,9 @@
 // folder of its own (Desktop, settings, backups). The window runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise; its progress sheet shows as the program shows it.
 //
-// On success, one line on stdout: "transfer_s=T total_s=S sheet=yes|no" (T from the user's request to the
-// end of the transfer, S from the start of the login), and on stderr the LoopProbe line for the time from
-// the request on. Otherwise one line on stderr and a non-zero exit.
+// On success, one line on stdout: "transfer_s=T total_s=S cpu_s=C sheet=yes|no" (T from the user's request
+// to the end of the transfer, S from the start of the login, C the CPU time the process spent during T), and
+// on stderr the LoopProbe line for the time from the request on. Otherwise one line on stderr and a non-zero exit.
 
 #include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -89,17 +90,29 @@ struct Clock
 {
     QElapsedTimer timer;
     qint64 transferStartNs = -1;
+    double transferStartCpu = 0;
     std::unique_ptr<LoopProbe> probe;
+
+    // The process's user and system time: on a loaded machine the wall clock says more of the load than of
+    // the program, the CPU time what the program itself spent.
+    static double cpuSeconds()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     void transferStarts()
     {
         transferStartNs = timer.nsecsElapsed();
+        transferStartCpu = cpuSeconds();
         probe = std::make_unique<LoopProbe>();
     }
     void report(bool sheet) const
     {
         const qint64 now = timer.nsecsElapsed();
-        std::printf("transfer_s=%.4f total_s=%.4f sheet=%s\n", double(now - transferStartNs) / 1e9, double(now) / 1e9,
-            sheet ? "yes" : "no");
+        std::printf("transfer_s=%.4f total_s=%.4f cpu_s=%.4f sheet=%s\n", double(now - transferStartNs) / 1e9,
+            double(now) / 1e9, cpuSeconds() - transferStartCpu, sheet ? "yes" : "no");
         std::fflush(stdout);
         probe->report();
     }
