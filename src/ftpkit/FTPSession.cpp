@@ -104,6 +104,7 @@ struct FTPSession::Transfer
     std::unique_ptr<FTPDownloadTarget> downloadTarget;
     std::unique_ptr<QFile> uploadFile;
     QPointer<FTPDataConnection> data;
+    bool opened = false; // a preliminary reply has come
     bool replied = false;
     FTPResponse finalReply;
     Done done;
@@ -194,7 +195,7 @@ void FTPSession::onControlReadyRead()
     const QByteArray bytes = m_control->readAll();
     if (bytes.isEmpty())
         return;
-    activity();
+    // Bytes alone never restart the reply timer: a server trickling a reply that never ends must time out.
     QList<FTPResponse> replies;
     const bool ok = m_reader.feed(bytes, replies);
     QPointer<QSslSocket> control = m_control;
@@ -366,7 +367,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     m_onReply = [this, user, password](const FTPResponse &reply) {
         if (preliminary(reply)) {
-            // "120 ready in a few minutes": the greeting proper is still to come.
+            // "120 ready in a few minutes": the greeting proper is still to come, within a time-out of its own.
+            arm();
             m_onReply = [this, user, password](
                             const FTPResponse &r) { positive(r) ? afterWelcome(user, password) : loginFailed(r); };
             return;
@@ -596,7 +598,9 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         return;
     if (preliminary(reply)) {
         m_onReply = [this](const FTPResponse &r) { onTransferReply(r); };
-        arm();
+        // The first one gives the final reply a full time-out; more of them only say "wait" again.
+        if (!std::exchange(m_transfer->opened, true))
+            arm();
         if (m_transfer->data)
             m_transfer->data->allowSending();
         return;
@@ -944,7 +948,6 @@ void FTPSession::onAbortReply(const FTPResponse &reply)
 {
     if (preliminary(reply)) {
         m_onReply = [this](const FTPResponse &r) { onAbortReply(r); };
-        arm();
         return;
     }
     finishAbort();

@@ -183,6 +183,57 @@ TEST_F(KitSocket, silenceMidCommandEndsInTimedOutWithoutCompletion)
     EXPECT_FALSE(socket.IsLoggedIn());
 }
 
+TEST_F(KitSocket, aServerThatTricklesItsReplyStillTimesOut)
+{
+    // Bytes that never complete a reply, or replies that only say "wait", keep nothing alive: the time-out
+    // bounds each reply as a whole, not only the silence between its bytes.
+    QTimer trickle;
+    QByteArray drip;
+    QObject::connect(&trickle, &QTimer::timeout, [&] { server.sendControl(drip); });
+    const struct
+    {
+        const char *name;
+        std::function<void()> start;
+    } cases[] = {
+        { "an endless greeting",
+            [&] {
+                server.setGreeting("220-Welcome");
+                drip = "x";
+                socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+                trickle.start(100);
+            } },
+        { "an endless reply",
+            [&] {
+                login();
+                server.expect("MKD *", [&](ScriptedFtpServer &s, const QByteArray &) {
+                    s.reply("257-Making it");
+                    drip = "257-still at it\r\n";
+                    trickle.start(100);
+                });
+                socket.CreateDirectory(QStringLiteral("new"));
+            } },
+        { "endless preliminary replies",
+            [&] {
+                login();
+                server.expect("RETR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+                    drip = "150 Still opening.\r\n";
+                    s.sendControl(drip);
+                    trickle.start(300);
+                });
+                socket.DownloadFile(QStringLiteral("/slow.bin"), local("slow.bin"), false, false);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        c.start();
+        ASSERT_TRUE(waitFor(QStringLiteral("TimedOut"), 4000)) << events.join(' ').toStdString();
+        trickle.stop();
+        EXPECT_FALSE(socket.IsConnected());
+        server.setGreeting("220 Ready.");
+    }
+}
+
 TEST_F(KitSocket, reply421ClosesTheConnectionAsTcpError102)
 {
     // At the greeting, while idle, and in the middle of a download.

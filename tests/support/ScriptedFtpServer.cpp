@@ -70,6 +70,12 @@ void ScriptedFtpServer::reply(const QByteArray &text)
     m_control->write(wire);
 }
 
+void ScriptedFtpServer::sendControl(const QByteArray &bytes)
+{
+    if (m_control)
+        m_control->write(bytes);
+}
+
 void ScriptedFtpServer::dropControl()
 {
     if (m_control)

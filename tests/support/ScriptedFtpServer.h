@@ -60,6 +60,8 @@ public:
 
     // Sends text on the control connection, each line ended with CRLF. Empty text sends nothing (silence).
     void reply(const QByteArray &text);
+    // Sends bytes on the control connection as they are, line ends and all.
+    void sendControl(const QByteArray &bytes);
     // Closes the control connection, as a server does after 421.
     void dropControl();
 
