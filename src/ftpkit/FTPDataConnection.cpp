@@ -187,13 +187,8 @@ void FTPDataConnection::onReadyRead()
     }
     if (moved)
         emit activity();
-    if (!m_ended && !m_payload.text && m_payload.knownSize >= 0 && m_done >= m_payload.knownSize
-        && m_payload.download) {
-        // Every byte has come: closing our side satisfies servers that wait for it before their reply.
-        finish(QString());
-        if (m_socket)
-            m_socket->disconnectFromHost();
-    }
+    // Reading goes on past the size SIZE announced: the data ends when the server ends the connection. (A TLS
+    // server that insists on our close_notify gets none: Qt sends none once the server's has come.)
 }
 
 void FTPDataConnection::writeLocal(const char *data, qint64 size)

@@ -39,7 +39,7 @@ public:
         QFileDevice *download = nullptr;
         QFileDevice *upload = nullptr;
         bool text = false; // TYPE A: convert line ends
-        qint64 knownSize = -1; // a download's size as the server reported it (binary only)
+        qint64 knownSize = -1; // a binary download's size as SIZE reported it: fewer bytes fail it, more are kept
         qint64 total = 0; // what TransferProgress reports as the total
     };
 

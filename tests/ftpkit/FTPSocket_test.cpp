@@ -324,6 +324,32 @@ TEST_F(KitSocket, downloadReplacesTheTargetOnlyWhenComplete)
     EXPECT_TRUE(progress.contains(QStringLiteral("Downloading File...|Transferring \"new.bin\"")));
 }
 
+TEST_F(KitSocket, aDownloadEndsWithItsDataNotAtTheAnnouncedSize)
+{
+    // A file that grew after SIZE answered: every byte the server sends is kept, and the size only serves
+    // the progress display.
+    login();
+    const QByteArray contents = QByteArray(3000, 'a') + QByteArray(5000, 'b');
+    server.expect("SIZE grown.bin", "213 3000");
+    // The announced bytes first, the rest a moment later.
+    server.expect("RETR grown.bin", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening data connection.");
+        QList<QByteArray> parts { contents.first(3000), contents.sliced(3000) };
+        s.streamData([parts]() mutable { return parts.isEmpty() ? QByteArray() : parts.takeFirst(); },
+            [&s] { s.reply("226 Transfer complete."); }, 200);
+    });
+    QList<double> totals;
+    QObject::connect(&socket, &FTPSocket::TransferProgress, [&](double, double total) { totals << total; });
+    socket.DownloadFile(QStringLiteral("/grown.bin"), local("grown.bin"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("FileComplete"), completed(FTPSocket::Operation::Download) }));
+    const QByteArray written = readFile(local("grown.bin"));
+    EXPECT_EQ(written.size(), contents.size());
+    EXPECT_TRUE(written == contents);
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last(), 3000);
+}
+
 TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
 {
     login();

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <sys/socket.h>
 
 ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
@@ -208,6 +209,17 @@ void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> 
         startDataPlan();
 }
 
+void ScriptedFtpServer::streamData(std::function<QByteArray()> next, std::function<void()> done, int gapMs)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->send = true;
+    m_plan->next = std::move(next);
+    m_plan->gapMs = gapMs;
+    m_plan->sent = std::move(done);
+    if (m_data)
+        startDataPlan();
+}
+
 void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done)
 {
     m_plan = std::make_unique<DataPlan>();
@@ -219,6 +231,19 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
 void ScriptedFtpServer::startDataPlan()
 {
     QTcpSocket *socket = m_data;
+    if (m_plan->next) {
+        connect(socket, &QTcpSocket::disconnected, this, &ScriptedFtpServer::finishData);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (socket->bytesToWrite() > 0 || !m_plan || !m_plan->next)
+                return;
+            if (m_plan->gapMs > 0)
+                QTimer::singleShot(m_plan->gapMs, socket, [this, socket] { streamNextPart(socket); });
+            else
+                streamNextPart(socket);
+        });
+        streamNextPart(socket);
+        return;
+    }
     if (m_plan->send) {
         if (m_plan->end == DataEnd::Reset) {
             const auto resetWhenSent = [this, socket] {
@@ -250,6 +275,19 @@ void ScriptedFtpServer::startDataPlan()
     collect();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         finishData();
+}
+
+void ScriptedFtpServer::streamNextPart(QTcpSocket *socket)
+{
+    if (!m_plan || !m_plan->next || socket != m_data)
+        return;
+    const QByteArray part = m_plan->next();
+    if (part.isEmpty()) {
+        m_plan->next = nullptr;
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(part);
 }
 
 void ScriptedFtpServer::finishData()

@@ -72,6 +72,10 @@ public:
     // On the next data connection (open already or still to come): send bytes, end the connection, then
     // call done (if given).
     void sendData(const QByteArray &bytes, std::function<void()> done = {}, DataEnd end = DataEnd::Close);
+    // On the next data connection: send what next() gives, part after part, each once the one before has gone
+    // and gapMs have passed; an empty part ends the connection in order. Then call done (if given), also when
+    // the client closed the connection first.
+    void streamData(std::function<QByteArray()> next, std::function<void()> done = {}, int gapMs = 0);
     // On the next data connection: read until the client closes it, then call done with what came.
     void receiveData(std::function<void(const QByteArray &bytes)> done);
     // Closes the data connection and listener now, whatever they were doing.
@@ -107,6 +111,8 @@ private:
         bool send = false;
         QByteArray bytes;
         DataEnd end = DataEnd::Close;
+        std::function<QByteArray()> next; // parts to stream, when set
+        int gapMs = 0;
         std::function<void()> sent;
         std::function<void(const QByteArray &)> received;
     };
@@ -117,6 +123,7 @@ private:
     void handle(const QByteArray &command);
     void onNewDataConnection();
     void startDataPlan();
+    void streamNextPart(QTcpSocket *socket);
     void finishData();
 
     QTcpServer *m_server;
