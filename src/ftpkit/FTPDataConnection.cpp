@@ -208,7 +208,7 @@ void FTPDataConnection::writeLocal(const char *data, qint64 size)
         outSize = qint64(m_converted.size());
     }
     if (outSize > 0 && m_payload.download->write(out, outSize) != outSize)
-        finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+        failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
 }
 
 void FTPDataConnection::onPeerClosed()
@@ -227,7 +227,7 @@ void FTPDataConnection::onPeerClosed()
         m_fromNetwork.finish(m_converted);
         if (!m_converted.empty()
             && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
-            finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+            failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
     }
     if (!m_payload.text && m_payload.knownSize >= 0 && m_done < m_payload.knownSize)
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.knownSize));
@@ -277,8 +277,7 @@ void FTPDataConnection::pumpUpload()
     while (unsentBytes() < 2 * chunk) {
         const qint64 n = m_payload.upload->read(m_block.data(), chunk);
         if (n < 0) {
-            finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
-            abortSoon(m_socket);
+            failLocally(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
             return;
         }
         if (n == 0) {
@@ -345,6 +344,18 @@ void FTPDataConnection::reportProgress(qint64 step, bool final)
         return;
     m_sinceProgress.start();
     emit progress(double(m_done), double(m_payload.total), double(step));
+}
+
+void FTPDataConnection::failLocally(const QString &failure)
+{
+    if (m_ended)
+        return;
+    m_failedLocally = true;
+    // Nothing more is read or sent: the server learns of it at once and answers, instead of waiting on a
+    // connection nobody reads.
+    if (m_socket)
+        abortSoon(m_socket);
+    finish(failure);
 }
 
 void FTPDataConnection::finish(const QString &failure)

@@ -58,6 +58,8 @@ public:
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
+    // The failure was ours (a local file, a listing beyond its limits), not the connection's.
+    bool failedLocally() const { return m_failedLocally; }
     qint64 bytesDone() const { return m_done; }
     // Stops at once; what has come so far stays where it was written.
     void close();
@@ -81,6 +83,7 @@ private:
     void releaseHeld();
     void writeLocal(const char *data, qint64 size);
     void reportProgress(qint64 step, bool final);
+    void failLocally(const QString &failure);
     void finish(const QString &failure);
 
     Payload m_payload;
@@ -102,6 +105,7 @@ private:
     int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
+    bool m_failedLocally = false;
     QString m_failure;
 };
 

@@ -630,7 +630,10 @@ void FTPSession::completeTransfer()
     std::unique_ptr<Transfer> transfer = std::move(m_transfer);
     m_timer.stop();
     Outcome outcome;
-    if (!positive(transfer->finalReply)) {
+    if (transfer->data && transfer->data->failedLocally()) {
+        // Whatever the server answered to a connection we closed, the cause was here.
+        outcome = Outcome::failed(transfer->data->failure());
+    } else if (!positive(transfer->finalReply)) {
         outcome = Outcome::failed(transfer->finalReply);
     } else if (transfer->data && !transfer->data->succeeded()) {
         outcome = Outcome::failed(transfer->data->failure());

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using ftpkit::FTPQueue;
@@ -39,6 +41,30 @@ ScriptedFtpServer::Handler sending(const QByteArray &bytes)
         s.sendData(bytes, [&s] { s.reply("226 Transfer complete."); });
     };
 }
+
+// Makes every file write of this process beyond `bytes` fail, as on a full disk, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        const rlimit limit { bytes, m_saved.rlim_max };
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved {};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -658,6 +684,42 @@ TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
     EXPECT_TRUE(strangerClosed);
     ASSERT_EQ(received.Count(), 1);
     EXPECT_EQ(received.Item(0).Name, QStringLiteral("good"));
+}
+
+TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
+{
+    login();
+    // More than the sockets' buffers hold: the server can finish only once the data connection is read or closed.
+    const auto big = [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening.");
+        s.sendData(QByteArray(8 * 1024 * 1024, 'x'), [&s] { s.reply("226 Transfer complete."); });
+    };
+    server.expect("RETR full.bin", big);
+    server.expect("RETR next.bin", sending("next"));
+    server.expect("RETR full.bin", big);
+    writeFile(local("full.bin"), "old");
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/full.bin"), local("full.bin"), false, false);
+    queue.DownloadFile(QStringLiteral("/next.bin"), local("next.bin"), false, false);
+    {
+        const FileSizeLimit fullDisk(256 * 1024);
+        ASSERT_TRUE(fullDisk.isSet());
+        socket.Perform(queue);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 3000)) << events.join(' ').toStdString();
+        socket.DownloadFile(QStringLiteral("/full.bin"), local("full.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download), 3000)) << events.join(' ').toStdString();
+    }
+    EXPECT_EQ(events.value(0), QStringLiteral("QueueCompleted"));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(queue.Item(0).failure.startsWith(QStringLiteral("The local file could not be written")))
+        << queue.Item(0).failure.toStdString();
+    EXPECT_TRUE(queue.Item(1).Succeeded()) << queue.Item(1).failure.toStdString();
+    EXPECT_EQ(readFile(local("next.bin")), QByteArray("next"));
+    // The direct download says the same.
+    EXPECT_EQ(events.filter(QStringLiteral("ProtocolError")), QStringList { QStringLiteral("ProtocolError 0") });
+    EXPECT_TRUE(lastError.startsWith(QStringLiteral("The local file could not be written"))) << lastError.toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("TimedOut")));
+    EXPECT_EQ(readFile(local("full.bin")), QByteArray("old"));
 }
 
 TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
