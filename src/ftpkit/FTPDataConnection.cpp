@@ -194,7 +194,9 @@ void FTPDataConnection::onReadyRead()
 void FTPDataConnection::writeLocal(const char *data, qint64 size)
 {
     if (m_payload.received) {
-        m_payload.received(QByteArrayView(data, size));
+        const QString failure = m_payload.received(QByteArrayView(data, size));
+        if (!failure.isEmpty())
+            failLocally(failure);
         return;
     }
     if (!m_payload.download)

@@ -35,7 +35,8 @@ public:
     // What moves: exactly one of them is set by the caller before the connection opens.
     struct Payload
     {
-        std::function<void(QByteArrayView)> received; // a listing: each block as it comes
+        // A listing: each block as it comes. A text back stops the transfer as a local failure and says why.
+        std::function<QString(QByteArrayView)> received;
         QFileDevice *download = nullptr;
         QFileDevice *upload = nullptr;
         bool text = false; // TYPE A: convert line ends

@@ -677,7 +677,8 @@ void FTPSession::listInto(const QString &path, bool allFiles, const QString &tas
     }
     auto reader = std::make_shared<FTPListingReader>(path, QDateTime::currentDateTime(), std::move(toUtf8));
     auto transfer = std::make_unique<Transfer>();
-    transfer->payload.received = [reader](QByteArrayView bytes) { reader->add(bytes); };
+    transfer->payload.received
+        = [reader](QByteArrayView bytes) { return reader->add(bytes) ? QString() : reader->errorText(); };
     runDataCommand(QStringLiteral("LIST"), allFiles ? QStringLiteral("-a") : QString(), std::move(transfer),
         [reader, done](const Outcome &outcome) {
             if (!outcome.ok) {

@@ -64,4 +64,35 @@ TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
         EXPECT_TRUE(lines.endsWith('\n') || lines.endsWith('\r')) << lines.toStdString();
 }
 
+TEST(FTPListingReader, StopsAtItsLimitsAndKeepsWhatCameBefore)
+{
+    const QByteArray entry = "-rw-r--r-- 1 a b 10 Jan 5 12:30 name.txt\r\n";
+    const struct
+    {
+        const char *name;
+        ftpkit::ListingLimits limits;
+        QByteArray block; // sent again and again
+        const char *error;
+    } cases[] = {
+        { "a line without its end", { 100, 1 << 20, 1 << 20 }, QByteArray(30, 'x'),
+            "The server sent a listing line that is too long." },
+        { "a whole text beyond its limit", { 100, 1000, 1 << 20 }, "total 0\r\n",
+            "The server sent a listing that is too long." },
+        { "entries beyond what may be held", { 100, 1 << 20, 4000 }, entry,
+            "The server sent a listing that is too long." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ftpkit::FTPListingReader reader(QStringLiteral("/"), now, {}, c.limits);
+        ASSERT_TRUE(reader.add(entry));
+        int blocks = 0;
+        while (reader.add(c.block) && ++blocks < 100000) { }
+        EXPECT_EQ(reader.errorText().toStdString(), c.error);
+        EXPECT_FALSE(reader.add(entry)); // nothing more is read
+        const ftpkit::FTPListing listing = reader.finish();
+        EXPECT_GE(listing.Count(), 1);
+        EXPECT_EQ(listing.Item(0).Name, QStringLiteral("name.txt"));
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "ftpkit/FTPSocket.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,19 @@ ScriptedFtpServer::Handler sending(const QByteArray &bytes)
         s.reply("150 Opening data connection.");
         s.sendData(bytes, [&s] { s.reply("226 Transfer complete."); });
     };
+}
+
+// The most memory this process has held so far, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 // Makes every file write of this process beyond `bytes` fail, as on a full disk, while it lives.
@@ -374,6 +388,79 @@ TEST_F(KitSocket, aDownloadEndsWithItsDataNotAtTheAnnouncedSize)
     EXPECT_TRUE(written == contents);
     ASSERT_FALSE(totals.isEmpty());
     EXPECT_EQ(totals.last(), 3000);
+}
+
+TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
+{
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    const struct
+    {
+        const char *name;
+        QByteArray head; // sent once, first
+        std::function<QByteArray(qint64 part)> part; // then these, for ever
+        const char *error;
+    } cases[] = {
+        { "entries without end", QByteArray(),
+            [](qint64 part) {
+                QByteArray lines;
+                for (int i = 0; i < 1000; ++i)
+                    lines += ScriptedFtpServer::listingLine("entry-" + QByteArray::number(part * 1000 + i) + ".txt");
+                return lines;
+            },
+            "The server sent a listing that is too long." },
+        { "a line without end", ScriptedFtpServer::listingLine("first.txt") + "-rw-r--r-- 1 u g 1 Jan 1 2024 x",
+            [](qint64) { return QByteArray(64 * 1024, 'x'); }, "The server sent a listing line that is too long." },
+    };
+    login();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.expect("LIST", [&c](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Here it comes.");
+            qint64 part = -1;
+            s.streamData(
+                [&c, part]() mutable {
+                    // Stops short of exhausting the machine when nothing else stops it.
+                    if (++part % 64 == 0 && peakMemory() > 3 * gibibyte / 2)
+                        return QByteArray();
+                    return part == 0 && !c.head.isEmpty() ? c.head : c.part(part);
+                },
+                [&s] { s.reply("226 Transfer complete."); });
+        });
+        socket.ListFiles(QStringLiteral("/endless"), false);
+        // Run by socket events as they come: the data must flow at the speed of the loopback.
+        ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
+            << events.join(' ').toStdString();
+        EXPECT_EQ(events.value(0).toStdString(), "ProtocolError 0");
+        EXPECT_EQ(lastError.toStdString(), c.error);
+        EXPECT_LT(peakMemory(), gibibyte);
+        EXPECT_TRUE(socket.IsLoggedIn());
+    }
+}
+
+TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
+{
+    login();
+    static constexpr int count = 1000000;
+    server.expect("LIST", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes.");
+        int next = 0;
+        s.streamData(
+            [next]() mutable {
+                QByteArray lines;
+                for (int end = std::min(next + 1000, count); next < end; ++next)
+                    lines += ScriptedFtpServer::listingLine("file-" + QByteArray::number(next).rightJustified(7, '0'));
+                return lines;
+            },
+            [&s] { s.reply("226 Transfer complete."); });
+    });
+    int listed = 0;
+    QObject::connect(
+        &socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing) { listed = listing.Count(); });
+    socket.ListFiles(QStringLiteral("/home/someone/a-big-folder"), false);
+    ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
+        << events.join(' ').toStdString();
+    EXPECT_EQ(listed, count);
 }
 
 TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
