@@ -199,9 +199,12 @@ void FTPSession::onControlReadyRead()
     QList<FTPResponse> replies;
     const bool ok = m_reader.feed(bytes, replies);
     QPointer<QSslSocket> control = m_control;
+    const quint64 readerGeneration = m_readerGeneration;
     for (const FTPResponse &reply : replies) {
         if (!control || control != m_control)
             return; // a handler closed this connection or began another
+        if (readerGeneration != m_readerGeneration)
+            return; // a handler dropped what was read with it
         m_lastReply = reply;
         if (reply.Code == 421) {
             connectionLost(closedOn421);
@@ -350,12 +353,12 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     connect(control, &QSslSocket::encrypted, this, [this, user, password] {
         m_securing = false;
-        // PBSZ 0 and PROT P: the data connections are secured too; a server refusing PROT P gets clear ones.
+        // PBSZ 0 (200 needed) and PROT P: the data connections are secured too; a server refusing PROT P over
+        // this protected connection gets clear ones.
         loginStep(tr("Securing Connection"));
         send(QStringLiteral("PBSZ"), QStringLiteral("0"), [this, user, password](const FTPResponse &reply) {
-            if (!positive(reply)) {
-                m_protectedData = false;
-                sendUser(user, password);
+            if (reply.Code != 200) {
+                loginFailed(reply);
                 return;
             }
             loginStep(tr("Securing Connection"));
@@ -398,6 +401,9 @@ void FTPSession::secure()
             loginFailed(FTPResponse { 0, tr("The server refused to secure the connection (%1).").arg(reply.Text) });
             return;
         }
+        // Whatever came after the 234 came in clear, from anyone on the path: never read it as a reply.
+        m_reader.reset();
+        ++m_readerGeneration;
         m_securing = true;
         arm();
         m_control->startClientEncryption();

@@ -169,6 +169,7 @@ private:
     FTPSocket *q;
     QPointer<QSslSocket> m_control;
     FTPReplyReader m_reader;
+    quint64 m_readerGeneration = 0; // changes whenever the reader drops what it has read
     QTimer m_timer;
     ReplyHandler m_onReply;
     QString m_lastCommand;

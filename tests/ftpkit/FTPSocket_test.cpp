@@ -1,4 +1,6 @@
 #include "ftpkit/FTPSocket.h"
+#include "peers/TestCa.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
 
@@ -198,6 +200,66 @@ TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
     EXPECT_TRUE(lastError.contains(QStringLiteral("refused to secure"))) << lastError.toStdString();
     EXPECT_TRUE(commandsLike("USER").isEmpty());
     EXPECT_TRUE(commandsLike("PASS").isEmpty());
+}
+
+TEST_F(KitSocket, aSecureLoginTrustsOnlyWhatCameOverTls)
+{
+    // An on-path attacker appends clear-text bytes to the "234": read as the start of the first protected
+    // reply, "5" + "200 PBSZ=0" would be a refusal, and the data would go in clear.
+    const TestCa &ca = TestCa::instance();
+    ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
+    ca.trustInThisProcess();
+    const struct
+    {
+        const char *name;
+        QByteArray afterAuth; // clear text after the "234" line
+        QByteArray pbszReply;
+        QByteArray protReply;
+        QStringList events;
+        QList<QByteArray> commands;
+    } cases[] = {
+        { "a byte injected after 234", "5", "200 PBSZ=0", "200 Protection set to Private",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+        { "a line injected after 234", "530 Not logged in.\r\n", "200 PBSZ=0", "200 Protection set to Private",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+        { "PBSZ refused", QByteArray(), "503 PBSZ not accepted.", QByteArray(),
+            { QStringLiteral("LoginFailed 503"), completed(FTPSocket::Operation::Login) }, { "AUTH TLS", "PBSZ 0" } },
+        // A server that refuses PROT P over the protected control connection gets clear data connections.
+        { "PROT P refused", QByteArray(), "200 PBSZ=0", "536 Data protection not available.",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpServer tls;
+        ASSERT_TRUE(tls.start());
+        tls.expect("AUTH TLS", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.sendControl("234 Go ahead.\r\n" + c.afterAuth);
+            s.startTls(ca.serverCertFile(), ca.serverKeyFile());
+        });
+        tls.expect("PBSZ 0", c.pbszReply);
+        if (!c.protReply.isEmpty())
+            tls.expect("PROT P", c.protReply);
+        tls.scriptLogin();
+        events.clear();
+        socket.setConnectionType(FTPSocket::SecuredConnection);
+        socket.Login(QStringLiteral("127.0.0.1"), tls.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login))) << lastError.toStdString();
+        EXPECT_EQ(events, c.events) << lastError.toStdString();
+        EXPECT_EQ(tls.commands(), c.commands);
+        if (c.protReply.startsWith('5')) {
+            // The scripted server's data connections are clear ones.
+            tls.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+            tls.expect("LIST", sending(ScriptedFtpServer::listingLine("clear.txt")));
+            events.clear();
+            socket.ListFiles(QStringLiteral("/"), false);
+            ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+            EXPECT_EQ(events.value(0), QStringLiteral("ListReceived / 1"));
+        }
+        socket.Disconnect();
+    }
 }
 
 TEST_F(KitSocket, silenceAtLoginEndsInTimedOut)

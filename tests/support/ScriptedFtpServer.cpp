@@ -1,13 +1,35 @@
 #include "ScriptedFtpServer.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <sys/socket.h>
 
+namespace {
+
+// Control connections come as QSslSocket, clear until a script secures one.
+class ControlServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+} // namespace
+
 ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(new ControlServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
 }
@@ -75,6 +97,16 @@ void ScriptedFtpServer::sendControl(const QByteArray &bytes)
 {
     if (m_control)
         m_control->write(bytes);
+}
+
+void ScriptedFtpServer::startTls(const QString &certFile, const QString &keyFile)
+{
+    auto *secure = qobject_cast<QSslSocket *>(m_control.data());
+    if (!secure)
+        return;
+    secure->setLocalCertificate(certFile);
+    secure->setPrivateKey(keyFile, QSsl::Ec);
+    secure->startServerEncryption();
 }
 
 void ScriptedFtpServer::dropControl()

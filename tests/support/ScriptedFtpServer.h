@@ -64,6 +64,9 @@ public:
     void sendControl(const QByteArray &bytes);
     // Closes the control connection, as a server does after 421.
     void dropControl();
+    // Secures the control connection as the server side of TLS, with this certificate and key (PEM files),
+    // as after a "234" reply to AUTH TLS.
+    void startTls(const QString &certFile, const QString &keyFile);
 
     // Opens a data listener on 127.0.0.1 and gives the 227 reply for it, naming `named` as the address
     // (the listener stays on 127.0.0.1 whatever the reply names). A data plan already given stays.
