@@ -171,6 +171,12 @@ void FTPSession::runTask(const Task &task)
 
 void FTPSession::downloadTree(const Task &task)
 {
+    // Its name may come from the server: a link of that name already there would take the files elsewhere.
+    if (QFileInfo(task.local).isSymLink()) {
+        taskEnded(Outcome::failed(
+            tr("The local folder %1 is a link, and a download never writes through one.").arg(task.local)));
+        return;
+    }
     if (!QDir().mkpath(task.local)) {
         taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
         return;

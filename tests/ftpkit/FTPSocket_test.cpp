@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -699,6 +700,46 @@ TEST_F(KitSocket, recursiveDownloadOfAHostileListingWritesNothingOutsideItsFolde
     EXPECT_EQ(QDir(local("inner")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("target") });
     EXPECT_TRUE(commandsLike("CWD /remote/link").isEmpty());
+}
+
+TEST_F(KitSocket, aDownloadNeverWritesThroughALocalLink)
+{
+    // Links already in the destination, to a folder and to a file outside it, under names the server lists.
+    login();
+    const QString outside = local("outside");
+    const QString target = local("target");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(target));
+    writeFile(outside + QStringLiteral("/victim.txt"), "precious");
+    ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.txt"), target + QStringLiteral("/f.txt")));
+    ASSERT_TRUE(QFile::link(outside, local("pub")));
+    server.expect("LIST",
+        sending(ScriptedFtpServer::listingLine("sub", 0, true) + ScriptedFtpServer::listingLine("f.txt", 5)
+            + ScriptedFtpServer::listingLine("ok.txt", 5)));
+    server.answer("LIST", sending(ScriptedFtpServer::listingLine("victim.txt", 5))); // any folder entered
+    server.answer("RETR *", sending("evil!"));
+    FTPQueue queue;
+    queue.DownloadDirectory(QStringLiteral("/remote"), target, false, false);
+    queue.DownloadFile(QStringLiteral("/remote/f.txt"), target + QStringLiteral("/f.txt"), false, false);
+    queue.DownloadDirectory(QStringLiteral("/pub"), local("pub"), false, false); // the item's own folder
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    socket.DownloadFile(QStringLiteral("/remote/f.txt"), target + QStringLiteral("/f.txt"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("victim.txt") });
+    EXPECT_EQ(readFile(outside + QStringLiteral("/victim.txt")), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/sub")).isSymLink());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/f.txt")).isSymLink());
+    EXPECT_EQ(readFile(target + QStringLiteral("/ok.txt")), QByteArray("evil!"));
+    for (int i = 0; i < queue.Count(); ++i) {
+        EXPECT_EQ(queue.Item(i).result, FTPQueueItem::Result::Failed) << i;
+        EXPECT_TRUE(queue.Item(i).failure.contains(QStringLiteral("link"))) << queue.Item(i).failure.toStdString();
+    }
+    EXPECT_TRUE(events.contains(QStringLiteral("ProtocolError 0")));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("link"))) << lastError.toStdString();
 }
 
 TEST_F(KitSocket, deletingALinkRemovesTheLinkNeverWhatItPointsTo)
