@@ -82,7 +82,7 @@ FTPListing FTPListingReader::finish()
 {
     readLines(m_carry);
     m_carry.clear();
-    return FTPListing(m_path, std::exchange(m_items, {}));
+    return FTPListing(m_path, std::exchange(m_items, {}), std::exchange(m_unreadable, {}));
 }
 
 void FTPListingReader::readLines(QByteArrayView lines)
@@ -95,19 +95,23 @@ void FTPListingReader::readLines(QByteArrayView lines)
         lines = converted;
     }
     readListing(
-        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth, [this](const ListingEntry &entry) {
-            FTPListItem &item = m_items.emplace_back();
-            item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
-            item.Path = m_prefix + item.Name;
-            item.Size = entry.size;
-            item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
-            item.Type = kindText(entry.kind);
-            if (!entry.linkTarget.empty())
-                item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
-            // The entry, its list slot and its three strings, each with its header and the allocator's share.
-            m_heldBytes += qint64(sizeof(FTPListItem)) + 3 * stringOverhead
-                + 2 * (item.Name.size() + item.Path.size() + item.LinkTarget.size());
-        });
+        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth,
+        [this](const ListingEntry &entry) { fill(m_items.emplace_back(), entry); },
+        [this](const ListingEntry &entry) { fill(m_unreadable.emplace_back(), entry); });
+}
+
+void FTPListingReader::fill(FTPListItem &item, const ListingEntry &entry)
+{
+    item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+    item.Path = m_prefix + item.Name;
+    item.Size = entry.size;
+    item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
+    item.Type = kindText(entry.kind);
+    if (!entry.linkTarget.empty())
+        item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
+    // The entry, its list slot and its three strings, each with its header and the allocator's share.
+    m_heldBytes += qint64(sizeof(FTPListItem)) + 3 * stringOverhead
+        + 2 * (item.Name.size() + item.Path.size() + item.LinkTarget.size());
 }
 
 QDateTime FTPListingReader::localTime(QDate date, QTime time)

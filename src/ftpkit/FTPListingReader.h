@@ -10,6 +10,8 @@
 
 namespace ftpkit {
 
+struct ListingEntry;
+
 // What a listing may take before its reader stops.
 struct ListingLimits
 {
@@ -26,7 +28,7 @@ class FTPListingReader
 {
 public:
     // Turns complete lines of the server's encoding into UTF-8; without it the bytes are read as UTF-8
-    // and lines that are not valid UTF-8 are skipped.
+    // and entries on lines that are not valid UTF-8 go to the listing's unreadable().
     using ToUtf8 = std::function<QByteArray(QByteArrayView)>;
 
     // `now` decides the year of entries that show a time instead of a year.
@@ -40,6 +42,7 @@ public:
 
 private:
     void readLines(QByteArrayView lines);
+    void fill(FTPListItem &item, const ListingEntry &entry);
     QDateTime localTime(QDate date, QTime time);
     QDateTime converted(QDate date, QTime time);
 
@@ -60,6 +63,7 @@ private:
     int m_nowMonth;
     QByteArray m_carry;
     QList<FTPListItem> m_items;
+    QList<FTPListItem> m_unreadable;
     QHash<qint64, Day> m_days;
     QDate m_lastDate;
     QTime m_lastTime;

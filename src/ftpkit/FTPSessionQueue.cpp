@@ -1,13 +1,65 @@
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSession.h"
 #include "ftpkit/RemotePath.h"
+#include "ftpkit/Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <dirent.h>
 
 // The queue runner: each item becomes steps (tasks); a folder's steps are added as its listing arrives.
 
 namespace ftpkit {
+
+namespace {
+
+enum class Direction { Download, Upload, Delete };
+
+QStringList namesOf(const QList<FTPListItem> &items)
+{
+    QStringList names;
+    for (const FTPListItem &item : items)
+        names << item.Name;
+    return names;
+}
+
+// Names that no command or local path can carry byte for byte: the step that meets them fails and names
+// them, U+FFFD standing for each bad byte.
+QString notUtf8Text(const QStringList &names, Direction direction)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    const QString list = quoted.join(QStringLiteral(", "));
+    switch (direction) {
+    case Direction::Download:
+        return FTPSession::tr("Not valid UTF-8, so not downloaded: %1").arg(list);
+    case Direction::Upload:
+        return FTPSession::tr("Not valid UTF-8, so not uploaded: %1").arg(list);
+    case Direction::Delete:
+        break;
+    }
+    return FTPSession::tr("Not valid UTF-8, so not deleted: %1").arg(list);
+}
+
+// The names in a local folder that are not valid UTF-8, hidden ones (which a folder upload leaves) aside.
+QStringList visibleNamesNotUtf8(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with('.') && !utf8::isValid(name))
+            names << QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+} // namespace
 
 void FTPSession::perform(const FTPQueue &queue)
 {
@@ -198,6 +250,8 @@ void FTPSession::downloadTree(const Task &task)
                 children.push_back({ Task::Kind::DownloadTree, remote, local });
             // Links and other kinds are never followed.
         }
+        if (!visible.unreadable().isEmpty())
+            result = Outcome::failed(notUtf8Text(namesOf(visible.unreadable()), Direction::Download));
         runFirst(std::move(children));
         taskEnded(result);
     });
@@ -227,8 +281,11 @@ void FTPSession::uploadTree(const Task &task)
             children.push_back(
                 { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
         }
+        // QDir passes over them without a word.
+        const QStringList unreadable = visibleNamesNotUtf8(task.local);
         runFirst(std::move(children));
-        taskEnded(Outcome::success());
+        taskEnded(
+            unreadable.isEmpty() ? Outcome::success() : Outcome::failed(notUtf8Text(unreadable, Direction::Upload)));
     });
 }
 
@@ -266,6 +323,8 @@ void FTPSession::deleteTree(const Task &task)
             children.push_back(
                 { entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile, remote, QString() });
         }
+        if (!listing.unreadable().isEmpty())
+            result = Outcome::failed(notUtf8Text(namesOf(listing.unreadable()), Direction::Delete));
         children.push_back({ Task::Kind::RemoveDir, task.remote, QString() });
         runFirst(std::move(children));
         taskEnded(result);

@@ -285,12 +285,13 @@ bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &en
         if (!isDigit(line[0]) || !readDosLine(line, entry))
             return false;
     }
-    return isUsableName(entry.name) && utf8::isValid(line);
+    return isUsableName(entry.name);
 }
 
 } // namespace
 
-void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take)
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take,
+    const std::function<void(ListingEntry &)> &unreadable)
 {
     ListingEntry entry;
     size_t pos = 0;
@@ -300,8 +301,16 @@ void readListing(std::string_view text, int nowYear, int nowMonth, const std::fu
             ++end;
         if (end > pos) {
             entry.linkTarget.clear();
-            if (readLine(text.substr(pos, end - pos), nowYear, nowMonth, entry))
-                take(entry);
+            const std::string_view line = text.substr(pos, end - pos);
+            if (readLine(line, nowYear, nowMonth, entry)) {
+                if (utf8::isValid(line)) {
+                    take(entry);
+                } else if (unreadable) {
+                    entry.name = utf8::sanitized(entry.name);
+                    entry.linkTarget = utf8::sanitized(entry.linkTarget);
+                    unreadable(entry);
+                }
+            }
         }
         pos = end + 1; // a CR LF pair leaves an empty line between, which is skipped
     }

@@ -45,6 +45,16 @@ TEST(FTPListingReader, AnySplitOfTheBytesGivesTheSameListing)
     EXPECT_EQ(summary(reader.finish()), whole);
 }
 
+TEST(FTPListingReader, KeepsEntriesThatAreNotUtf8Apart)
+{
+    const ftpkit::FTPListing result = ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now);
+    EXPECT_EQ(result.Count(), 4);
+    ASSERT_EQ(result.unreadable().size(), 1);
+    EXPECT_EQ(result.unreadable().at(0).Path, QStringLiteral("/pub/bad\ufffd.txt"));
+    EXPECT_TRUE(result.unreadable().at(0).IsFile());
+    EXPECT_EQ(result.VisibleFiles().unreadable().size(), 1);
+}
+
 TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
 {
     const QByteArray latin1 = QByteArrayLiteral("-rw-r--r-- 1 a b 10 Jan 5 12:30 caf\xe9.txt\r\n"

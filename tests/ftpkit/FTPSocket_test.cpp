@@ -8,14 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using ftpkit::FTPQueue;
@@ -766,6 +769,60 @@ TEST_F(KitSocket, deletingALinkRemovesTheLinkNeverWhatItPointsTo)
     EXPECT_TRUE(commandsLike("CWD /top/ln").isEmpty());
     EXPECT_TRUE(commandsLike("CWD /top/dir/inner").isEmpty());
     EXPECT_TRUE(progress.contains(QStringLiteral("Deleting Directory...|Deleting \"dir\"")));
+}
+
+TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilence)
+{
+    socket.setEncoding(QStringConverter::Utf8);
+    login();
+    // Down: a Latin-1 file name and folder name among good ones; hidden entries are never transferred.
+    server.expect("LIST",
+        sending(ScriptedFtpServer::listingLine("good.txt", 4) + ScriptedFtpServer::listingLine("caf\xe9.txt", 4)
+            + ScriptedFtpServer::listingLine("d\xe9j\xe0", 0, true) + ScriptedFtpServer::listingLine(".h\xff", 4)));
+    server.answer("RETR *", sending("good"));
+    FTPQueue down;
+    down.DownloadDirectory(QStringLiteral("/remote"), local("down"), false, false);
+    socket.Perform(down);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), QList<QByteArray> { "RETR good.txt" });
+    EXPECT_EQ(readFile(local("down/good.txt")), QByteArray("good"));
+    EXPECT_EQ(down.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(down.Item(0).failure.contains(QStringLiteral("\"caf\ufffd.txt\"")))
+        << down.Item(0).failure.toStdString();
+    EXPECT_TRUE(down.Item(0).failure.contains(QStringLiteral("\"d\ufffdj\ufffd\"")))
+        << down.Item(0).failure.toStdString();
+    EXPECT_FALSE(down.Item(0).failure.contains(QStringLiteral(".h"))) << down.Item(0).failure.toStdString();
+
+    // Up: a local name that no text can hold beside a good one.
+    const QString source = local("up");
+    ASSERT_TRUE(QDir().mkpath(source));
+    writeFile(source + QStringLiteral("/good.txt"), "good");
+    const QList<QByteArray> rawNames { QFile::encodeName(source) + "/caf\xe9.txt",
+        QFile::encodeName(source) + "/.h\xff" };
+    // QTemporaryDir cannot remove what Qt cannot name.
+    const auto removeRaw = qScopeGuard([&] {
+        for (const QByteArray &name : rawNames)
+            ::unlink(name.constData());
+    });
+    for (const QByteArray &name : rawNames) {
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    server.answer("MKD *", "257 Created.");
+    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send it.");
+        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
+    });
+    FTPQueue up;
+    up.UploadFolder(source, QStringLiteral("/remote"), QStringLiteral("up"), false, false);
+    events.clear();
+    socket.Perform(up);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("STOR"), QList<QByteArray> { "STOR good.txt" });
+    EXPECT_EQ(up.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(up.Item(0).failure.contains(QStringLiteral("\"caf\ufffd.txt\""))) << up.Item(0).failure.toStdString();
+    EXPECT_FALSE(up.Item(0).failure.contains(QStringLiteral(".h"))) << up.Item(0).failure.toStdString();
 }
 
 TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
