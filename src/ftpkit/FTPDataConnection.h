@@ -61,7 +61,6 @@ public:
     QString failure() const { return m_failure; }
     // The failure was ours (a local file, a listing beyond its limits), not the connection's.
     bool failedLocally() const { return m_failedLocally; }
-    qint64 bytesDone() const { return m_done; }
     // Stops at once; what has come so far stays where it was written.
     void close();
 

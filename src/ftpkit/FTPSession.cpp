@@ -98,25 +98,13 @@ QString FTPSession::quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-struct FTPSession::Transfer
+FTPSession::Transfer::~Transfer()
 {
-    FTPDataConnection::Payload payload;
-    std::unique_ptr<FTPDownloadTarget> downloadTarget;
-    std::unique_ptr<QFile> uploadFile;
-    QPointer<FTPDataConnection> data;
-    bool opened = false; // a preliminary reply has come
-    bool replied = false;
-    FTPResponse finalReply;
-    Done done;
-
-    ~Transfer()
-    {
-        if (data) {
-            data->close();
-            data->deleteLater();
-        }
+    if (data) {
+        data->close();
+        data->deleteLater();
     }
-};
+}
 
 FTPSession::FTPSession(FTPSocket *socket)
     : QObject(socket)
@@ -657,11 +645,6 @@ void FTPSession::completeTransfer()
     done(outcome);
 }
 
-void FTPSession::dropPrepared()
-{
-    m_prepared.reset();
-}
-
 bool FTPSession::report(const QString &task, const QString &detail)
 {
     const quint64 generation = m_generation;
@@ -707,7 +690,7 @@ void FTPSession::getFile(const QString &remotePath, const QString &localPath, bo
         return;
     }
     m_prepared = std::move(transfer);
-    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+    changeDirectory(ParentDirectory(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
             m_prepared.reset();
             done(outcome);
@@ -747,7 +730,7 @@ void FTPSession::putFile(const QString &localPath, const QString &remotePath, bo
         return;
     }
     m_prepared = std::move(transfer);
-    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+    changeDirectory(ParentDirectory(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
             m_prepared.reset();
             done(outcome);

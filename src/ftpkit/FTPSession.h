@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ftpkit/FTPDataConnection.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPQueue.h"
 #include "ftpkit/FTPReplyReader.h"
 #include "ftpkit/FTPResponse.h"
 #include "ftpkit/FTPSocket.h"
 
+#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QStringConverter>
@@ -19,8 +22,6 @@
 class QSslSocket;
 
 namespace ftpkit {
-
-class FTPDataConnection;
 
 // The state machine behind FTPSocket: the control connection, the operations and the queue runner.
 class FTPSession : public QObject
@@ -72,7 +73,20 @@ private:
     using Done = std::function<void(const Outcome &)>;
     using ReplyHandler = std::function<void(const FTPResponse &)>;
 
-    struct Transfer;
+    // One transfer's local end, its data connection and its final reply.
+    struct Transfer
+    {
+        FTPDataConnection::Payload payload;
+        std::unique_ptr<FTPDownloadTarget> downloadTarget;
+        std::unique_ptr<QFile> uploadFile;
+        QPointer<FTPDataConnection> data;
+        bool opened = false; // a preliminary reply has come
+        bool replied = false;
+        FTPResponse finalReply;
+        Done done;
+
+        ~Transfer();
+    };
     struct Task
     {
         enum class Kind {
@@ -127,7 +141,6 @@ private:
     void onDataEnded();
     void completeTransfer();
     bool report(const QString &task, const QString &detail);
-    void dropPrepared();
     void listInto(const QString &path, bool allFiles, const QString &task,
         const std::function<void(const Outcome &, const FTPListing &)> &done);
     void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done);

@@ -144,7 +144,7 @@ void FTPSession::runNextTask()
 
 void FTPSession::taskEnded(const Outcome &outcome)
 {
-    dropPrepared();
+    m_prepared.reset();
     if (!m_run)
         return;
     if (!outcome.ok && m_run->failure.isEmpty())
@@ -293,7 +293,7 @@ void FTPSession::classifyDelete(const Task &task)
 {
     // What the item is comes from its folder's listing: a link is removed as a link, never followed.
     const QString name = lastPart(task.remote);
-    listFolder(folderOf(task.remote), true, [=, this](const FTPListing &listing) {
+    listFolder(ParentDirectory(task.remote), true, [=, this](const FTPListing &listing) {
         Task::Kind kind = Task::Kind::RemoveDir;
         for (const FTPListItem &entry : listing.items()) {
             if (entry.Name == name) {
@@ -333,7 +333,7 @@ void FTPSession::deleteTree(const Task &task)
 
 void FTPSession::removeDirectory(const Task &task)
 {
-    const QString parent = folderOf(task.remote);
+    const QString parent = ParentDirectory(task.remote);
     // Out of the folder first: some servers refuse to remove their working directory.
     changeDirectory(parent, tr("Changing Directories"), switchingText(parent), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {

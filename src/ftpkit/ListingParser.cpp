@@ -1,5 +1,6 @@
 #include "ftpkit/ListingParser.h"
 
+#include "ftpkit/SafeName.h"
 #include "ftpkit/Utf8.h"
 
 #include <array>
@@ -261,13 +262,6 @@ bool readDosLine(std::string_view line, ListingEntry &entry)
     return true;
 }
 
-// A name that could make a command act on the folder itself, its parent or another folder's file.
-bool isUsableName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
-        && name.find('\0') == std::string_view::npos;
-}
-
 bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &entry)
 {
     switch (lower(line[0])) {
@@ -285,7 +279,8 @@ bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &en
         if (!isDigit(line[0]) || !readDosLine(line, entry))
             return false;
     }
-    return isUsableName(entry.name);
+    // Other names would make a command act on the folder itself, its parent or another folder's file.
+    return isSafeName(entry.name);
 }
 
 } // namespace
