@@ -1,11 +1,11 @@
 #include "ftpkit/FTPSession.h"
 
+#include "ftpkit/CommandText.h"
 #include "ftpkit/FTPDataConnection.h"
 #include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPListingReader.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/RemotePath.h"
-#include "ftpkit/TransferText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -552,33 +552,25 @@ void FTPSession::runDataCommand(
         completeTransfer();
         return;
     }
-    const quint16 dataPort = data->listeningPort();
-    QString portCommand;
-    QString portArgument;
-    bool v4 = false;
-    const quint32 local4 = local.toIPv4Address(&v4);
-    if (v4) {
-        portCommand = QStringLiteral("PORT");
-        portArgument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                           .arg(local4 >> 24)
-                           .arg((local4 >> 16) & 0xff)
-                           .arg((local4 >> 8) & 0xff)
-                           .arg(local4 & 0xff)
-                           .arg(dataPort >> 8)
-                           .arg(dataPort & 0xff);
-    } else {
-        portCommand = QStringLiteral("EPRT");
-        portArgument = QStringLiteral("|2|%1|%2|").arg(local.toString()).arg(dataPort);
+    const QByteArray localText = local.toString().toLatin1();
+    const std::optional<PortCommand> port
+        = portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort());
+    if (!port) {
+        m_transfer->replied = true;
+        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
+        completeTransfer();
+        return;
     }
-    send(portCommand, portArgument, [this, command, argument](const FTPResponse &reply) {
-        if (!positive(reply)) {
-            m_transfer->replied = true;
-            m_transfer->finalReply = reply;
-            completeTransfer();
-            return;
-        }
-        startDataCommand(command, argument);
-    });
+    send(QString::fromStdString(port->command), QString::fromStdString(port->argument),
+        [this, command, argument](const FTPResponse &reply) {
+            if (!positive(reply)) {
+                m_transfer->replied = true;
+                m_transfer->finalReply = reply;
+                completeTransfer();
+                return;
+            }
+            startDataCommand(command, argument);
+        });
 }
 
 void FTPSession::startDataCommand(const QString &command, const QString &argument)
