@@ -40,7 +40,7 @@ public:
         QFileDevice *download = nullptr;
         QFileDevice *upload = nullptr;
         bool text = false; // TYPE A: convert line ends
-        qint64 knownSize = -1; // a binary download's size as SIZE reported it: fewer bytes fail it, more are kept
+        qint64 announcedSize = -1; // a binary download's size as SIZE reported it: fewer bytes fail it, more are kept
         qint64 total = 0; // what TransferProgress reports as the total
     };
 

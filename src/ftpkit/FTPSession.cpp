@@ -1,10 +1,9 @@
-#include "ftpkit/FTPSession.h"
-
 #include "ftpkit/CommandText.h"
 #include "ftpkit/FTPDataConnection.h"
 #include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPListingReader.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/FTPSocket_p.h"
 #include "ftpkit/RemotePath.h"
 
 #include <QDateTime>
@@ -14,6 +13,7 @@
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace ftpkit {
 
@@ -162,15 +162,15 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     m_onReply = std::move(handler);
     m_control->write(encode(line) + "\r\n");
     m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
-    arm();
+    startReplyTimer();
 }
 
-void FTPSession::arm()
+void FTPSession::startReplyTimer()
 {
     m_timer.start(timeout);
 }
 
-void FTPSession::activity()
+void FTPSession::dataMoved()
 {
     if (m_timer.isActive())
         m_timer.start(timeout);
@@ -359,7 +359,7 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     m_onReply = [this, user, password](const FTPResponse &reply) {
         if (preliminary(reply)) {
             // "120 ready in a few minutes": the greeting proper is still to come, within a time-out of its own.
-            arm();
+            startReplyTimer();
             m_onReply = [this, user, password](
                             const FTPResponse &r) { positive(r) ? afterWelcome(user, password) : loginFailed(r); };
             return;
@@ -367,7 +367,7 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
         positive(reply) ? afterWelcome(user, password) : loginFailed(reply);
     };
     m_lastCommand.clear();
-    arm();
+    startReplyTimer();
     control->connectToHost(host, quint16(port));
 }
 
@@ -393,7 +393,7 @@ void FTPSession::secure()
         m_reader.reset();
         ++m_readerGeneration;
         m_securing = true;
-        arm();
+        startReplyTimer();
         m_control->startClientEncryption();
     });
 }
@@ -457,11 +457,14 @@ void FTPSession::loginSucceeded()
 
 // ---- building blocks ----
 
-QString FTPSession::absolute(const QString &path) const
+// The one folder rule: an absolute path stands as given; any other lies below the folder last listed
+// (before any listing, the server's working folder; before the login told that, the root), whatever
+// folder a queue left the server in.
+QString FTPSession::resolve(const QString &path) const
 {
     if (path.startsWith(QLatin1Char('/')))
         return cleanRemote(path);
-    const QString base = m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir;
+    const QString base = !listedDir.isEmpty() ? listedDir : !m_serverDir.isEmpty() ? m_serverDir : QStringLiteral("/");
     return cleanRemote(joinRemote(base, path));
 }
 
@@ -522,7 +525,7 @@ void FTPSession::runDataCommand(
     }
     auto *data = new FTPDataConnection(m_transfer->payload, blockSize, security, this);
     m_transfer->data = data;
-    connect(data, &FTPDataConnection::activity, this, &FTPSession::activity);
+    connect(data, &FTPDataConnection::activity, this, &FTPSession::dataMoved);
     connect(data, &FTPDataConnection::progress, q, &FTPSocket::TransferProgress);
     connect(data, &FTPDataConnection::ended, this, &FTPSession::onDataEnded);
 
@@ -586,7 +589,7 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         m_onReply = [this](const FTPResponse &r) { onTransferReply(r); };
         // The first one gives the final reply a full time-out; more of them only say "wait" again.
         if (!std::exchange(m_transfer->opened, true))
-            arm();
+            startReplyTimer();
         if (m_transfer->data)
             m_transfer->data->allowSending();
         return;
@@ -597,7 +600,7 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         completeTransfer();
         return;
     }
-    arm(); // the reply has come; the end of the data is still awaited
+    startReplyTimer(); // the reply has come; the end of the data is still awaited
 }
 
 void FTPSession::onDataEnded()
@@ -670,17 +673,11 @@ void FTPSession::listInto(const QString &path, bool allFiles, const QString &tas
         });
 }
 
-void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done)
+// The opening steps of a file transfer, its local file already open: the remote folder, then the type.
+// The transfer waits in m_prepared meanwhile, so an abort or a lost connection closes its file.
+void FTPSession::prepareTransfer(std::unique_ptr<Transfer> transfer, const QString &remotePath, bool text,
+    const QString &task, const Done &done, const std::function<void()> &then)
 {
-    const QString name = lastPart(remotePath);
-    const QString task = tr("Downloading File...");
-    auto transfer = std::make_unique<Transfer>();
-    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath);
-    if (name.isEmpty() || !transfer->downloadTarget->open()) {
-        done(Outcome::failed(
-            tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));
-        return;
-    }
     m_prepared = std::move(transfer);
     changeDirectory(ParentDirectory(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
@@ -694,18 +691,34 @@ void FTPSession::getFile(const QString &remotePath, const QString &localPath, bo
                 done(outcome);
                 return;
             }
-            send(QStringLiteral("SIZE"), name, [=, this](const FTPResponse &reply) {
-                bool known = false;
-                const qint64 size = reply.Code == 213 ? reply.Text.mid(4).trimmed().toLongLong(&known) : -1;
-                if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
-                    return;
-                std::unique_ptr<Transfer> prepared = std::move(m_prepared);
-                prepared->payload.download = prepared->downloadTarget->device();
-                prepared->payload.text = text;
-                prepared->payload.knownSize = known && !text ? size : -1;
-                prepared->payload.total = known ? size : 0;
-                runDataCommand(QStringLiteral("RETR"), name, std::move(prepared), done);
-            });
+            then();
+        });
+    });
+}
+
+void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done)
+{
+    const QString name = lastPart(remotePath);
+    const QString task = tr("Downloading File...");
+    auto transfer = std::make_unique<Transfer>();
+    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath);
+    if (name.isEmpty() || !transfer->downloadTarget->open()) {
+        done(Outcome::failed(
+            tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));
+        return;
+    }
+    prepareTransfer(std::move(transfer), remotePath, text, task, done, [=, this] {
+        send(QStringLiteral("SIZE"), name, [=, this](const FTPResponse &reply) {
+            bool known = false;
+            const qint64 size = reply.Code == 213 ? reply.Text.mid(4).trimmed().toLongLong(&known) : -1;
+            if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
+                return;
+            std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+            prepared->payload.download = prepared->downloadTarget->device();
+            prepared->payload.text = text;
+            prepared->payload.announcedSize = known && !text ? size : -1;
+            prepared->payload.total = known ? size : 0;
+            runDataCommand(QStringLiteral("RETR"), name, std::move(prepared), done);
         });
     });
 }
@@ -721,27 +734,14 @@ void FTPSession::putFile(const QString &localPath, const QString &remotePath, bo
             tr("The local file %1 could not be read: %2").arg(localPath, transfer->uploadFile->errorString())));
         return;
     }
-    m_prepared = std::move(transfer);
-    changeDirectory(ParentDirectory(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            m_prepared.reset();
-            done(outcome);
+    prepareTransfer(std::move(transfer), remotePath, text, task, done, [=, this] {
+        if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
             return;
-        }
-        setType(text, [=, this](const Outcome &outcome) {
-            if (!outcome.ok || !m_prepared) {
-                m_prepared.reset();
-                done(outcome);
-                return;
-            }
-            if (!report(task, tr("Transferring %1").arg(quoted(name))))
-                return;
-            std::unique_ptr<Transfer> prepared = std::move(m_prepared);
-            prepared->payload.upload = prepared->uploadFile.get();
-            prepared->payload.text = text;
-            prepared->payload.total = prepared->uploadFile->size();
-            runDataCommand(QStringLiteral("STOR"), name, std::move(prepared), done);
-        });
+        std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+        prepared->payload.upload = prepared->uploadFile.get();
+        prepared->payload.text = text;
+        prepared->payload.total = prepared->uploadFile->size();
+        runDataCommand(QStringLiteral("STOR"), name, std::move(prepared), done);
     });
 }
 
@@ -755,9 +755,28 @@ bool FTPSession::takeRequest()
     return true;
 }
 
+// The opening steps of every direct operation: the request is taken only when logged in and idle; then a
+// missing name (when missingText says so) or one that would break its command line refuses it, with the
+// events after this call has returned.
+bool FTPSession::beginDirect(FTPSocket::Operation operation, const QStringList &names, const QString &missingText)
+{
+    if (!takeRequest())
+        return false;
+    m_direct = operation;
+    const auto refused = [&](const QString &text) {
+        refuseLater(operation, text);
+        return false;
+    };
+    if (!missingText.isEmpty()
+        && std::any_of(names.begin(), names.end(), [](const QString &name) { return name.isEmpty(); }))
+        return refused(missingText);
+    if (std::any_of(names.begin(), names.end(), unsafeArgument))
+        return refused(refusedArgumentText());
+    return true;
+}
+
 void FTPSession::refuseLater(FTPSocket::Operation operation, const QString &text)
 {
-    m_direct = operation;
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, operation, text, generation] {
         if (busy && generation == m_generation && m_direct == operation)
@@ -785,15 +804,10 @@ void FTPSession::protocolError(FTPSocket::Operation operation, const Outcome &ou
 
 void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::List;
-    m_direct = operation;
-    if (path && unsafeArgument(*path)) {
-        refuseLater(operation, refusedArgumentText());
+    if (!beginDirect(operation, path ? QStringList { *path } : QStringList()))
         return;
-    }
-    const QString target = path && !path->isEmpty() ? absolute(*path) : m_serverDir;
+    const QString target = path && !path->isEmpty() ? resolve(*path) : m_serverDir;
     const QString task = tr("Listing...");
     changeDirectory(target, task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
@@ -813,23 +827,10 @@ void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
 
 void FTPSession::createDirectory(const QString &name)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::CreateDirectory;
-    m_direct = operation;
-    if (name.isEmpty()) {
-        refuseLater(operation, tr("No folder name was given."));
+    if (!beginDirect(operation, { name }, tr("No folder name was given.")))
         return;
-    }
-    if (unsafeArgument(name)) {
-        refuseLater(operation, refusedArgumentText());
-        return;
-    }
-    // Resolved against the folder last listed, whatever folder a queue left the server in.
-    const QString base = listedDir.isEmpty() ? m_serverDir : listedDir;
-    const QString path = name.startsWith(QLatin1Char('/'))
-        ? cleanRemote(name)
-        : joinRemote(base.isEmpty() ? QStringLiteral("/") : base, name);
+    const QString path = resolve(name);
     if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(name))))
         return;
     send(QStringLiteral("MKD"), path, [=, this](const FTPResponse &reply) {
@@ -843,21 +844,11 @@ void FTPSession::createDirectory(const QString &name)
 
 void FTPSession::rename(const QString &from, const QString &to)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::Rename;
-    m_direct = operation;
-    if (from.isEmpty() || to.isEmpty()) {
-        refuseLater(operation, tr("No name was given."));
+    if (!beginDirect(operation, { from, to }, tr("No name was given.")))
         return;
-    }
-    if (unsafeArgument(from) || unsafeArgument(to)) {
-        refuseLater(operation, refusedArgumentText());
-        return;
-    }
-    const QString base = listedDir.isEmpty() ? (m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir) : listedDir;
-    const QString fromPath = from.startsWith(QLatin1Char('/')) ? from : joinRemote(base, from);
-    const QString toPath = to.startsWith(QLatin1Char('/')) ? to : joinRemote(base, to);
+    const QString fromPath = resolve(from);
+    const QString toPath = resolve(to);
     const QString task = tr("Renaming Item...");
     if (!report(task, tr("Renaming From %1").arg(quoted(from))))
         return;
@@ -880,16 +871,11 @@ void FTPSession::rename(const QString &from, const QString &to)
 
 void FTPSession::downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::Download;
-    m_direct = operation;
-    if (unsafeArgument(remotePath)) {
-        refuseLater(operation, refusedArgumentText());
+    if (!beginDirect(operation, { remotePath }))
         return;
-    }
     const bool text = customMode ? isText : IsTextTransfer(lastPart(remotePath));
-    getFile(absolute(remotePath), localFile, text, [=, this](const Outcome &outcome) {
+    getFile(resolve(remotePath), localFile, text, [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
             protocolError(operation, outcome);
             return;
@@ -926,7 +912,7 @@ void FTPSession::abort(bool clearQueue)
     // The answer to the command in flight (a late 426 or 226 included) must not be taken for the next one's.
     m_aborting = true;
     m_onReply = [this](const FTPResponse &reply) { onAbortReply(reply); };
-    arm();
+    startReplyTimer();
 }
 
 void FTPSession::onAbortReply(const FTPResponse &reply)

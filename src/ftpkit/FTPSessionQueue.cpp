@@ -1,5 +1,5 @@
 #include "ftpkit/FTPModule.h"
-#include "ftpkit/FTPSession.h"
+#include "ftpkit/FTPSocket_p.h"
 #include "ftpkit/RemotePath.h"
 #include "ftpkit/Utf8.h"
 
@@ -74,7 +74,7 @@ void FTPSession::perform(const FTPQueue &queue)
 void FTPSession::expandItem(const FTPQueueItem &item)
 {
     using Kind = Task::Kind;
-    const QString remote = absolute(item.remotePath);
+    const QString remote = resolve(item.remotePath);
     switch (item.kind) {
     case FTPQueueItem::Kind::DownloadFile:
         m_run->tasks.push_back({ Kind::GetFile, remote, item.localPath });
