@@ -4,18 +4,22 @@
 #include "ftpkit/FTPListingReader.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket_p.h"
+#include "ftpkit/ProtocolLog.h"
 #include "ftpkit/RemotePath.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCipher>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 
 namespace ftpkit {
+
+Q_LOGGING_CATEGORY(protocolLog, "tq.ftpkit", QtInfoMsg)
 
 namespace {
 
@@ -134,6 +138,11 @@ void FTPSession::setTimeoutInterval(std::chrono::milliseconds interval)
 
 // ---- control connection ----
 
+QString FTPSession::logPrefix() const
+{
+    return host + QLatin1Char(':') + QString::number(port) + QLatin1Char(' ');
+}
+
 QByteArray FTPSession::encode(const QString &text) const
 {
     QStringEncoder encoder(encoding);
@@ -159,6 +168,8 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     if (!argument.isEmpty())
         line += QLatin1Char(' ') + argument;
     m_lastCommand = command == QLatin1String("PASS") ? command : line;
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "> " << (command == QLatin1String("PASS") ? QStringLiteral("PASS ****") : line);
     m_onReply = std::move(handler);
     m_control->write(encode(line) + "\r\n");
     m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
@@ -194,6 +205,10 @@ void FTPSession::onControlReadyRead()
         if (readerGeneration != m_readerGeneration)
             return; // a handler dropped what was read with it
         m_lastReply = reply;
+        if (protocolLog().isDebugEnabled()) {
+            for (const QString &text : reply.Text.split(QLatin1Char('\r')))
+                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "< " << text;
+        }
         if (reply.Code == 421) {
             connectionLost(closedOn421);
             return;
@@ -206,8 +221,11 @@ void FTPSession::onControlReadyRead()
             m_timer.stop();
         handler(reply);
     }
-    if (!ok && control && control == m_control)
+    if (!ok && control && control == m_control) {
+        qCDebug(protocolLog).noquote().nospace()
+            << logPrefix() << "the reply is not valid FTP: " << m_reader.errorText();
         connectionLost(garbledReplies);
+    }
 }
 
 void FTPSession::onControlError()
@@ -215,6 +233,9 @@ void FTPSession::onControlError()
     if (!m_control)
         return;
     const auto error = m_control->error();
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "connection: " << m_control->errorString()
+        << (m_sslErrors.isEmpty() ? QString() : QStringLiteral(" (") + m_sslErrors + ')');
     if (m_securing && (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
         const QString reason = m_sslErrors.isEmpty() ? m_control->errorString() : m_sslErrors;
         closeConnection();
@@ -234,6 +255,7 @@ void FTPSession::onTimeout()
         return;
     const QString command = m_lastCommand;
     const FTPResponse reply = m_lastReply;
+    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "no complete reply within " << timeout.count() << " ms";
     closeConnection();
     emit q->TimedOut(command, reply);
 }
@@ -286,8 +308,10 @@ void FTPSession::disconnectFromServer()
         control->disconnect(this);
         // It lives on by itself until the QUIT has gone out, also when the socket object goes.
         control->setParent(nullptr);
-        if (control->state() == QAbstractSocket::ConnectedState)
+        if (control->state() == QAbstractSocket::ConnectedState) {
+            qCDebug(protocolLog).noquote().nospace() << logPrefix() << "> QUIT";
             control->write("QUIT\r\n");
+        }
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
         connect(control, &QAbstractSocket::disconnected, control, &QObject::deleteLater);
         QTimer::singleShot(2000, control, [control] {
@@ -341,6 +365,9 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     connect(control, &QSslSocket::encrypted, this, [this, user, password] {
         m_securing = false;
+        qCDebug(protocolLog).noquote().nospace()
+            << logPrefix() << "secured: " << m_control->sessionCipher().protocolString() << ' '
+            << m_control->sessionCipher().name();
         // PBSZ 0 (200 needed) and PROT P: the data connections are secured too; a server refusing PROT P over
         // this protected connection gets clear ones.
         loginStep(tr("Securing Connection"));
@@ -368,6 +395,7 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     };
     m_lastCommand.clear();
     startReplyTimer();
+    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "connecting";
     control->connectToHost(host, quint16(port));
 }
 
@@ -543,6 +571,8 @@ void FTPSession::runDataCommand(
                     return;
                 }
                 // The address the reply names is never used: the data goes to the server we speak to.
+                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "data connection to port " << *port
+                                                         << (m_protectedData ? " (protected)" : " (clear)");
                 m_transfer->data->connectTo(peer, *port);
                 startDataCommand(command, argument);
             });
@@ -564,6 +594,9 @@ void FTPSession::runDataCommand(
         completeTransfer();
         return;
     }
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "data connection awaited on port " << data->listeningPort()
+        << (m_protectedData ? " (protected)" : " (clear)");
     send(QString::fromStdString(port->command), QString::fromStdString(port->argument),
         [this, command, argument](const FTPResponse &reply) {
             if (!positive(reply)) {
@@ -635,6 +668,8 @@ void FTPSession::completeTransfer()
         }
         transfer->downloadTarget.reset(); // not committed: the temporary file goes, the target stays as it was
     }
+    if (!outcome.ok)
+        qCDebug(protocolLog).noquote().nospace() << logPrefix() << "transfer failed: " << outcome.text();
     Done done = std::move(transfer->done);
     transfer.reset();
     done(outcome);

@@ -184,6 +184,7 @@ private:
     static bool positive(const FTPResponse &reply);
     static bool preliminary(const FTPResponse &reply);
     static QString quoted(const QString &text);
+    QString logPrefix() const;
     QByteArray encode(const QString &text) const;
     QString decode(QByteArrayView bytes) const;
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -180,6 +181,47 @@ TEST_F(KitSocket, loginReportsItsStepsThenLoggedInThenCompletion)
     EXPECT_EQ(server.commands(), (QList<QByteArray> { "USER ann", "PASS pw", "PWD" }));
     EXPECT_TRUE(socket.IsLoggedIn());
     EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/"));
+}
+
+TEST_F(KitSocket, theProtocolLogShowsCommandsAndRepliesButNeverAPassword)
+{
+    static QStringList *logged = nullptr;
+    QStringList lines;
+    logged = &lines;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+              if (logged && context.category == QLatin1String("tq.ftpkit"))
+                  logged->append(message);
+          });
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        logged = nullptr;
+    });
+    const auto logIn = [&](const QString &user, const QString &password) {
+        server.scriptLogin();
+        events.clear();
+        socket.Login(QStringLiteral("127.0.0.1"), server.port(), user, password);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+        ASSERT_TRUE(socket.IsLoggedIn());
+    };
+
+    logIn(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
+    EXPECT_EQ(lines, QStringList()); // off unless switched on
+
+    // The rule a user gives in QT_LOGGING_RULES.
+    QLoggingCategory::setFilterRules(QStringLiteral("tq.ftpkit.debug=true"));
+    logIn(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
+    logIn(QString(), QString()); // anonymous, with the kit's own password
+    const QString prefix = QStringLiteral("127.0.0.1:%1 ").arg(server.port());
+    for (const QString &expected : { QStringLiteral("> USER ann"), QStringLiteral("< 331 Password required."),
+             QStringLiteral("> PASS ****"), QStringLiteral("< 230 Logged in."), QStringLiteral("> USER anonymous") })
+        EXPECT_TRUE(lines.contains(prefix + expected)) << expected.toStdString() << "\n"
+                                                       << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cret-pw"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(socket.AnonymousPassword())) << line.toStdString();
+    }
 }
 
 TEST_F(KitSocket, refusedLoginEndsInLoginFailedAndCompletion)
