@@ -31,14 +31,10 @@ QString notUtf8Text(const QStringList &names, Direction direction)
     for (const QString &name : names)
         quoted << QLatin1Char('"') + name + QLatin1Char('"');
     const QString list = quoted.join(QStringLiteral(", "));
-    switch (direction) {
-    case Direction::Download:
+    if (direction == Direction::Download)
         return FTPSession::tr("Not valid UTF-8, so not downloaded: %1").arg(list);
-    case Direction::Upload:
+    if (direction == Direction::Upload)
         return FTPSession::tr("Not valid UTF-8, so not uploaded: %1").arg(list);
-    case Direction::Delete:
-        break;
-    }
     return FTPSession::tr("Not valid UTF-8, so not deleted: %1").arg(list);
 }
 
