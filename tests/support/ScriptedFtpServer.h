@@ -13,7 +13,8 @@ class QTcpSocket;
 
 // An FTP server on 127.0.0.1 that does exactly what a test scripts, for what real servers won't do:
 // odd or multi-line replies, silence, 421 at any moment, dropped data connections, a PASV reply
-// naming another host, hostile listings. It records every command line it receives.
+// naming another host, hostile listings, bytes injected before its TLS handshake, data that never
+// ends. It records every command line it receives.
 //
 // A script is a list of steps, each matched against the next command received ("USER *", "PASV";
 // "*" matches any run of characters, "?" one). Standing answers serve commands at any time, for the
