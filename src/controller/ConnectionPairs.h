@@ -22,6 +22,10 @@ ConnectWin *connectWindow(int id);
 // Shows that connect window and brings it to the front; false when none is open.
 bool showConnectWindow(int id);
 
+// A bookmark's connection for the next connect window, which fills itself from it and connects at once;
+// then a new connection pair. Nothing without an open controller.
+void openBookmark(const ConnectionDetails &details);
+
 // What a bookmark or a link file left for the next connect window, taken once: the controller forgets
 // it, so the window after this one waits for the user. Nothing when no hand-over is waiting.
 std::optional<ConnectionDetails> takeHandOver();

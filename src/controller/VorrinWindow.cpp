@@ -1,10 +1,13 @@
 #include "controller/VorrinWindow.h"
 
+#include "connect/BookmarksFile.h"
 #include "connect/ConnectWin.h"
+#include "controller/BookmarkExport.h"
 #include "controller/DataPaths.h"
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
+#include "platform/MenuModel.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
@@ -25,6 +28,7 @@ VorrinWindow::VorrinWindow()
     , usercheckingforupdates(new platform::Timer(this, 900, platform::Timer::Off))
     , updates_timer(new platform::Timer(this, FirstUpdateCheckMs, platform::Timer::Multiple))
     , Timer1(new platform::Timer(this, FirstBookmarksReloadMs, platform::Timer::Multiple))
+    , m_bookmarksMenu({ [this] { return mybookmarkcount; }, [this] { ExportBookmarks(); } })
 {
     setWindowTitle(QStringLiteral("VorrinWindow"));
     resize(600, 400);
@@ -119,6 +123,30 @@ void VorrinWindow::Timer1_Action()
 {
     if (Timer1->period() == FirstBookmarksReloadMs)
         Timer1->setPeriod(BookmarksReloadIntervalMs);
+    get_bookmarks();
+}
+
+platform::MenuItem *VorrinWindow::BookmarksMenu()
+{
+    const App *app = App::instance();
+    return app && app->MenuBar ? app->MenuBar->find(QStringLiteral("BookmarksMenu")) : nullptr;
+}
+
+void VorrinWindow::get_bookmarks()
+{
+    platform::MenuItem *menu = BookmarksMenu();
+    if (!menu)
+        return;
+    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(BookmarksFile::path(prefs_BookmarksFile));
+    // A file that cannot be read leaves the count of the last reading, and the commands with it.
+    if (bookmarks.reading == BookmarksFile::Reading::Read)
+        mybookmarkcount = bookmarks.count;
+    m_bookmarksMenu.build(*menu, bookmarks.records);
+}
+
+void VorrinWindow::ExportBookmarks()
+{
+    BookmarkExport::run(prefs_BookmarksFile);
 }
 
 void VorrinWindow::check_for_updates()

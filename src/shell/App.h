@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace platform {
+class MenuModel;
+}
+
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
 // find one another, and the update database connection. The counters start at 0 and are only ever
@@ -28,6 +32,8 @@ public:
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
+    // The menu bar, once start-up has built it; the controller finds the Bookmarks menu in it by name.
+    platform::MenuModel *MenuBar = nullptr;
 
     // The application's version data, as the build fixed it.
     static QString ShortVersion();
