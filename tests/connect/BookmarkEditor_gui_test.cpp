@@ -41,7 +41,7 @@ QByteArray rec(const char *name, const char *host, const char *user, const char 
 // Three bookmarks, each with its own password.
 const QByteArray Alpha = rec("Alpha", "a.example", "ann", "pa$$ one", "21", "FTP", "/pub");
 const QByteArray Beta = rec("Beta", "b.example", "bob", "#$#two#$#", "2121", "SFTP", "");
-const QByteArray Gamma = rec("Gamma", "c.example", "", "", "21", "FTP", "/");
+const QByteArray Gamma = rec("Gamma", "c.example", "", "dr\xc3\xa9i 3", "21", "FTP", "/");
 
 class BookmarkEditor : public PairFixture
 {
@@ -117,7 +117,7 @@ TEST_F(BookmarkEditor, ShowsEveryBookmarkWithItsPasswordMasked)
     EXPECT_EQ(column(editor, BookmarksTableModel::Type), (QStringList { "FTP", "SFTP", "FTP" }));
     const QString bullets(8, QChar(0x2022));
     EXPECT_EQ(column(editor, BookmarksTableModel::Password), (QStringList { bullets, bullets, bullets }))
-        << "the same bullets for every password, the empty one included";
+        << "the same bullets for every password, whatever its length";
     QStringList headings;
     for (int c = 0; c < BookmarksTableModel::ColumnCount; ++c)
         headings.append(editor->model()->headerData(c, Qt::Horizontal).toString());
@@ -129,8 +129,8 @@ TEST_F(BookmarkEditor, ShowsEveryBookmarkWithItsPasswordMasked)
             for (int role : { Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::StatusTipRole,
                      Qt::WhatsThisRole }) {
                 const QString shown = cell(editor, row, c).data(role).toString();
-                for (const char *password : { "pa$$ one", "#$#two#$#" })
-                    EXPECT_FALSE(shown.contains(QLatin1String(password))) << row << "," << c << " role " << role;
+                for (const char *password : { "pa$$ one", "#$#two#$#", "dr\xc3\xa9i 3" })
+                    EXPECT_FALSE(shown.contains(QString::fromUtf8(password))) << row << "," << c << " role " << role;
             }
         }
     }
