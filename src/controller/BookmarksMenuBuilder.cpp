@@ -22,9 +22,23 @@ BookmarksMenuBuilder::BookmarksMenuBuilder(BookmarkMenuClass::Controller control
 
 BookmarksMenuBuilder::~BookmarksMenuBuilder() = default;
 
-void BookmarksMenuBuilder::build(platform::MenuItem &menu, const QList<BookmarkRecord> &bookmarks)
+bool BookmarksMenuBuilder::isBuilt(const platform::MenuItem &menu, const QList<BookmarkRecord> &bookmarks) const
+{
+    if (m_entries.empty() || bookmarks != m_bookmarks || std::size_t(menu.Count()) != m_entries.size())
+        return false;
+    for (int i = 0; i < menu.Count(); ++i) {
+        if (menu.Item(i) != m_entries[std::size_t(i)])
+            return false;
+    }
+    return true;
+}
+
+void BookmarksMenuBuilder::build(platform::MenuItem &menu, const QList<BookmarkRecord> &all)
 {
     std::erase_if(m_running, [](const std::unique_ptr<platform::MenuItem> &item) { return !isRunning(*item); });
+    const QList<BookmarkRecord> bookmarks = all.mid(0, MaxBookmarkEntries);
+    if (isBuilt(menu, bookmarks))
+        return;
     while (menu.Count() > 0) {
         std::unique_ptr<platform::MenuItem> item = menu.Take(menu.Count() - 1);
         if (isRunning(*item))
@@ -38,11 +52,13 @@ void BookmarksMenuBuilder::build(platform::MenuItem &menu, const QList<BookmarkR
     menu.Append(std::make_unique<BookmarkMenuClass>(BookmarkMenuClass::ExportBookmarks, QString(), m_controller));
     menu.Append(std::make_unique<platform::MenuItem>(QString(), QStringLiteral("-")));
 
-    const qsizetype shown = std::min<qsizetype>(bookmarks.size(), MaxBookmarkEntries);
-    for (qsizetype i = 0; i < shown; ++i) {
-        const BookmarkRecord &bookmark = bookmarks.at(i);
+    for (const BookmarkRecord &bookmark : bookmarks) {
         auto entry = std::make_unique<BookmarkMenuClass>(bookmark.name, bookmark.details, m_controller);
         entry->Icon = QIcon(AppImages::BookmarkIconTiny());
         menu.Append(std::move(entry));
     }
+    m_bookmarks = bookmarks;
+    m_entries.clear();
+    for (int i = 0; i < menu.Count(); ++i)
+        m_entries.push_back(menu.Item(i));
 }

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 // The Bookmarks menu as the controller fills it from the bookmarks file every two seconds, and what its
 // entries do when chosen.
@@ -200,6 +202,7 @@ TEST_F(BookmarksMenu, EditAndExportAreEnabledOnlyWhileTheLastReadingFoundBookmar
             writeBytes(bookmarksPath(), c.file);
         reload();
         menus.runEnablingPass();
+        ASSERT_GE(menu()->Count(), 4) << c.what << ": the commands are there from the first reading";
         EXPECT_EQ(entry(QStringLiteral("Edit Bookmarks"))->Enabled, c.enabled) << c.what;
         EXPECT_EQ(entry(QStringLiteral("Export Bookmarks..."))->Enabled, c.enabled) << c.what;
         EXPECT_TRUE(entry(QStringLiteral("Add Bookmark"))->Enabled) << c.what;
@@ -326,8 +329,9 @@ TEST_F(BookmarksMenu, CommandDAddsABookmarkOnlyWhileDownloadIsNotEnabled)
 
 TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
 {
-    const QByteArray bookmarks = "2\n" + rec("a") + rec("b");
-    writeBytes(bookmarksPath(), bookmarks);
+    const QByteArray before = "2\n" + rec("a") + rec("b");
+    const QByteArray during = "3\n" + rec("a") + rec("b") + rec("c");
+    writeBytes(bookmarksPath(), before);
     reload();
     BookmarkMenuClass *exportEntry = entry(QStringLiteral("Export Bookmarks..."));
     const std::weak_ptr<const bool> alive = exportEntry->lifetime();
@@ -335,20 +339,45 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
 
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(target, [&] {
+        // The file changes while the dialog is up, so the readings make the menu anew.
+        writeBytes(bookmarksPath(), during);
         for (int run = 0; run < 4; ++run)
             reload();
         EXPECT_FALSE(alive.expired()) << "the running entry lives on";
-        EXPECT_EQ(texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "a", "b" }))
+        EXPECT_EQ(
+            texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "a", "b", "c" }))
             << "and is no longer in the menu, whose entries are new";
         EXPECT_NE(entry(QStringLiteral("Export Bookmarks...")), exportEntry);
     });
     menus.choose(exportEntry);
-    EXPECT_EQ(fileBytes(target), bookmarks);
+    EXPECT_EQ(fileBytes(target), during) << "the file as it is once a place was chosen";
 
-    // Its command over, the next reading lets it go.
+    // Its command over, the next reading lets it go, even with nothing to make anew.
     EXPECT_FALSE(alive.expired());
     reload();
     EXPECT_TRUE(alive.expired());
+}
+
+TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
+{
+    writeBytes(bookmarksPath(), "1\n" + rec("Work"));
+    reload();
+    QWidget window;
+    QMenuBar *bar = menus.createMenuBar(&window);
+    QMenu *bookmarks = bar->actions().at(1)->menu();
+    emit bookmarks->aboutToShow();
+    const QList<QAction *> shown = bookmarks->actions();
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown.at(4)->text(), QStringLiteral("Work"));
+    EXPECT_FALSE(shown.at(4)->icon().isNull());
+
+    // The user takes more than two seconds to choose.
+    reload();
+    reload();
+    const int pairsBefore = app.SessionWindowIDManager;
+    shown.at(4)->trigger();
+    EXPECT_EQ(app.SessionWindowIDManager, pairsBefore + 1);
+    EXPECT_EQ(controller->bhost, QStringLiteral("host-Work"));
 }
 
 } // namespace
