@@ -7,7 +7,7 @@
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
-#include "platform/MenuModel.h"
+#include "platform/MenuItem.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
@@ -126,15 +126,9 @@ void VorrinWindow::Timer1_Action()
     get_bookmarks();
 }
 
-platform::MenuItem *VorrinWindow::BookmarksMenu()
-{
-    const App *app = App::instance();
-    return app && app->MenuBar ? app->MenuBar->find(QStringLiteral("BookmarksMenu")) : nullptr;
-}
-
 void VorrinWindow::get_bookmarks()
 {
-    platform::MenuItem *menu = BookmarksMenu();
+    platform::MenuItem *menu = App::BookmarksMenu();
     if (!menu)
         return;
     const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(BookmarksFile::path(prefs_BookmarksFile));

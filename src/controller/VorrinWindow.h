@@ -9,10 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-namespace platform {
-class MenuItem;
-}
-
 class AUC;
 class ConnectWin;
 class SessionWin;
@@ -81,8 +77,6 @@ public:
     void get_bookmarks();
     // "Export Bookmarks...": a copy of the bookmarks file where the user chooses.
     void ExportBookmarks();
-    // The menu bar's Bookmarks menu; nullptr while there is no menu bar.
-    static platform::MenuItem *BookmarksMenu();
 
 signals:
     // A connection pair was asked for.

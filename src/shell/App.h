@@ -4,10 +4,12 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace platform {
+class MenuItem;
 class MenuModel;
-}
+} // namespace platform
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -32,8 +34,6 @@ public:
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
-    // The menu bar, once start-up has built it; the controller finds the Bookmarks menu in it by name.
-    platform::MenuModel *MenuBar = nullptr;
 
     // The application's version data, as the build fixed it.
     static QString ShortVersion();
@@ -45,4 +45,12 @@ public:
 
     // Every exception that reaches the application object is left to the default handling.
     bool Event_UnhandledException(const QString &what);
+
+    // The menu bar, made with the application object, as the layers below the shell reach it.
+    platform::MenuModel *menuModel() const;
+    // The menu bar's Bookmarks menu, which the controller fills; nullptr when there is none.
+    static platform::MenuItem *BookmarksMenu();
+
+private:
+    std::unique_ptr<platform::MenuModel> m_menuBar;
 };

@@ -40,28 +40,21 @@ void putFile(const QString &path, const QByteArray &bytes)
 class BookmarkRoad : public PairFixture
 {
 protected:
-    platform::MenuModel menus;
-
     void SetUp() override
     {
         PairFixture::SetUp();
         ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
         TestCa::instance().trustInThisProcess();
-        auto bookmarks = std::make_unique<BookmarkMenuClass>();
-        bookmarks->Name = QStringLiteral("BookmarksMenu");
-        bookmarks->Text = QStringLiteral("Bookmarks");
-        menus.root().Append(std::move(bookmarks));
-        app.MenuBar = &menus;
     }
 
     // Chooses the bookmark in a freshly read menu; the pair's connect window is made as the timer would.
     SessionWin *choose(const QString &name)
     {
         controller->Timer1->fire();
-        platform::MenuItem *menu = menus.find(QStringLiteral("BookmarksMenu"));
+        platform::MenuItem *menu = App::BookmarksMenu();
         for (int i = 4; i < menu->Count(); ++i) {
             if (menu->Item(i)->Text == name) {
-                menus.choose(menu->Item(i));
+                app.menuModel()->choose(menu->Item(i));
                 SessionWin *session = controller->NewSession;
                 controller->NewConnectWindowTimer->fire();
                 return session;

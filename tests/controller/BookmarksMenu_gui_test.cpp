@@ -55,32 +55,15 @@ long residentKiB()
 class BookmarksMenu : public PairFixture
 {
 protected:
-    platform::MenuModel menus;
-    QStringList downloads;
-    bool downloadEnabled = false;
-
     void SetUp() override
     {
         PairFixture::SetUp();
         platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
-        // The Remote menu's Download shares Command-D with "Add Bookmark" and comes first in the bar.
-        platform::MenuItem *remote
-            = menus.root().Append(std::make_unique<platform::MenuItem>(QStringLiteral("ActionsMenu"), "Remote"));
-        remote->Append(
-            std::make_unique<platform::MenuItem>(QStringLiteral("RemoteDownload"), "Download", "Cmd+d", false));
-        menus.addMenuHandler(QStringLiteral("RemoteDownload"), [this] {
-            downloads.append(QStringLiteral("download"));
-            return false;
-        });
-        menus.setEnablingEvent([this] { menus.find(QStringLiteral("RemoteDownload"))->Enabled = downloadEnabled; });
-        auto bookmarks = std::make_unique<BookmarkMenuClass>();
-        bookmarks->Name = QStringLiteral("BookmarksMenu");
-        bookmarks->Text = QStringLiteral("Bookmarks");
-        menus.root().Append(std::move(bookmarks));
-        app.MenuBar = &menus;
     }
 
-    platform::MenuItem *menu() { return menus.find(QStringLiteral("BookmarksMenu")); }
+    // The application's menu bar, which holds the Bookmarks menu.
+    platform::MenuModel &menus() { return *app.menuModel(); }
+    platform::MenuItem *menu() { return App::BookmarksMenu(); }
 
     QStringList texts()
     {
@@ -177,7 +160,7 @@ TEST_F(BookmarksMenu, EveryReadingReplacesTheEntriesAndNothingPilesUp)
     reload();
     EXPECT_EQ(texts(), fixed);
     EXPECT_EQ(controller->mybookmarkcount, 2);
-    menus.runEnablingPass();
+    menus().runEnablingPass();
     EXPECT_TRUE(entry(QStringLiteral("Export Bookmarks..."))->Enabled);
 }
 
@@ -201,7 +184,7 @@ TEST_F(BookmarksMenu, EditAndExportAreEnabledOnlyWhileTheLastReadingFoundBookmar
         else
             writeBytes(bookmarksPath(), c.file);
         reload();
-        menus.runEnablingPass();
+        menus().runEnablingPass();
         ASSERT_GE(menu()->Count(), 4) << c.what << ": the commands are there from the first reading";
         EXPECT_EQ(entry(QStringLiteral("Edit Bookmarks"))->Enabled, c.enabled) << c.what;
         EXPECT_EQ(entry(QStringLiteral("Export Bookmarks..."))->Enabled, c.enabled) << c.what;
@@ -243,7 +226,7 @@ TEST_F(BookmarksMenu, ABookmarkHandsOverItsOwnValuesWhateverTheyHold)
         bookmarksPath(), "2\n" + rec("odd", "a#$#b", "#$#p#$#w", "SFTP") + rec("Edit Bookmarks", "u2", "", "FTP"));
     reload();
     const int pairsBefore = app.SessionWindowIDManager;
-    menus.choose(entry(QStringLiteral("odd")));
+    menus().choose(entry(QStringLiteral("odd")));
     EXPECT_EQ(app.SessionWindowIDManager, pairsBefore + 1) << "a connection pair is asked for";
     EXPECT_EQ(controller->bhost, QStringLiteral("host-odd"));
     EXPECT_EQ(controller->busername, QStringLiteral("a#$#b"));
@@ -268,7 +251,7 @@ TEST_F(BookmarksMenu, ABookmarkHandsOverItsOwnValuesWhateverTheyHold)
             named = dynamic_cast<BookmarkMenuClass *>(menu()->Item(i));
     }
     ASSERT_NE(named, nullptr);
-    menus.choose(named);
+    menus().choose(named);
     EXPECT_EQ(app.SessionWindowIDManager, pairsBefore + 2);
     EXPECT_EQ(controller->busername, QStringLiteral("u2"));
     EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), nullptr);
@@ -278,7 +261,7 @@ TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
 {
     writeBytes(bookmarksPath(), "1\n" + rec("a"));
     reload();
-    menus.choose(entry(QStringLiteral("Edit Bookmarks")));
+    menus().choose(entry(QStringLiteral("Edit Bookmarks")));
     editbookmarks *editor = platform::WindowList::instance().find<editbookmarks>();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
@@ -287,14 +270,14 @@ TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
     // Open already: the same editor with its own rows, not a fresh reading.
     writeBytes(bookmarksPath(), "2\n" + rec("a") + rec("b"));
     reload();
-    menus.choose(entry(QStringLiteral("Edit Bookmarks")));
+    menus().choose(entry(QStringLiteral("Edit Bookmarks")));
     EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), editor);
     EXPECT_EQ(editor->model()->rowCount(), 1);
     EXPECT_EQ(platform::WindowList::instance().frontMost(), editor);
 
     // "Add Bookmark" twice: two rows "Untitled", the counter raised by two.
-    menus.choose(entry(QStringLiteral("Add Bookmark")));
-    menus.choose(entry(QStringLiteral("Add Bookmark")));
+    menus().choose(entry(QStringLiteral("Add Bookmark")));
+    menus().choose(entry(QStringLiteral("Add Bookmark")));
     EXPECT_EQ(editor->model()->rowCount(), 3);
     EXPECT_EQ(editor->mybookmarkcount, 3);
     EXPECT_EQ(editor->model()->index(2, 0).data().toString(), QStringLiteral("Untitled"));
@@ -303,15 +286,32 @@ TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
 
 TEST_F(BookmarksMenu, CommandDAddsABookmarkOnlyWhileDownloadIsNotEnabled)
 {
-    reload();
+    // The Remote menu's Download shares Command-D with "Add Bookmark" and comes first in the bar.
+    platform::MenuModel bar;
+    platform::MenuItem *remote
+        = bar.root().Append(std::make_unique<platform::MenuItem>(QStringLiteral("ActionsMenu"), "Remote"));
+    remote->Append(std::make_unique<platform::MenuItem>(QStringLiteral("RemoteDownload"), "Download", "Cmd+d", false));
+    QStringList downloads;
+    bool downloadEnabled = false;
+    bar.addMenuHandler(QStringLiteral("RemoteDownload"), [&] {
+        downloads.append(QStringLiteral("download"));
+        return false;
+    });
+    bar.setEnablingEvent([&] { bar.find(QStringLiteral("RemoteDownload"))->Enabled = downloadEnabled; });
+    platform::MenuItem *bookmarks
+        = bar.root().Append(std::make_unique<platform::MenuItem>(QStringLiteral("BookmarksMenu"), "Bookmarks"));
+    int count = 0;
+    BookmarksMenuBuilder builder({ [&] { return count; }, [] {} });
+    builder.build(*bookmarks, {});
+
     const QKeyEvent commandD(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
     downloadEnabled = true;
-    EXPECT_TRUE(menus.dispatchKey(commandD));
+    EXPECT_TRUE(bar.dispatchKey(commandD));
     EXPECT_EQ(downloads, QStringList { "download" });
     EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), nullptr);
 
     downloadEnabled = false;
-    EXPECT_TRUE(menus.dispatchKey(commandD));
+    EXPECT_TRUE(bar.dispatchKey(commandD));
     EXPECT_EQ(downloads.size(), 1);
     editbookmarks *editor = platform::WindowList::instance().find<editbookmarks>();
     ASSERT_NE(editor, nullptr);
@@ -320,10 +320,9 @@ TEST_F(BookmarksMenu, CommandDAddsABookmarkOnlyWhileDownloadIsNotEnabled)
     // Command-E edits the bookmarks once there are some.
     const QKeyEvent commandE(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
     editor->close();
-    EXPECT_FALSE(menus.dispatchKey(commandE)) << "no bookmarks yet";
-    writeBytes(bookmarksPath(), "1\n" + rec("a"));
-    reload();
-    EXPECT_TRUE(menus.dispatchKey(commandE));
+    EXPECT_FALSE(bar.dispatchKey(commandE)) << "no bookmarks yet";
+    count = 1;
+    EXPECT_TRUE(bar.dispatchKey(commandE));
     EXPECT_NE(platform::WindowList::instance().find<editbookmarks>(), nullptr);
 }
 
@@ -349,7 +348,7 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
             << "and is no longer in the menu, whose entries are new";
         EXPECT_NE(entry(QStringLiteral("Export Bookmarks...")), exportEntry);
     });
-    menus.choose(exportEntry);
+    menus().choose(exportEntry);
     EXPECT_EQ(fileBytes(target), during) << "the file as it is once a place was chosen";
 
     // Its command over, the next reading lets it go, even with nothing to make anew.
@@ -363,8 +362,13 @@ TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
     writeBytes(bookmarksPath(), "1\n" + rec("Work"));
     reload();
     QWidget window;
-    QMenuBar *bar = menus.createMenuBar(&window);
-    QMenu *bookmarks = bar->actions().at(1)->menu();
+    QMenuBar *bar = menus().createMenuBar(&window);
+    QMenu *bookmarks = nullptr;
+    for (QAction *title : bar->actions()) {
+        if (title->text() == QStringLiteral("Bookmarks"))
+            bookmarks = title->menu();
+    }
+    ASSERT_NE(bookmarks, nullptr);
     emit bookmarks->aboutToShow();
     const QList<QAction *> shown = bookmarks->actions();
     ASSERT_EQ(shown.size(), 5);
