@@ -9,7 +9,7 @@
 
 // The Bookmarks menu and its entries: the commands "Add Bookmark", "Edit Bookmarks" and "Export
 // Bookmarks...", and one entry per bookmark, which opens a connection with the bookmark's details. The
-// entries enable themselves and run their own commands; the controller makes them at every reading of
+// entries enable themselves and run their own commands; the controller makes them from its readings of
 // the bookmarks file.
 class BookmarkMenuClass : public platform::MenuItem
 {

@@ -196,16 +196,20 @@ TEST_F(BookmarksMenu, EditAndExportAreEnabledOnlyWhileTheLastReadingFoundBookmar
 
 TEST_F(BookmarksMenu, AnAbsurdCountNeitherFreezesNorGrowsMemory)
 {
-    writeBytes(bookmarksPath(), "2000000000\n" + rec("only"));
+    // Two files in turn, so that every reading makes the menu anew.
+    const QByteArray files[] = { "2000000000\n" + rec("only"), "2000000000\n" + rec("other") };
+    writeBytes(bookmarksPath(), files[1]);
     reload();
     const long before = residentKiB();
     QElapsedTimer clock;
     clock.start();
-    for (int run = 0; run < 200; ++run)
+    for (int run = 0; run < 200; ++run) {
+        writeBytes(bookmarksPath(), files[run % 2]);
         reload();
+    }
     EXPECT_LT(clock.elapsed(), 5000) << "200 readings";
     EXPECT_LT(residentKiB() - before, 4096) << "KiB grown over 200 readings";
-    EXPECT_EQ(texts().size(), 5);
+    EXPECT_EQ(texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "other" }));
     EXPECT_EQ(controller->mybookmarkcount, 2000000000);
 
     // A file that really holds more bookmarks than a menu can show gives the first ones only.
