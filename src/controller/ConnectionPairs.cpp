@@ -48,6 +48,24 @@ void openBookmark(const ConnectionDetails &details)
     controller->new_connectwin_sessionwin();
 }
 
+bool createFolder(int sessionId, const QString &name)
+{
+    SessionWin *target = session(sessionId);
+    if (!target)
+        return false;
+    target->remote_NewFolderCreate(name);
+    return true;
+}
+
+bool renameItem(int sessionId, const QString &from, const QString &to)
+{
+    SessionWin *target = session(sessionId);
+    if (!target)
+        return false;
+    target->renameItem(from, to);
+    return true;
+}
+
 std::optional<ConnectionDetails> takeHandOver()
 {
     // The open controller only: a connect window never makes one.

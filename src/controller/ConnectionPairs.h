@@ -2,6 +2,7 @@
 
 #include "connect/ConnectionDetails.h"
 
+#include <QString>
 #include <optional>
 
 class ConnectWin;
@@ -25,6 +26,11 @@ bool showConnectWindow(int id);
 // A bookmark's connection for the next connect window, which fills itself from it and connects at once;
 // then a new connection pair. Nothing without an open controller.
 void openBookmark(const ConnectionDetails &details);
+
+// What a new-folder or rename sheet asks of the session window that opened it, found by its identifier;
+// false when that window is gone (then nothing is asked).
+bool createFolder(int sessionId, const QString &name);
+bool renameItem(int sessionId, const QString &from, const QString &to);
 
 // What a bookmark or a link file left for the next connect window, taken once: the controller forgets
 // it, so the window after this one waits for the user. Nothing when no hand-over is waiting.
