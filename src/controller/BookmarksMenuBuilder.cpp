@@ -22,15 +22,26 @@ BookmarksMenuBuilder::BookmarksMenuBuilder(BookmarkMenuClass::Controller control
 
 BookmarksMenuBuilder::~BookmarksMenuBuilder() = default;
 
+bool BookmarksMenuBuilder::isMine(const platform::MenuItem &entry) const
+{
+    const std::weak_ptr<const bool> lifetime = entry.lifetime();
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const std::weak_ptr<const bool> &mine) {
+        return !mine.owner_before(lifetime) && !lifetime.owner_before(mine);
+    });
+}
+
 bool BookmarksMenuBuilder::isBuilt(const platform::MenuItem &menu, const QList<BookmarkRecord> &bookmarks) const
 {
-    if (m_entries.empty() || bookmarks != m_bookmarks || std::size_t(menu.Count()) != m_entries.size())
+    if (m_entries.empty() || bookmarks != m_bookmarks)
         return false;
+    std::size_t found = 0;
     for (int i = 0; i < menu.Count(); ++i) {
-        if (menu.Item(i) != m_entries[std::size_t(i)])
-            return false;
+        const std::weak_ptr<const bool> lifetime = menu.Item(i)->lifetime();
+        if (found < m_entries.size() && !m_entries[found].owner_before(lifetime)
+            && !lifetime.owner_before(m_entries[found]))
+            ++found;
     }
-    return true;
+    return found == m_entries.size();
 }
 
 void BookmarksMenuBuilder::build(platform::MenuItem &menu, const QList<BookmarkRecord> &all)
@@ -39,26 +50,30 @@ void BookmarksMenuBuilder::build(platform::MenuItem &menu, const QList<BookmarkR
     const QList<BookmarkRecord> bookmarks = all.mid(0, MaxBookmarkEntries);
     if (isBuilt(menu, bookmarks))
         return;
-    while (menu.Count() > 0) {
-        std::unique_ptr<platform::MenuItem> item = menu.Take(menu.Count() - 1);
+    for (int i = menu.Count() - 1; i >= 0; --i) {
+        if (!isMine(*menu.Item(i)))
+            continue;
+        std::unique_ptr<platform::MenuItem> item = menu.Take(i);
         if (isRunning(*item))
             m_running.push_back(std::move(item));
     }
 
-    menu.Append(
+    std::vector<std::unique_ptr<platform::MenuItem>> entries;
+    entries.push_back(
         std::make_unique<BookmarkMenuClass>(BookmarkMenuClass::AddBookmark, QStringLiteral("Cmd+D"), m_controller));
-    menu.Append(
+    entries.push_back(
         std::make_unique<BookmarkMenuClass>(BookmarkMenuClass::EditBookmarks, QStringLiteral("Cmd+E"), m_controller));
-    menu.Append(std::make_unique<BookmarkMenuClass>(BookmarkMenuClass::ExportBookmarks, QString(), m_controller));
-    menu.Append(std::make_unique<platform::MenuItem>(QString(), QStringLiteral("-")));
-
+    entries.push_back(std::make_unique<BookmarkMenuClass>(BookmarkMenuClass::ExportBookmarks, QString(), m_controller));
+    entries.push_back(std::make_unique<platform::MenuItem>(QString(), QStringLiteral("-")));
     for (const BookmarkRecord &bookmark : bookmarks) {
         auto entry = std::make_unique<BookmarkMenuClass>(bookmark.name, bookmark.details, m_controller);
         entry->Icon = QIcon(AppImages::BookmarkIconTiny());
-        menu.Append(std::move(entry));
+        entries.push_back(std::move(entry));
     }
     m_bookmarks = bookmarks;
     m_entries.clear();
-    for (int i = 0; i < menu.Count(); ++i)
-        m_entries.push_back(menu.Item(i));
+    for (std::unique_ptr<platform::MenuItem> &entry : entries) {
+        m_entries.push_back(entry->lifetime());
+        menu.Append(std::move(entry));
+    }
 }

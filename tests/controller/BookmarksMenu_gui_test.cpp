@@ -162,6 +162,13 @@ TEST_F(BookmarksMenu, EveryReadingReplacesTheEntriesAndNothingPilesUp)
     EXPECT_EQ(controller->mybookmarkcount, 2);
     menus().runEnablingPass();
     EXPECT_TRUE(entry(QStringLiteral("Export Bookmarks..."))->Enabled);
+
+    // An entry put in the menu by someone else is theirs: it stays, and the readings go on around it.
+    menu()->Append(std::make_unique<platform::MenuItem>(QStringLiteral("Other"), QStringLiteral("Other")));
+    writeBytes(bookmarksPath(), "1\n" + rec("z"));
+    reload();
+    reload();
+    EXPECT_EQ(texts(), QStringList { "Other" } + fixed + QStringList { "z" });
 }
 
 TEST_F(BookmarksMenu, EditAndExportAreEnabledOnlyWhileTheLastReadingFoundBookmarks)
