@@ -20,6 +20,8 @@ public:
         Security security = Security::Plain;
         // A certificate signed by an authority the test process does not trust.
         bool untrustedCert = false;
+        QString user = QStringLiteral("tester");
+        QString password = QStringLiteral("pass word 1");
     };
 
     bool start(const Options &options);
