@@ -8,6 +8,8 @@
 #include "platform/LineReader.h"
 #include "platform/TextFileWriter.h"
 
+#include <QFile>
+
 namespace {
 
 QStringList lines(const BookmarkRecord &record)
@@ -40,8 +42,11 @@ BookmarksFile::Bookmarks BookmarksFile::read(const QString &path)
 {
     Bookmarks bookmarks;
     platform::LineReader reader(path);
-    if (!reader.isOpen())
+    if (!reader.isOpen()) {
+        bookmarks.reading = QFile::exists(path) ? Reading::Unreadable : Reading::Missing;
         return bookmarks;
+    }
+    bookmarks.reading = Reading::Read;
     bookmarks.count = platform::leadingNumber(reader.readLine());
     for (const QStringList &lines : reader.readRecords(bookmarks.count, LinesPerRecord))
         bookmarks.records.append(record(lines));
@@ -59,6 +64,17 @@ bool BookmarksFile::write(const QString &path, int count, const QList<BookmarkRe
             writer.writeLine(line);
     }
     return commit(writer);
+}
+
+QList<BookmarkRecord> BookmarksFile::addedSince(const QList<BookmarkRecord> &known, const QList<BookmarkRecord> &now)
+{
+    QList<BookmarkRecord> unmatched = known;
+    QList<BookmarkRecord> added;
+    for (const BookmarkRecord &record : now) {
+        if (!unmatched.removeOne(record))
+            added.append(record);
+    }
+    return added;
 }
 
 BookmarksFile::Reading BookmarksFile::readText(const QString &path, Text &text)

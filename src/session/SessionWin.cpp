@@ -55,13 +55,10 @@ bool stripMode()
     return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
 }
 
-// The kit closes the connection with this number when the server's replies broke its reader's limits
-// (EPROTO): no FTP server sends such replies, and the user is told so.
-constexpr int InvalidRepliesError = 71;
-
 QString connectionLostText(int number)
 {
-    if (number == InvalidRepliesError)
+    // No FTP server sends replies beyond the reader's limits: the user is told what the number means.
+    if (number == ftpkit::FTPSocket::InvalidReplies)
         return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }

@@ -4,6 +4,12 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+namespace platform {
+class MenuItem;
+class MenuModel;
+} // namespace platform
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -39,4 +45,12 @@ public:
 
     // Every exception that reaches the application object is left to the default handling.
     bool Event_UnhandledException(const QString &what);
+
+    // The menu bar, made with the application object, as the layers below the shell reach it.
+    platform::MenuModel *menuModel() const;
+    // The menu bar's Bookmarks menu, which the controller fills; nullptr when there is none.
+    static platform::MenuItem *BookmarksMenu();
+
+private:
+    std::unique_ptr<platform::MenuModel> m_menuBar;
 };

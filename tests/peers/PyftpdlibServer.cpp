@@ -46,8 +46,8 @@ PeerAccount PyftpdlibServer::account() const
 {
     PeerAccount account;
     account.port = m_process.port();
-    account.user = QStringLiteral("tester");
-    account.password = QStringLiteral("pass word 1");
+    account.user = m_options.user;
+    account.password = m_options.password;
     account.secure = m_options.security != Security::Plain;
     account.remoteFolder = QStringLiteral("/");
     account.localFolder = m_dir.filePath(QStringLiteral("home"));
