@@ -16,6 +16,10 @@ bool PyftpdlibServer::start(const Options &options)
     QStringList common = { QStringLiteral(TQ_PEERS_DIR "/pyftpd_server.py"), QStringLiteral("--home"), home,
         QStringLiteral("--user"), account().user, QStringLiteral("--password"), account().password,
         QStringLiteral("--record"), m_dir.filePath(QStringLiteral("commands.txt")) };
+    for (const QString &rule : options.refuse)
+        common << QStringLiteral("--refuse") << rule;
+    if (options.throttle > 0)
+        common << QStringLiteral("--throttle") << QString::number(options.throttle);
     if (options.security != Security::Plain) {
         const TestCa &ca = TestCa::instance();
         if (!ca.isValid()) {
