@@ -21,6 +21,7 @@
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
 #include "session/RemoveCommand.h"
+#include "session/RestoreCommand.h"
 #include "session/SaveConnection.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
@@ -412,11 +413,12 @@ void SessionWin::mySocket_OperationCompleted()
 void SessionWin::mySocket_AbortSuccess()
 {
     // The user stopped it: what did not run is no news.
+    UploadisRestoration = false;
     m_reportedQueue.reset();
     CloseProgress();
 }
 
-void SessionWin::mySocket_QueueCompleted()
+void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
 {
     mySocket->ListFiles(myPath, false);
     if (m_reportedQueue) {
@@ -425,9 +427,7 @@ void SessionWin::mySocket_QueueCompleted()
     }
     if (UploadisRestoration) {
         UploadisRestoration = false;
-        platform::MessageBox box;
-        box.message = QStringLiteral("The item '") + RestoreName + QStringLiteral(" has been successfully restored!");
-        platform::Dialogs::instance().showMessage(box);
+        platform::Dialogs::instance().showMessage(RestoreCommand::outcome(RestoreName, queue));
     }
     SetLocalProgressComplete();
 }
@@ -654,6 +654,8 @@ void SessionWin::mToolbar_Action(QAction *item)
         remote_RemoveItemConfirm();
     else if (is(QLatin1String("toolbar_refresh")))
         remote_RefreshList();
+    else if (is(QLatin1String("toolbar_restore")))
+        remote_RestoreItem();
     else if (is(QLatin1String("toolbar_root")))
         remote_GoRoot();
 }
@@ -740,7 +742,22 @@ void SessionWin::tellProblems(const QStringList &problems, const QString &headli
     platform::Dialogs::instance().showMessage(box);
 }
 
-// ---- backups ----
+// ---- backups and restore ----
+
+void SessionWin::remote_RestoreItem()
+{
+    RestoreCommand::openWindow(*this);
+}
+
+void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
+{
+    RestoreCommand::upload(*this, copyLocation, itemName, chosenIn);
+}
+
+void SessionWin::RemoveAllRestorableItems()
+{
+    RestoreCommand::removeAll(*this);
+}
 
 void SessionWin::read_BackupsDefinition()
 {

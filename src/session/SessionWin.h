@@ -62,6 +62,7 @@ public:
     QString FTPConnectionDetails_InitialPath;
     int MyNewFolderWindowID = 0;
     int MyRenameWindowID = 0;
+    int MyRestoreItemWindowID = 0;
     // Where the file manager's copy of the drag marker lies after the last drop on a folder.
     QString PathFile;
 
@@ -109,7 +110,7 @@ public:
     void mySocket_ProtocolError(const ftpkit::FTPResponse &reply);
     void mySocket_OperationCompleted();
     void mySocket_AbortSuccess();
-    void mySocket_QueueCompleted();
+    void mySocket_QueueCompleted(const ftpkit::FTPQueue &queue);
     void mySocket_FileComplete(bool upload);
     void mySocket_DirectoryComplete(bool upload);
     void mySocket_DeleteSuccess();
@@ -195,6 +196,13 @@ public:
     bool FileList_CellClick(int row, int column, int x, int y);
     void delete_temp_Action();
     void delete_temp_file();
+
+    // Restore: opens the restore window on the folder shown; the version chosen there comes back to
+    // remote_RestoreUploader with the folder it was chosen in, and is uploaded there under the item's name.
+    void remote_RestoreItem();
+    void remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn);
+    // After the question, deletes every backup copy and record.
+    void RemoveAllRestorableItems();
 
     // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
     // their order) and the list read again.
