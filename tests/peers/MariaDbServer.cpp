@@ -1,5 +1,6 @@
 #include "MariaDbServer.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,14 +27,23 @@ bool MariaDbServer::fail(const QString &text)
     return false;
 }
 
+// Temporary tables are named after the server's process; in the shared /tmp two servers of parallel
+// tests took each other's.
+QString MariaDbServer::scratch() const
+{
+    return m_dir.filePath(QStringLiteral("tmp"));
+}
+
 bool MariaDbServer::installDataFolder()
 {
+    if (!QDir().mkpath(scratch()))
+        return fail(QStringLiteral("cannot make MariaDB's temporary folder"));
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral("mariadb-install-db"),
         QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath("data"),
             QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
-            QStringLiteral("--skip-name-resolve") }
+            QStringLiteral("--skip-name-resolve"), QStringLiteral("--tmpdir=") + scratch() }
             + runAsSelf());
     if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db failed: %1 %2")

@@ -48,6 +48,7 @@ public:
     QSqlDatabase adminConnection(const QString &name) const;
 
 private:
+    QString scratch() const;
     bool installDataFolder();
     bool fail(const QString &text);
 
