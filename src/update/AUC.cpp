@@ -129,6 +129,11 @@ void AUC::Event_Error(const QString &message)
 // Nothing but the body of a 200 answer is ever written into the archive.
 bool AUC::replyIsArchive()
 {
+    if (m_reply->error() == QNetworkReply::InsecureRedirectError) {
+        Event_Error(QStringLiteral("The update server sends the download on to an address that is not secure "
+                                   "(https), so it is not downloaded."));
+        return false;
+    }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() == 200)
         return true;

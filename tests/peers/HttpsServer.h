@@ -8,7 +8,8 @@
 
 // A small HTTPS server (tests/peers/https_server.py, run by Debian's /usr/bin/python3) with a
 // certificate from the test CA. It serves the files of its folder by route: "files" whole, "slow" in
-// small pieces, "truncated" announcing more than it sends; "status/404" answers that status. Its
+// small pieces, "truncated" announcing more than it sends, "moved" sends a redirect to plain http;
+// "status/404" answers that status. Its
 // events tell whether a client closed the connection before the end.
 class HttpsServer
 {

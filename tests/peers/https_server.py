@@ -8,6 +8,7 @@ Serves the files of FOLDER on 127.0.0.1:PORT by route:
   /slow/NAME       200 with the whole length announced, the body in small pieces with pauses
   /truncated/NAME  200 announcing more bytes than it sends, then the connection is closed
   /status/CODE     that status with a small HTML page
+  /moved/NAME      302 to the same file over plain http
 Each request and its end are appended to EVENTS, one line each: "GET /slow/x", then "sent /slow/x",
 "closed /slow/x" (the client went away before the end) or "cut /truncated/x".
 """
@@ -66,6 +67,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             page = b"<html><body><h1>%s</h1></body></html>" % name.encode()
             self.send_head(int(name), len(page), "text/html")
             self.wfile.write(page)
+            return
+        if route == "moved":
+            self.send_response(302)
+            self.send_header("Location", "http://127.0.0.1:%d/files/%s" % (port, name))
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
             return
         path = os.path.join(folder, os.path.basename(name))
         if not os.path.isfile(path):

@@ -278,6 +278,7 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
         { "a download cut short", server.url("truncated", "good.zip"), Download },
         { "a certificate nobody vouches for", stranger.url("files", "good.zip"), Download },
         { "plain http", QUrl(good_url.toString().replace("https:", "http:")), Download },
+        { "a redirect to plain http", server.url("moved", "good.zip"), Download },
         { "an address with a password", withPassword, Download },
         { "an archive without the bundle", server.url("files", "no-bundle.zip"), Unpack },
         { "a ../ entry", server.url("files", "up.zip"), Unpack },
