@@ -162,15 +162,15 @@ void AUC::replyFinished()
         return;
     if (!replyIsArchive())
         return;
-    if (m_reply->error() != QNetworkReply::NoError) {
-        switch (m_reply->error()) {
-        case QNetworkReply::RemoteHostClosedError:
-            return Event_Error(QStringLiteral("The download of the update was cut short."));
-        case QNetworkReply::OperationCanceledError:
-            return Event_Error(QStringLiteral("The update server stopped sending the update."));
-        default:
-            return Event_Error(QStringLiteral("The update could not be downloaded: %1").arg(m_reply->errorString()));
-        }
+    switch (m_reply->error()) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        return Event_Error(QStringLiteral("The download of the update was cut short."));
+    case QNetworkReply::OperationCanceledError:
+        return Event_Error(QStringLiteral("The update server stopped sending the update."));
+    default:
+        return Event_Error(QStringLiteral("The update could not be downloaded: %1").arg(m_reply->errorString()));
     }
     if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return Event_Error(QStringLiteral("The update server sent no answer."));
@@ -212,22 +212,30 @@ void AUC::installFailed(const QString &reason)
 void AUC::install()
 {
     zipstatus = Installing;
+    // The staging folder and the archive are gone before the user is told.
+    const QString reason = replaceBundle();
+    if (!reason.isEmpty())
+        return installFailed(reason);
+    emit installed();
+}
+
+QString AUC::replaceBundle()
+{
     const QString archive = archivePath();
     // The archive has served once it is unpacked, or refused.
-    auto removeArchive = qScopeGuard([&] { QFile::remove(archive); });
+    const auto removeArchive = qScopeGuard([&] { QFile::remove(archive); });
 
     QString whyNot;
     const std::optional<InstalledBundle> bundle = InstalledBundle::of(executableFile(), &whyNot);
     if (!bundle)
-        return installFailed(whyNot);
+        return whyNot;
     // Beside the bundle, so that each step below is a rename within one file system.
     QTemporaryDir staging(bundle->folder + QStringLiteral("/.") + bundle->name + QStringLiteral(".app-update-XXXXXX"));
     if (!staging.isValid())
-        return installFailed(QStringLiteral("The folder %1 cannot be written to.").arg(bundle->folder));
+        return QStringLiteral("The folder %1 cannot be written to.").arg(bundle->folder);
     const QString refused = UpdateArchive::unpack(archive, staging.path(), bundle->name, m_limits);
     if (!refused.isEmpty())
-        return installFailed(refused);
-    removeArchive.dismiss();
+        return refused;
     QFile::remove(archive);
 
     emit aboutToInstall();
@@ -236,14 +244,14 @@ void AUC::install()
     const QString previous = staging.filePath(QStringLiteral("previous.app"));
     QDir folder;
     if (!folder.rename(current, previous))
-        return installFailed(QStringLiteral("%1 cannot be moved aside.").arg(current));
+        return QStringLiteral("%1 cannot be moved aside.").arg(current);
     // Each way back puts the old bundle in place again; should that fail too, the staging folder is
     // kept, for it then holds the only copy.
     const auto putBack = [&](const QString &reason) {
         if (folder.rename(previous, current))
-            return installFailed(reason);
+            return reason;
         staging.setAutoRemove(false);
-        installFailed(reason + QStringLiteral(" The previous version is kept in %1.").arg(previous));
+        return reason + QStringLiteral(" The previous version is kept in %1.").arg(previous);
     };
     if (!folder.rename(staged, current))
         return putBack(QStringLiteral("The new version cannot be moved to %1.").arg(bundle->folder));
@@ -252,6 +260,6 @@ void AUC::install()
         folder.rename(current, staged);
         return putBack(QStringLiteral("The new version cannot be started."));
     }
-    staging.remove();
-    emit installed();
+    // The staging folder goes with the previous bundle in it.
+    return {};
 }

@@ -69,6 +69,8 @@ private:
     void Event_DownloadComplete();
     void Event_Error(const QString &message);
     void install();
+    // Unpacks, checks, swaps and starts; why not, empty once the new version runs.
+    QString replaceBundle();
 
     void replyReadable();
     void replyFinished();
