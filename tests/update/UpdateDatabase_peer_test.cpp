@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -124,6 +125,27 @@ TEST_F(UpdateDatabasePeer, AStalledServerIsGivenUpWhileTheWindowsKeepAnswering)
         lock.exec(QStringLiteral("UNLOCK TABLES"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+}
+
+// A server that takes the connection and never greets: the 5-second connect time-out ends the wait.
+TEST(UpdateDatabaseSilent, AServerThatNeverGreetsIsGivenUp)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    UpdateServer aim = UpdateServer::builtIn();
+    aim.host = QStringLiteral("127.0.0.1");
+    aim.port = silent.serverPort();
+    UpdateDatabase database(aim);
+    database.setReadTimeout(2);
+    QSignalSpy spy(&database, &UpdateDatabase::tableRead);
+    QElapsedTimer clock;
+    clock.start();
+    database.read();
+    ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, 30000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    const UpdateTable table = spy.first().first().value<UpdateTable>();
+    EXPECT_FALSE(table.read);
+    EXPECT_FALSE(table.reason.isEmpty());
 }
 
 } // namespace
