@@ -4,6 +4,8 @@
 #include "platform/QuitSignals.h"
 #include "shell/Startup.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     ftpkit::tuneHeapForTransfers();
@@ -16,6 +18,8 @@ int main(int argc, char **argv)
     // One instance per user: a second launch hands its documents to the running one and ends, so two
     // instances never write the same settings file.
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
+    if (!handOver.errorText().isEmpty())
+        std::fprintf(stderr, "Tarvel Quenby: %s\n", qPrintable(handOver.errorText()));
     if (handOver.sendToRunning(application.arguments().mid(1)))
         return 0;
     handOver.listen();

@@ -1,12 +1,10 @@
 #include "connect/ConnectWin.h"
 
-#include "connect/BookmarkSplit.h"
-#include "controller/SettingsFile.h"
-#include "controller/VorrinWindow.h"
-#include "platform/ColonPath.h"
+#include "connect/BookmarksFile.h"
+#include "controller/ConnectionPairs.h"
+#include "controller/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
-#include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/AppImages.h"
@@ -14,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +21,6 @@
 namespace {
 
 constexpr int MaxPort = 65535;
-const QString SecureType = QStringLiteral("SFTP");
 
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
@@ -73,7 +69,7 @@ ConnectWin::ConnectWin()
     CancelButton->setFont(platform::Fonts::system(13));
     CancelButton->setGeometry(164, 220, 75, 20);
     connectiontype = new QComboBox(this);
-    connectiontype->addItems({ QStringLiteral("FTP"), SecureType });
+    connectiontype->addItems({ ConnectionType::Plain, ConnectionType::Secure });
     connectiontype->setFont(platform::Fonts::system());
     connectiontype->setGeometry(132, 116, 93, 20);
     label(this, QStringLiteral("Type:"), QRect(65, 115, 55, 22));
@@ -102,36 +98,29 @@ ConnectWin::ConnectWin()
 
 void ConnectWin::Event_Open()
 {
-    VorrinWindow *controller = VorrinWindow::instance();
-    if (controller->imabookmark) {
-        fill({ controller->bhost, controller->busername, controller->bpassword, controller->bport,
-            controller->binitialpath, controller->bFTP });
-        // A disabled Connect (no host, or no usable port) does not press: the user sees the window.
-        ConnectButton->click();
-    } else if (!controller->tempconnectionhost.isEmpty() && !controller->tempconnectiontype.isEmpty()) {
-        fill({ controller->tempconnectionhost, controller->tempconnectionusername, controller->tempconnectionpasswrd,
-            controller->tempconnectionport, controller->tempconnectioninitialpath, controller->tempconnectiontype });
+    if (const std::optional<ConnectionDetails> handOver = ConnectionPairs::takeHandOver()) {
+        fill(*handOver);
+        // A disabled Connect (no host, or no usable port) does not press: the user sees the window. Nor is
+        // Connect pressed for a type that is neither "FTP" nor "SFTP": the user sees the window and picks one.
+        if (ConnectionType::read(handOver->type) != ConnectionType::Reading::Unknown)
+            ConnectButton->click();
+    } else if (const ConnectionDetails last = Settings::lastConnection();
+               !last.host.isEmpty() && !last.type.isEmpty()) {
+        fill(last);
     }
-    controller->imabookmark = false;
     if (!m_begun)
         show();
     ServerField->setFocus();
 }
 
-void ConnectWin::fill(const Details &details)
+void ConnectWin::fill(const ConnectionDetails &details)
 {
     ServerField->setText(details.host);
-    UserField->setText(details.user);
+    UserField->setText(details.username);
     PassField->setText(details.password);
     PortField->setText(details.port);
-    PathField->setText(details.path);
-    connectiontype->setCurrentIndex(details.type == SecureType ? 1 : 0);
-}
-
-SessionWin *ConnectWin::pairedSession() const
-{
-    return platform::WindowList::instance().find<SessionWin>(
-        [this](SessionWin *s) { return s->MyWindowID == MySessionWindowID; });
+    PathField->setText(details.initialPath);
+    connectiontype->setCurrentIndex(ConnectionType::read(details.type) == ConnectionType::Reading::Secure ? 1 : 0);
 }
 
 int ConnectWin::port() const
@@ -141,14 +130,15 @@ int ConnectWin::port() const
 
 void ConnectWin::EnableConnect()
 {
-    // A port past 65535 would wrap to another port and take the credentials there.
+    // A port past 65535 would wrap to another port and take the credentials there. Blanks alone name no
+    // host: the session drops the blanks around a name.
     const int p = port();
-    ConnectButton->setEnabled(!ServerField->text().isEmpty() && p > 0 && p <= MaxPort);
+    ConnectButton->setEnabled(!ServerField->text().trimmed().isEmpty() && p > 0 && p <= MaxPort);
 }
 
 void ConnectWin::connectiontype_Change()
 {
-    sslconnection = connectiontype->currentText() == SecureType;
+    sslconnection = ConnectionType::read(connectiontype->currentText()) == ConnectionType::Reading::Secure;
 }
 
 void ConnectWin::ConnectButton_Action()
@@ -159,22 +149,22 @@ void ConnectWin::ConnectButton_Action()
     BeginFTPConnection();
 }
 
+ConnectionDetails ConnectWin::details() const
+{
+    return { ServerField->text(), UserField->text(), PassField->text(), PortField->text(),
+        connectiontype->currentText(), PathField->text() };
+}
+
 void ConnectWin::save_recent_ftp()
 {
-    VorrinWindow *controller = VorrinWindow::instance();
-    controller->tempconnectionhost = ServerField->text();
-    controller->tempconnectionusername = UserField->text();
-    controller->tempconnectionpasswrd = PassField->text();
-    controller->tempconnectionport = PortField->text();
-    controller->tempconnectiontype = connectiontype->currentText();
-    controller->tempconnectioninitialpath = PathField->text();
+    Settings::rememberLastConnection(details());
 }
 
 void ConnectWin::BeginFTPConnection()
 {
     m_begun = true;
     hide();
-    if (SessionWin *session = pairedSession()) {
+    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID)) {
         session->Start(
             ServerField->text(), port(), UserField->text(), PassField->text(), sslconnection, PathField->text());
     }
@@ -182,7 +172,7 @@ void ConnectWin::BeginFTPConnection()
 
 void ConnectWin::CancelButton_Action()
 {
-    if (SessionWin *session = pairedSession())
+    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID))
         session->close();
     close();
 }
@@ -196,7 +186,7 @@ bool ConnectWin::Event_KeyDown(const QString &key)
         }
         QApplication::quit();
     } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
-        VorrinWindow::instance()->new_connectwin_sessionwin();
+        emit newConnectionRequested();
     }
     return false;
 }
@@ -235,42 +225,25 @@ void ConnectWin::paintEvent(QPaintEvent *)
 
 void ConnectWin::read_bookmarks()
 {
-    SettingsFile::makeDataFolders();
-    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
+    const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        const qsizetype countEnd = BookmarkSplit::endOfLine(text, 0);
-        bookmarkcount = platform::leadingNumber(QString::fromUtf8(text.left(countEnd)));
-        allbookmarks = text.mid(countEnd);
-    } else if (file.exists()) {
-        // Rewriting a file we could not read would lose its bookmarks.
+    BookmarksFile::Text text { bookmarkcount, allbookmarks };
+    // Rewriting a file we could not read would lose its bookmarks.
+    if (BookmarksFile::readText(path, text) == BookmarksFile::Reading::Unreadable)
         return;
-    }
+    bookmarkcount = text.count;
+    allbookmarks = text.records;
     write_bookmarks();
 }
 
 void ConnectWin::write_bookmarks()
 {
-    const QString path = platform::ColonPath::resolve(VorrinWindow::instance()->prefs_BookmarksFile);
-    if (path.isEmpty())
-        return;
-    const BookmarkSplit split = BookmarkSplit::of(allbookmarks, bookmarkcount);
-    QByteArray record;
-    for (const QString &value : { ServerField->text(), ServerField->text(), UserField->text(), PassField->text(),
-             PortField->text(), connectiontype->currentText(), PathField->text() })
-        record += platform::TextFileWriter::oneLine(value).toUtf8() + '\n';
-    const QByteArray records = split.seen + record + split.unseen;
-
-    platform::TextFileWriter writer(path);
-    writer.writeLine(QString::number(split.seenCount + 1));
-    writer.writeBytes(records);
-    writer.setCodes(QStringLiteral("KvBm"), QStringLiteral("kVr0"));
-    if (!writer.commit())
+    const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
+    BookmarksFile::Text text { bookmarkcount, allbookmarks };
+    if (!BookmarksFile::append(path, text, { ServerField->text(), details() }))
         return;
     // What this window now knows of the file, should it be gone at the next append.
-    bookmarkcount = split.seenCount + 1;
-    allbookmarks = records;
+    bookmarkcount = text.count;
+    allbookmarks = text.records;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/ConnectionDetails.h"
 #include "platform/Window.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class SessionWin;
 
 // The "New Connection" window of a connection pair: the details of one FTP or FTPS connection, typed,
 // recalled from the last connection or handed over by a bookmark or a link file (then it connects by
@@ -54,6 +54,10 @@ public:
     QPushButton *ConnectButton;
     QPushButton *CancelButton;
 
+signals:
+    // Command-N: the controller makes a further connection pair.
+    void newConnectionRequested();
+
 protected:
     void BeginFTPConnection();
     void save_recent_ftp();
@@ -62,19 +66,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // A connection as the hand-over fields and the last connection hold it.
-    struct Details
-    {
-        QString host;
-        QString user;
-        QString password;
-        QString port;
-        QString path;
-        QString type;
-    };
-    void fill(const Details &details);
-    // The first session window, front to back, whose identifier is this window's MySessionWindowID.
-    SessionWin *pairedSession() const;
+    void fill(const ConnectionDetails &details);
+    // The connection as the fields hold it now.
+    ConnectionDetails details() const;
     void EnableConnect();
     // The port as Start receives it: the field's leading number.
     int port() const;

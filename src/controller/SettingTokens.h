@@ -39,9 +39,6 @@ inline constexpr QLatin1String ConfirmBeforeRemovingFilesOff { "ConfirmBeforeRem
 inline constexpr QLatin1String ConfirmBeforeReplacingFilesOn { "ConfirmBeforeReplacingFiles:On" };
 inline constexpr QLatin1String ConfirmBeforeReplacingFilesOff { "ConfirmBeforeReplacingFiles:Off" };
 
-// Where the bookmarks file is when the settings name no other: below the Preferences folder.
-inline constexpr QLatin1String DefaultBookmarksFile { ":Tarvel Quenby Data:Tarvel Quenby Bookmarks" };
-
 // The program's string equality: letter case does not count.
 bool sameText(const QString &a, QLatin1String b);
 

@@ -78,3 +78,23 @@ inline constexpr std::array<StoredSetting, 30> settingsFileLines = {
     &StoredSettings::prefs_ConfirmBeforeRemovingFiles,
     &StoredSettings::prefs_ConfirmBeforeReplacingFiles,
 };
+
+// The values the preferences window edits and stores at its OK: every preference and the pane shown last.
+inline constexpr std::array<StoredSetting, 16> preferencesWindowValues = {
+    &StoredSettings::prefs_CheckForUpdates,
+    &StoredSettings::prefs_OnStartUp,
+    &StoredSettings::prefs_DownloadFolder,
+    &StoredSettings::prefs_ShowDownloadInFinder,
+    &StoredSettings::prefs_UploadInvisibleFiles,
+    &StoredSettings::prefs_ServerNotifications,
+    &StoredSettings::prefs_EnableRestore,
+    &StoredSettings::prefs_RestoreMaxFiles,
+    &StoredSettings::prefs_RestoreIgnoreFilesLargerThan,
+    &StoredSettings::prefs_UpdateNotifications,
+    &StoredSettings::prefs_KeepConnectionsAlive,
+    &StoredSettings::prefs_UsePassiveMode,
+    &StoredSettings::prefs_BookmarksFile,
+    &StoredSettings::prefs_ConfirmBeforeRemovingFiles,
+    &StoredSettings::prefs_ConfirmBeforeReplacingFiles,
+    &StoredSettings::MyCurrentPreferencesPagePanel,
+};

@@ -1,6 +1,7 @@
 #include "controller/VorrinWindow.h"
 
 #include "connect/ConnectWin.h"
+#include "controller/DataPaths.h"
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
@@ -70,6 +71,7 @@ void VorrinWindow::NewConnectWindowTimer_Action()
     // A hand-over connects inside this construction, while both identifiers are still 0: it starts
     // the front-most session window without one, which is this pair's.
     NewConnect = platform::openWindow<ConnectWin>();
+    connect(NewConnect, &ConnectWin::newConnectionRequested, this, &VorrinWindow::new_connectwin_sessionwin);
     const App *app = App::instance();
     NewConnect->MyWindowID = app->ConnectWindowIDManager;
     NewConnect->MySessionWindowID = app->SessionWindowIDManager;
@@ -82,15 +84,15 @@ void VorrinWindow::NewConnectWindowTimer_Action()
 
 void VorrinWindow::read_prefs()
 {
-    SettingsFile::makeDataFolders();
-    SettingsFile::read(platform::ColonPath::resolve(SettingsFile::SettingsPath), *this);
+    DataPaths::makeFolders();
+    SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
     if (prefs_BookmarksFile.isEmpty())
-        prefs_BookmarksFile = SettingTokens::DefaultBookmarksFile;
+        prefs_BookmarksFile = DataPaths::DefaultBookmarksFile;
 }
 
 void VorrinWindow::write_prefs()
 {
-    SettingsFile::write(platform::ColonPath::resolve(SettingsFile::SettingsPath), *this);
+    SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
 }
 
 void VorrinWindow::usercheckingforupdates_Action()

@@ -1,9 +1,7 @@
 #include "dialogs/ErrorWin.h"
 
-#include "connect/ConnectWin.h"
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
-#include "platform/WindowList.h"
 
 #include <QFont>
 #include <QLabel>
@@ -96,11 +94,5 @@ void ErrorWin::OKButton_Action()
 
 void ErrorWin::show_connection_window()
 {
-    ConnectWin *connectWin = platform::WindowList::instance().find<ConnectWin>(
-        [this](ConnectWin *w) { return w->MyWindowID == MyConnectWindowID; });
-    if (!connectWin)
-        return;
-    connectWin->show();
-    connectWin->raise();
-    connectWin->activateWindow();
+    emit connectionWindowWanted(MyConnectWindowID);
 }

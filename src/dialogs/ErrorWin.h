@@ -8,9 +8,9 @@
 class QLabel;
 class QPushButton;
 
-// The error sheet: a bold title and one message on the session window that failed. Its OK brings the
-// session's connect window back so the details can be corrected, except after a "550" refusal, then
-// the sheet closes itself. Made anew for every error, through platform::openWindow<ErrorWin>().
+// The error sheet: a bold title and one message on the session window that failed. Its OK asks for the
+// session's connect window to come back so the details can be corrected, except after a "550" refusal;
+// then the sheet closes itself. Made anew for every error, through platform::openWindow<ErrorWin>().
 class ErrorWin : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -30,6 +30,10 @@ public:
     QLabel *TitleField;
     QLabel *MessageField;
     QPushButton *OKButton;
+
+signals:
+    // OK, for every reply code but "550": the connect window of that identifier is to be shown again.
+    void connectionWindowWanted(int connectWindowId);
 
 protected:
     void reject() override;

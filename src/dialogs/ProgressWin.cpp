@@ -3,7 +3,6 @@
 #include "ftpkit/FTPModule.h"
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
-#include "session/SessionWin.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -50,14 +49,14 @@ ProgressWin::ProgressWin()
     TransferBar->setValue(0);
 }
 
-void ProgressWin::Set(SessionWin *session)
+void ProgressWin::Set(QWidget *session)
 {
     Parent = session;
     setParent(session, windowFlags());
     open();
 }
 
-SessionWin *ProgressWin::session() const
+QWidget *ProgressWin::session() const
 {
     return Parent;
 }
@@ -110,7 +109,7 @@ void ProgressWin::AbortButton_Action()
     // The session may hide this sheet, or close it, while it aborts.
     QPointer<ProgressWin> self(this);
     if (Parent)
-        Parent->AbortTransfer();
+        emit abortRequested();
     if (!self)
         return;
     AbortButton->setEnabled(false);

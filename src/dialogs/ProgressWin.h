@@ -9,10 +9,9 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class SessionWin;
 
 // The progress sheet of a session window: the kit's task in bold, the current step, a bar and a byte
-// line, and a Cancel that aborts the session's running operation. A session makes at most one, through
+// line, and a Cancel that asks the session to abort its running operation. A session makes at most one, through
 // platform::openWindow<ProgressWin>(), keeps it hidden between operations and closes it with itself.
 class ProgressWin : public platform::Window<QDialog>
 {
@@ -20,8 +19,8 @@ class ProgressWin : public platform::Window<QDialog>
 public:
     ProgressWin();
 
-    // Remembers the session and opens the sheet window-modal on it, empty.
-    void Set(SessionWin *session);
+    // Remembers the session window and opens the sheet window-modal on it, empty.
+    void Set(QWidget *session);
     // Task and step texts (plain text: names come from the server); the bar and byte line stay.
     void Update(const QString &task, const QString &detail);
     // Bytes done, bytes in total (0: unknown), bytes in this step (unused). Totals beyond the bar's
@@ -33,7 +32,7 @@ public:
     void AbortButton_Action();
     void Event_Close() override;
 
-    SessionWin *session() const;
+    QWidget *session() const;
 
     QPushButton *AbortButton;
     QLabel *TaskField;
@@ -41,10 +40,14 @@ public:
     QProgressBar *TransferBar;
     QLabel *TransferDetails;
 
+signals:
+    // Cancel: the session is to stop its running operation (abortRequested runs before the sheet hides).
+    void abortRequested();
+
 protected:
     // Escape presses Cancel.
     void reject() override;
 
 private:
-    QPointer<SessionWin> Parent;
+    QPointer<QWidget> Parent;
 };

@@ -83,4 +83,11 @@ bool FileCodes::setInvisible(const QString &path, bool invisible)
     return removexattr(file.constData(), InvisibleAttribute) == 0 || errno == ENODATA;
 }
 
+bool FileCodes::setInvisible(int fd, bool invisible)
+{
+    if (invisible)
+        return fsetxattr(fd, InvisibleAttribute, "1", 1, 0) == 0;
+    return fremovexattr(fd, InvisibleAttribute) == 0 || errno == ENODATA;
+}
+
 } // namespace platform

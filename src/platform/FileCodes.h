@@ -20,6 +20,7 @@ public:
 
     static bool isInvisible(const QString &path);
     static bool setInvisible(const QString &path, bool invisible);
+    static bool setInvisible(int fd, bool invisible);
 
     // For writers that set the codes on an open file before it takes its place (fsetxattr).
     static bool setCodes(int fd, const QString &type, const QString &creator);

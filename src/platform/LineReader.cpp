@@ -28,6 +28,18 @@ QString LineReader::readLine()
     return atEnd() ? QString() : m_lines.at(m_next++);
 }
 
+QList<QStringList> LineReader::readRecords(qsizetype count, int lines)
+{
+    QList<QStringList> records;
+    for (qsizetype i = 0; i < count && !atEnd(); ++i) {
+        QStringList record;
+        for (int line = 0; line < lines; ++line)
+            record.append(readLine());
+        records.append(record);
+    }
+    return records;
+}
+
 QStringList LineReader::splitLines(const QString &text)
 {
     QStringList lines;

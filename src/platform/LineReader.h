@@ -18,6 +18,9 @@ public:
     bool isOpen() const { return m_open; }
     bool atEnd() const { return m_next >= m_lines.size(); }
     QString readLine();
+    // Records of `lines` lines each, as many as count says but none begun past the end: a count larger
+    // than the file never makes empty records, and a record cut short by the end gets "" for the rest.
+    QList<QStringList> readRecords(qsizetype count, int lines);
 
     // The lines of a text, split as the reader splits them (no empty line after a final line end).
     static QStringList splitLines(const QString &text);

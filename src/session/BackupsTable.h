@@ -1,17 +1,20 @@
 #pragma once
 
+#include "dialogs/BackupsDefinitionFile.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// A session's backup records, one row of seven texts each: remote folder, item name, backup date,
-// item type, size text, backup copy location, keep-until date. Never shown.
+// A session's backup records, one row of seven texts each, as the backups definition file holds them:
+// remote folder, item name, backup date, item type, size text, backup copy location, keep-until date.
+// Never shown.
 class BackupsTable : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 7;
+    static constexpr int ColumnCount = BackupsDefinitionFile::FieldCount;
 
     explicit BackupsTable(QObject *parent = nullptr);
 
@@ -19,10 +22,6 @@ public:
     QString Cell(int row, int column) const;
     void AddRow(const QStringList &record);
     void DeleteAllRows() { m_rows.clear(); }
-
-    // The records of a backups definition file: a count line, then seven lines per record. Reading
-    // stops at the count or at the end of the file, whichever comes first; a missing file has none.
-    static QList<QStringList> readDefinition(const QString &path);
 
 private:
     QList<QStringList> m_rows;

@@ -1,12 +1,12 @@
 #include "session/SessionWin.h"
 
+#include "controller/ConnectionPairs.h"
 #include "controller/SettingTokens.h"
-#include "controller/SettingsFile.h"
-#include "controller/VorrinWindow.h"
+#include "controller/Settings.h"
+#include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
-#include "platform/ColonPath.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <algorithm>
@@ -40,25 +41,21 @@ namespace {
 
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
-const QLatin1String BackupsDefinitionPath { ":Tarvel Quenby Data:Backups:Backups_Definition" };
-
-// The controller's settings as they are now. A session never makes a controller of its own: one closing
-// at quit, after the controller, must not open a new one (and with it a new connection).
-const StoredSettings &settings()
-{
-    static const StoredSettings none;
-    const VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
-    return controller ? *controller : none;
-}
-
-VorrinWindow *controller()
-{
-    return platform::WindowList::instance().find<VorrinWindow>();
-}
 
 bool stripMode()
 {
-    return SettingTokens::notifiesInStrip(settings().prefs_ServerNotifications);
+    return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
+}
+
+// The kit closes the connection with this number when the server's replies broke its reader's limits
+// (EPROTO): no FTP server sends such replies, and the user is told so.
+constexpr int InvalidRepliesError = 71;
+
+QString connectionLostText(int number)
+{
+    if (number == InvalidRepliesError)
+        return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
+    return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }
 
 // A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
@@ -84,11 +81,11 @@ void fillTaggedRows(QComboBox *popup, const QStringList &rows)
 SessionWin::SessionWin()
     : mySocket(nullptr)
 {
-    setMinimumSize(500, 265);
-    setMaximumSize(2500, 2500);
-    resize(550, 300);
-
+    // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
+    // outside its content; the window's own limits follow from these.
     auto *content = new QWidget(this);
+    content->setMinimumSize(500, 265);
+    content->setMaximumSize(2500, 2500);
     setCentralWidget(content);
     content->installEventFilter(this);
 
@@ -97,6 +94,7 @@ SessionWin::SessionWin()
     connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
     connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
     connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+    connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
     makeSocket();
 
@@ -142,7 +140,7 @@ SessionWin::SessionWin()
     KeepAlive = new platform::Timer(this, KeepAlivePeriodMs, platform::Timer::Multiple);
     KeepAlive->setAction([this] { KeepAlive_Action(); });
 
-    NotificationControls = new StripCanvas(content);
+    NotificationControls = new StripCanvas(content, StripCanvas::Fill::Repeat);
     NotificationControls->setBackdrop(AppImages::notificationbg());
     TransferBar = new QProgressBar(NotificationControls);
     TransferBar->setRange(0, 0);
@@ -159,6 +157,7 @@ SessionWin::SessionWin()
     QPalette palette = notificationtext->palette();
     palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
     notificationtext->setPalette(palette);
+    resizeContent(QSize(550, 300));
     layoutContent();
 }
 
@@ -203,11 +202,11 @@ void SessionWin::Event_Open()
 {
     // The saved size is read and applied before the window shows: showing raises the resize event, which
     // saves the size it has.
-    const StoredSettings &saved = settings();
+    const StoredSettings saved = Settings::current();
     const int height = platform::leadingNumber(saved.sessionwinheight);
     const int width = platform::leadingNumber(saved.sessionwinwidth);
     if (height > 0 && width > 0)
-        resize(width, height);
+        resizeContent(QSize(width, height));
     show();
 
     SetNotificationType();
@@ -228,20 +227,35 @@ void SessionWin::Event_Open()
 void SessionWin::Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
     const QString &initialPath)
 {
-    FTPConnectionDetails_Hostname = host;
+    // Blanks typed around a host name are no part of it (a lookup of " host" fails).
+    const QString hostName = host.trimmed();
+    FTPConnectionDetails_Hostname = hostName;
     FTPConnectionDetails_Port = QString::number(port);
     FTPConnectionDetails_Username = username;
     FTPConnectionDetails_Password = password;
     FTPConnectionDetails_Type = secure ? QStringLiteral("SFTP") : QStringLiteral("FTP");
     FTPConnectionDetails_InitialPath = initialPath;
-    setWindowTitle(host + QLatin1Char('/') + initialPath);
+    setWindowTitle(hostName + QLatin1Char('/') + initialPath);
     MyInitialPath = initialPath;
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
-    mySocket->setUsePassive(SettingTokens::usesPassiveMode(settings().prefs_UsePassiveMode));
+    mySocket->setUsePassive(SettingTokens::usesPassiveMode(Settings::current().prefs_UsePassiveMode));
     mySocket->setEncoding(QStringConverter::Utf8);
-    mySocket->Login(host, port, username, password);
+    mySocket->Login(hostName, port, username, password);
+}
+
+QSize SessionWin::contentSize() const
+{
+    return centralWidget()->size();
+}
+
+void SessionWin::resizeContent(const QSize &size)
+{
+    // What the window adds around its content (the toolbar) shows once it is laid out at its present
+    // size; a hidden window's layout hears of a resize only when the window shows.
+    layout()->setGeometry(rect());
+    resize(size + (this->size() - contentSize()));
 }
 
 void SessionWin::resizeEvent(QResizeEvent *event)
@@ -252,12 +266,9 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    if (VorrinWindow *settings = controller()) {
-        settings->sessionwinwidth = QString::number(width());
-        settings->sessionwinheight = QString::number(height());
-    }
+    Settings::rememberSessionSize(contentSize());
     const QList<int> widths = FileList->actualColumnWidths();
-    if (width() < std::accumulate(widths.begin(), widths.end(), 0))
+    if (contentSize().width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
 }
 
@@ -273,7 +284,7 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
-    if (SettingTokens::keepsConnectionsAlive(settings().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
+    if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
         && FTPStatus_Connected)
         remote_RefreshList();
 }
@@ -340,8 +351,7 @@ void SessionWin::mySocket_TCPError(int number)
     FTPStatus_Connected = false;
     UploadisRestoration = false;
     CloseProgress();
-    ShowError(tr("Connection Lost"),
-        QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered."), QString());
+    ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
 
 void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
@@ -441,6 +451,7 @@ void SessionWin::CloseProgress()
 void SessionWin::ShowError(const QString &title, const QString &message, const QString &code)
 {
     auto *sheet = platform::openWindow<ErrorWin>();
+    connect(sheet, &ErrorWin::connectionWindowWanted, sheet, &ConnectionPairs::showConnectWindow);
     sheet->Set(this, title, message);
     sheet->MyConnectWindowID = MyConnectWindowID;
     sheet->ErrorCode = code;
@@ -453,6 +464,7 @@ void SessionWin::ShowProgress()
     if (myProgress)
         return;
     myProgress = platform::openWindow<ProgressWin>();
+    connect(myProgress, &ProgressWin::abortRequested, this, &SessionWin::AbortTransfer);
     myProgress->Set(this);
 }
 
@@ -570,14 +582,7 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
 
 void SessionWin::FileList_MouseMove()
 {
-    VorrinWindow *settings = controller();
-    if (!settings)
-        return;
-    const QList<int> widths = FileList->actualColumnWidths();
-    settings->sessioncolumn1width = QString::number(widths.value(0));
-    settings->sessioncolumn2width = QString::number(widths.value(1));
-    settings->sessioncolumn3width = QString::number(widths.value(2));
-    settings->sessioncolumn4width = QString::number(widths.value(3));
+    Settings::rememberColumnWidths(FileList->actualColumnWidths());
 }
 
 // ---- folder commands ----
@@ -612,11 +617,10 @@ void SessionWin::mToolbar_Action(QAction *item)
 void SessionWin::read_BackupsDefinition()
 {
     BackupsList->DeleteAllRows();
-    SettingsFile::makeDataFolders();
-    const QString path = platform::ColonPath::resolve(BackupsDefinitionPath);
+    const QString path = BackupsDefinitionFile::path();
     if (path.isEmpty())
         return;
-    for (const QStringList &record : BackupsTable::readDefinition(path))
+    for (const QStringList &record : BackupsDefinitionFile::read(path))
         BackupsList->AddRow(record);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/DataPaths.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPListItem.h"
 #include "ftpkit/FTPListing.h"
@@ -41,7 +42,7 @@ public:
     int MyWindowID = 0;
     int MyConnectWindowID = 0;
     bool FTPStatus_Connected = false;
-    const QString BackupsLocation = QStringLiteral(":Tarvel Quenby Data:Backups:");
+    const QString BackupsLocation = DataPaths::BackupsLocation;
     bool UploadisRestoration = false;
     QString RestoreName;
     QString CurrentTask;
@@ -76,6 +77,9 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     void Event_Resized();
+    // The window's size as the program counts it: its content below the toolbar.
+    QSize contentSize() const;
+    void resizeContent(const QSize &size);
     platform::WindowRole windowRole() const override { return platform::WindowRole::Session; }
     void Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
         const QString &initialPath);

@@ -2,8 +2,9 @@
 
 #include <QPainter>
 
-StripCanvas::StripCanvas(QWidget *parent)
+StripCanvas::StripCanvas(QWidget *parent, Fill fill)
     : QWidget(parent)
+    , m_fill(fill)
 {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -19,6 +20,8 @@ void StripCanvas::paintEvent(QPaintEvent *)
     if (m_backdrop.isNull())
         return;
     QPainter painter(this);
-    // A backdrop narrower than the strip repeats across it.
-    painter.drawTiledPixmap(rect(), m_backdrop);
+    if (m_fill == Fill::Repeat)
+        painter.drawTiledPixmap(rect(), m_backdrop);
+    else
+        painter.drawPixmap(0, 0, m_backdrop);
 }

@@ -1,5 +1,7 @@
 #include "shell/FileTypes.h"
 
+#include "controller/DocumentCodes.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -24,12 +26,13 @@ DeclaredTypes &declaredTypes()
 void FileTypes::Initialize()
 {
     DeclaredTypes &types = declaredTypes();
-    types.text = { QStringLiteral("text"), {}, QStringLiteral("TEXT"), QStringLiteral("R*ch") };
-    types.any = { QStringLiteral("any"), {}, QStringLiteral("????"), QStringLiteral("????") };
-    types.bookmarksFile = { QStringLiteral("Tarvel Quenby Bookmarks File"), { QStringLiteral(".kvb") },
-        QStringLiteral("KvBm"), QStringLiteral("kVr0") };
-    types.desktopLink = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") },
-        QStringLiteral("L!nK"), QStringLiteral("kVr0") };
+    using namespace DocumentCodes;
+    types.text = { QStringLiteral("text"), {}, TextType, TextCreator };
+    types.any = { QStringLiteral("any"), {}, AnyCode, AnyCode };
+    types.bookmarksFile
+        = { QStringLiteral("Tarvel Quenby Bookmarks File"), { QStringLiteral(".kvb") }, BookmarksFileType, Creator };
+    types.desktopLink
+        = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") }, DesktopLinkType, Creator };
     types.declared = true;
 }
 

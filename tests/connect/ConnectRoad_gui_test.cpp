@@ -246,6 +246,31 @@ TEST_F(ConnectRoad, ASecureHandOverConnectsWithoutShowingItsWindow)
     EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
 }
 
+TEST_F(ConnectRoad, ALowerCaseSecureTypeLogsInWithTls)
+{
+    PyftpdlibServer tls;
+    ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
+    const PeerAccount account = tls.account();
+    putFile(account.localFolder + QStringLiteral("/t.txt"), "t");
+
+    controller->bhost = account.host;
+    controller->busername = account.user;
+    controller->bpassword = account.password;
+    controller->bport = QString::number(account.port);
+    controller->binitialpath.clear();
+    controller->bFTP = QStringLiteral("sftp");
+    controller->imabookmark = true;
+    SessionWin *session = sessionOf(makePair());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("t.txt")); }))
+        << describe(session).toStdString();
+    const QStringList commands = tls.receivedCommands();
+    ASSERT_TRUE(commands.contains(QStringLiteral("AUTH TLS")));
+    EXPECT_LT(
+        commands.indexOf(QStringLiteral("AUTH TLS")), commands.indexOf(QRegularExpression(QStringLiteral("USER .*"))));
+    EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
+}
+
 TEST_F(ConnectRoad, CancelDuringTheLoginDropsItWithoutAnErrorSheet)
 {
     // The silent server accepts and never greets: the login stays under way.

@@ -58,6 +58,7 @@ TEST_F(ConnectWinTest, ConnectNeedsAHostAndAPortFromOneTo65535)
         { "127.0.0.1", "65557", false, 0 },
         { "127.0.0.1", "99999999999", false, 0 },
         { "", "21", false, 0 },
+        { "   ", "21", false, 0 },
     };
     for (const Case &c : cases) {
         ConnectWin *w = makePair();
@@ -142,14 +143,6 @@ TEST_F(ConnectWinTest, HandOversSelectTheirTypeAndBadOnesWaitForTheUser)
     EXPECT_FALSE(secure->isVisible());
     EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("secret pass"));
 
-    // Only "SFTP" exactly is secure; the next window starts at "FTP" again.
-    for (const char *type : { "FTP", "sftp", "" }) {
-        ConnectWin *plain = handOver(QStringLiteral("127.0.0.1"), silentPort(), QString::fromLatin1(type));
-        EXPECT_FALSE(plain->sslconnection) << type;
-        EXPECT_EQ(plain->connectiontype->currentText(), QStringLiteral("FTP")) << type;
-        EXPECT_EQ(controller->NewSession->FTPConnectionDetails_Type, QStringLiteral("FTP")) << type;
-    }
-
     // A hand-over Connect would refuse is not pressed: the window shows and nothing starts.
     for (const char *port : { "0", "70000", "x" }) {
         ConnectWin *bad = handOver(QStringLiteral("127.0.0.1"), QString::fromLatin1(port), QStringLiteral("FTP"));
@@ -159,6 +152,62 @@ TEST_F(ConnectWinTest, HandOversSelectTheirTypeAndBadOnesWaitForTheUser)
     }
     ConnectWin *noHost = handOver(QString(), silentPort(), QStringLiteral("FTP"));
     EXPECT_TRUE(noHost->isVisible());
+}
+
+// The type is read as the program reads every stored text, letter case aside: "sftp" from a link file or a
+// bookmark logs in with TLS and is saved back as "SFTP"; it never goes out in clear.
+TEST_F(ConnectWinTest, EverySpellingOfAHandedOverTypeConnectsAsItSaysAndIsSavedBack)
+{
+    const struct
+    {
+        const char *type;
+        bool connects;
+        bool secure;
+    } cases[] = {
+        { "SFTP", true, true },
+        { "sftp", true, true },
+        { "Sftp", true, true },
+        { " SFTP ", true, true },
+        { "FTP", true, false },
+        { "ftp", true, false },
+        // An empty type is plain FTP, as the program has always read it.
+        { "", true, false },
+        // A type the program cannot read could be a secure one spelled otherwise: nothing connects on a guess,
+        // the window shows and the user picks the type.
+        { "junk", false, false },
+    };
+    for (const auto &c : cases) {
+        controller->tempconnectiontype.clear();
+        ConnectWin *w = handOver(QStringLiteral("127.0.0.1"), silentPort(), QString::fromLatin1(c.type));
+        SessionWin *session = controller->NewSession;
+        const QString shown = c.secure ? QStringLiteral("SFTP") : QStringLiteral("FTP");
+        EXPECT_EQ(w->sslconnection, c.secure) << c.type;
+        EXPECT_EQ(w->connectiontype->currentText(), shown) << c.type;
+        EXPECT_EQ(w->isVisible(), !c.connects) << c.type;
+        if (c.connects) {
+            EXPECT_EQ(session->mySocket->ConnectionType(), c.secure ? 3 : 0) << c.type;
+            EXPECT_EQ(session->FTPConnectionDetails_Type, shown) << c.type;
+            EXPECT_EQ(controller->tempconnectiontype, shown) << c.type;
+        } else {
+            EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty()) << c.type;
+            EXPECT_TRUE(controller->tempconnectiontype.isEmpty()) << c.type;
+        }
+    }
+}
+
+TEST_F(ConnectWinTest, ALastConnectionOfAnySpellingShowsItsType)
+{
+    controller->tempconnectionhost = QStringLiteral("127.0.0.1");
+    controller->tempconnectionport = silentPort();
+    for (const char *type : { "sftp", "Sftp", "SFTP", "ftp", "junk" }) {
+        controller->tempconnectiontype = QString::fromLatin1(type);
+        ConnectWin *w = makePair();
+        const bool secure = QString::fromLatin1(type).compare(QLatin1String("sftp"), Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(w->sslconnection, secure) << type;
+        EXPECT_TRUE(w->isVisible()) << type;
+        w->ConnectButton->click();
+        EXPECT_EQ(controller->tempconnectiontype, secure ? QStringLiteral("SFTP") : QStringLiteral("FTP")) << type;
+    }
 }
 
 TEST_F(ConnectWinTest, KeysOfTheWindow)

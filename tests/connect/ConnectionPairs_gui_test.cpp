@@ -1,4 +1,5 @@
 #include "PairFixture.h"
+#include "controller/ConnectionPairs.h"
 
 namespace {
 
@@ -122,6 +123,48 @@ TEST_F(ConnectionPairs, CancelClosesTheSessionThenItself)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(otherConnect.isNull());
     EXPECT_EQ(windowsOf<SessionWin>().size(), 0);
+}
+
+TEST_F(ConnectionPairs, TheLookupsFindWindowsByIdentifierFrontToBack)
+{
+    ConnectWin *first = makePair();
+    SessionWin *firstSession = controller->NewSession;
+    ConnectWin *second = makePair();
+    first->hide();
+    EXPECT_EQ(::ConnectionPairs::session(1), firstSession);
+    EXPECT_EQ(::ConnectionPairs::connectWindow(2), second);
+    EXPECT_EQ(::ConnectionPairs::connectWindow(1), first) << "hidden windows count";
+    EXPECT_EQ(::ConnectionPairs::session(3), nullptr);
+    EXPECT_EQ(::ConnectionPairs::unpairedSession(), nullptr);
+
+    // Two requests within one wait: the newer session window lies in front, both still at 0.
+    controller->new_connectwin_sessionwin();
+    SessionWin *older = controller->NewSession;
+    controller->new_connectwin_sessionwin();
+    EXPECT_EQ(::ConnectionPairs::unpairedSession(), controller->NewSession.data());
+    older->raise();
+    older->activateWindow();
+    EXPECT_EQ(::ConnectionPairs::unpairedSession(), older);
+    controller->NewConnectWindowTimer->setMode(platform::Timer::Off);
+
+    EXPECT_TRUE(::ConnectionPairs::showConnectWindow(1));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(::ConnectionPairs::showConnectWindow(9));
+}
+
+TEST_F(ConnectionPairs, AHandOverIsTakenOnce)
+{
+    EXPECT_FALSE(::ConnectionPairs::takeHandOver().has_value());
+    controller->bhost = QStringLiteral("h");
+    controller->bport = QStringLiteral("21");
+    controller->bFTP = QStringLiteral("FTP");
+    controller->imabookmark = true;
+    const std::optional<ConnectionDetails> handOver = ::ConnectionPairs::takeHandOver();
+    ASSERT_TRUE(handOver.has_value());
+    EXPECT_EQ(handOver->host, QStringLiteral("h"));
+    EXPECT_EQ(handOver->type, QStringLiteral("FTP"));
+    EXPECT_FALSE(controller->imabookmark);
+    EXPECT_FALSE(::ConnectionPairs::takeHandOver().has_value());
 }
 
 TEST_F(ConnectionPairs, AClosingControllerDropsThePairInTheMaking)

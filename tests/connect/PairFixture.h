@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/ConnectWin.h"
+#include "controller/DataPaths.h"
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "platform/ColonPath.h"
@@ -35,8 +36,8 @@ protected:
     {
         QList<QByteArray> lines(30);
         lines[15] = "OnStartUp:Off";
-        SettingsFile::makeDataFolders();
-        QFile file(platform::ColonPath::resolve(SettingsFile::SettingsPath));
+        DataPaths::makeFolders();
+        QFile file(platform::ColonPath::resolve(DataPaths::SettingsFile));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QByteArray &line : lines)
             file.write(line + '\n');

@@ -1,3 +1,4 @@
+#include "controller/DataPaths.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
@@ -179,7 +180,7 @@ TEST(DataFolders, AreMadePrivateInThePreferencesFolderAndKeptWhenThere)
 {
     const QString data = platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
     ASSERT_FALSE(QFileInfo::exists(data));
-    ASSERT_TRUE(SettingsFile::makeDataFolders());
+    ASSERT_TRUE(DataPaths::makeFolders());
     for (const QString &folder : { data, data + QStringLiteral("/Backups") }) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
         EXPECT_EQ(posixMode(folder), 0700u) << folder.toStdString();
@@ -188,10 +189,10 @@ TEST(DataFolders, AreMadePrivateInThePreferencesFolderAndKeptWhenThere)
     // An existing folder keeps what it holds; one left open to others is closed again.
     put(data + QStringLiteral("/Backups/kept"), "x");
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-    ASSERT_TRUE(SettingsFile::makeDataFolders());
+    ASSERT_TRUE(DataPaths::makeFolders());
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Backups/kept")));
     EXPECT_EQ(posixMode(data), 0700u);
-    EXPECT_EQ(platform::ColonPath::resolve(SettingsFile::SettingsPath), data + QStringLiteral("/My Settings"));
+    EXPECT_EQ(platform::ColonPath::resolve(DataPaths::SettingsFile), data + QStringLiteral("/My Settings"));
 }
 
 } // namespace

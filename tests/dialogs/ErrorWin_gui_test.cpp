@@ -1,4 +1,5 @@
 #include "connect/PairFixture.h"
+#include "controller/ConnectionPairs.h"
 #include "dialogs/ErrorWin.h"
 #include "support/ClippedTexts.h"
 
@@ -10,10 +11,12 @@ namespace {
 class ErrorWinTest : public PairFixture
 {
 protected:
-    // What a session does for an error: a new sheet, Set, then the identifier and the code.
+    // What a session does for an error: a new sheet whose OK shows the pair's connect window, Set, then the
+    // identifier and the code.
     QPointer<ErrorWin> showError(SessionWin *session, const QString &title, const QString &message, const QString &code)
     {
         auto *sheet = platform::openWindow<ErrorWin>();
+        QObject::connect(sheet, &ErrorWin::connectionWindowWanted, sheet, &ConnectionPairs::showConnectWindow);
         sheet->Set(session, title, message);
         sheet->MyConnectWindowID = session->MyConnectWindowID;
         sheet->ErrorCode = code;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/DataPaths.h"
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "dialogs/ErrorWin.h"
@@ -27,8 +28,8 @@ protected:
         m_app = std::make_unique<App>();
         StoredSettings settings;
         settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
-        SettingsFile::makeDataFolders();
-        SettingsFile::write(platform::ColonPath::resolve(SettingsFile::SettingsPath), settings);
+        DataPaths::makeFolders();
+        SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), settings);
         controller = VorrinWindow::instance();
     }
 

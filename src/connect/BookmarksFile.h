@@ -1,0 +1,55 @@
+#pragma once
+
+#include "connect/ConnectionDetails.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One bookmark: the name the Bookmarks menu shows, and its connection.
+struct BookmarkRecord
+{
+    QString name;
+    ConnectionDetails details;
+
+    bool operator==(const BookmarkRecord &) const = default;
+};
+
+// The bookmarks file: a count line, then seven lines per bookmark: name, host, user name, password, port,
+// type, initial path. The count is carried, never recomputed: readers take as many records as it says,
+// and an append writes it plus one. Every write replaces the file whole, private to the user, with the
+// bookmarks file's type and creator codes; a failed write leaves the old file as it was.
+class BookmarksFile
+{
+public:
+    static constexpr int LinesPerRecord = 7;
+
+    // The file a bookmarks-file setting names (a colon path below the Preferences folder, or a full path),
+    // once the data folder is made, as every reader and writer of the file makes it first. Empty when the
+    // setting names no file.
+    static QString path(const QString &setting);
+
+    struct Bookmarks
+    {
+        int count = 0; // the count line's number
+        QList<BookmarkRecord> records;
+    };
+    // The count and as many records as it says, but none begun past the end of the file (a record cut
+    // short there gets empty fields). A missing or unreadable file holds none.
+    static Bookmarks read(const QString &path);
+    // Replaces the file with the count and the records, in their order.
+    static bool write(const QString &path, int count, const QList<BookmarkRecord> &records);
+
+    // The file as an append reads it: the count line's number, and everything after that line as bytes.
+    struct Text
+    {
+        int count = 0;
+        QByteArray records;
+    };
+    enum class Reading { Read, Missing, Unreadable };
+    // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
+    static Reading readText(const QString &path, Text &text);
+    // Writes text with one record more, counted, where the readers find it (see the .cpp); the lines the
+    // readers never reach stay after it, unchanged. On success text is what the file now holds.
+    static bool append(const QString &path, Text &text, const BookmarkRecord &record);
+};

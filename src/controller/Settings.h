@@ -1,0 +1,45 @@
+#pragma once
+
+#include "connect/ConnectionDetails.h"
+#include "controller/StoredSettings.h"
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+// The one way the windows reach the settings the controller holds. A read gives the values as they are
+// now, or all empty (each setting's default) while no controller is open; a write goes to the open
+// controller and is dropped without one. Nothing here makes a controller: a window that closes at quit,
+// after the controller, must not open a new one (and with it a new connection).
+class Settings : public QObject
+{
+    Q_OBJECT
+public:
+    // The object that raises preferencesApplied.
+    static Settings &instance();
+
+    static StoredSettings current();
+    static ConnectionDetails lastConnection();
+
+    // Values the windows store as they go; the settings file keeps them at its next write.
+    static void rememberSessionSize(const QSize &size);
+    static void rememberColumnWidths(const QList<int> &widths);
+    static void rememberLastConnection(const ConnectionDetails &details);
+    static void setSkipVersionNumber(const QString &version);
+    static void setBookmarksFile(const QString &path);
+
+    // The preferences window's OK: the values it edits (preferencesWindowValues) are taken from `edited`,
+    // the others stay; then preferencesApplied is raised and the settings file written. A file that cannot
+    // be written is left as it was; the new values hold for the rest of the run all the same.
+    static void applyPreferences(const StoredSettings &edited);
+    // Writes every value to the settings file.
+    static void write();
+
+signals:
+    // New preferences are in place; every session window lays itself out by them at once.
+    void preferencesApplied();
+
+private:
+    Settings() = default;
+};

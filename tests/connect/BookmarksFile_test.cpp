@@ -1,0 +1,110 @@
+#include "connect/BookmarksFile.h"
+#include "controller/DataPaths.h"
+#include "platform/ColonPath.h"
+#include "platform/FileCodes.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString put(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray record(const char *name)
+{
+    return QByteArray(name) + "\nhost-" + name + "\nu\np\n21\nSFTP\n/in\n";
+}
+
+QStringList names(const BookmarksFile::Bookmarks &bookmarks)
+{
+    QStringList result;
+    for (const BookmarkRecord &r : bookmarks.records)
+        result.append(r.name);
+    return result;
+}
+
+TEST(BookmarksFile, ReadersTakeAsManyRecordsAsTheCountSaysAndNoneBeyondTheEnd)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        int count;
+        QStringList names;
+    } cases[] = {
+        { "count and records agree", "2\n" + record("a") + record("b"), 2, { "a", "b" } },
+        { "count below the records", "1\n" + record("a") + record("b"), 1, { "a" } },
+        { "count above the records", "9\n" + record("a"), 9, { "a" } },
+        { "a record cut short", "2\n" + record("a") + "b\nhost-b\n", 2, { "a", "b" } },
+        { "count of letters", "many\n" + record("a"), 0, {} },
+        { "CRLF", "1\r\na\r\nh\r\nu\r\np\r\n21\r\nFTP\r\n/\r\n", 1, { "a" } },
+        { "empty file", "", 0, {} },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const BookmarksFile::Bookmarks read = BookmarksFile::read(put(dir, c.text));
+        EXPECT_EQ(read.count, c.count) << c.what;
+        EXPECT_EQ(names(read), c.names) << c.what;
+    }
+
+    QTemporaryDir dir;
+    const BookmarksFile::Bookmarks cut = BookmarksFile::read(put(dir, "1\na\nhost-a\n"));
+    ASSERT_EQ(cut.records.size(), 1);
+    EXPECT_EQ(cut.records[0].details.host, QStringLiteral("host-a"));
+    EXPECT_TRUE(cut.records[0].details.port.isEmpty());
+
+    const BookmarksFile::Bookmarks missing = BookmarksFile::read(dir.filePath(QStringLiteral("none")));
+    EXPECT_EQ(missing.count, 0);
+    EXPECT_TRUE(missing.records.isEmpty());
+}
+
+TEST(BookmarksFile, TheWriterCarriesTheCountAndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    const QList<BookmarkRecord> records = {
+        { QStringLiteral("Work"),
+            { QStringLiteral("ftp.example.org"), QStringLiteral("ann"), QStringLiteral("pass with spaces"),
+                QStringLiteral("2121"), QStringLiteral("SFTP"), QStringLiteral("/pub") } },
+        { QStringLiteral("caf\u00e9"),
+            { QStringLiteral("h"), {}, {}, QStringLiteral("21"), QStringLiteral("FTP"), {} } },
+    };
+    ASSERT_TRUE(BookmarksFile::write(path, 2, records));
+    const BookmarksFile::Bookmarks read = BookmarksFile::read(path);
+    EXPECT_EQ(read.count, 2);
+    EXPECT_EQ(read.records, records);
+    EXPECT_TRUE(platform::FileCodes::matches(path, QStringLiteral("KvBm"), QStringLiteral("kVr0")));
+    const QFileDevice::Permissions others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFileInfo(path).permissions() & others) << "it holds passwords";
+
+    // The editor's own counter is written as it stands.
+    ASSERT_TRUE(BookmarksFile::write(path, 1, records));
+    EXPECT_EQ(BookmarksFile::read(path).records.size(), 1);
+
+    // A folder that does not exist: nothing is written.
+    EXPECT_FALSE(BookmarksFile::write(dir.filePath(QStringLiteral("gone/Bookmarks")), 2, records));
+}
+
+TEST(BookmarksFile, TheSettingNamesTheFileAndTheDataFolderIsMadeFirst)
+{
+    const QString data = platform::ColonPath::resolve(DataPaths::DataFolder);
+    ASSERT_FALSE(QFileInfo(data).isDir());
+    EXPECT_EQ(BookmarksFile::path(DataPaths::DefaultBookmarksFile), data + QStringLiteral("/Tarvel Quenby Bookmarks"));
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    EXPECT_EQ(BookmarksFile::path(QStringLiteral("/home/someone/B.kvb")), QStringLiteral("/home/someone/B.kvb"));
+    EXPECT_TRUE(BookmarksFile::path(QString()).isEmpty());
+    EXPECT_TRUE(BookmarksFile::path(QStringLiteral("Volume:Folder:B")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "controller/Settings.h"
+#include "session/SessionFixture.h"
+#include "session/StripCanvas.h"
+
+namespace {
+
+TEST(SettingsWithoutAController, ReadsTheDefaultsAndMakesNoController)
+{
+    ASSERT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+    EXPECT_EQ(Settings::current(), StoredSettings());
+    Settings::rememberSessionSize(QSize(600, 400));
+    Settings::rememberColumnWidths({ 1, 2, 3, 4 });
+    Settings::rememberLastConnection({ QStringLiteral("h"), {}, {}, QStringLiteral("21"), QStringLiteral("FTP"), {} });
+    Settings::setSkipVersionNumber(QStringLiteral("3"));
+    Settings::setBookmarksFile(QStringLiteral("/b"));
+    Settings::applyPreferences(StoredSettings());
+    Settings::write();
+    EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
+    EXPECT_EQ(Settings::lastConnection(), ConnectionDetails());
+}
+
+class SettingsTest : public SessionFixture
+{
+};
+
+TEST_F(SettingsTest, TheNamedWritersStoreInTheController)
+{
+    Settings::rememberSessionSize(QSize(640, 480));
+    Settings::rememberColumnWidths({ 150, 60, 90, 80 });
+    const ConnectionDetails last { QStringLiteral("ftp.example.org"), QStringLiteral("ann"), QStringLiteral("pw"),
+        QStringLiteral("2121"), QStringLiteral("SFTP"), QStringLiteral("/pub") };
+    Settings::rememberLastConnection(last);
+    Settings::setSkipVersionNumber(QStringLiteral("120"));
+    Settings::setBookmarksFile(QStringLiteral("/home/someone/B.kvb"));
+
+    const StoredSettings now = Settings::current();
+    EXPECT_EQ(now.sessionwinwidth, QStringLiteral("640"));
+    EXPECT_EQ(now.sessionwinheight, QStringLiteral("480"));
+    EXPECT_EQ(QStringList({ now.sessioncolumn1width, now.sessioncolumn2width, now.sessioncolumn3width,
+                  now.sessioncolumn4width }),
+        QStringList({ "150", "60", "90", "80" }));
+    EXPECT_EQ(controller->tempconnectionhost, QStringLiteral("ftp.example.org"));
+    EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("pw"));
+    EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
+    EXPECT_EQ(Settings::lastConnection(), last);
+    EXPECT_EQ(controller->SkipVersionNumber, QStringLiteral("120"));
+    EXPECT_EQ(controller->prefs_BookmarksFile, QStringLiteral("/home/someone/B.kvb"));
+}
+
+// The preferences window's OK: only what it edits is taken, the open sessions follow at once, then the
+// file is written.
+TEST_F(SettingsTest, ApplyingPreferencesStoresThemTellsTheSessionsAndWritesTheFile)
+{
+    SessionWin *session = newSession();
+    controller->tempconnectionhost = QStringLiteral("kept");
+    controller->sessionwinwidth = QStringLiteral("700");
+    ASSERT_TRUE(session->NotificationControls->isHidden());
+
+    StoredSettings edited = Settings::current();
+    int n = 0;
+    for (const StoredSetting value : preferencesWindowValues)
+        edited.*value = QStringLiteral("value %1").arg(++n);
+    edited.prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
+    edited.tempconnectionhost = QStringLiteral("not a preference");
+    edited.LaunchTotal = QStringLiteral("99");
+
+    const QString path = platform::ColonPath::resolve(DataPaths::SettingsFile);
+    bool storedBeforeTheSignal = false;
+    bool writtenAfterIt = false;
+    QObject::connect(&Settings::instance(), &Settings::preferencesApplied, session, [&] {
+        storedBeforeTheSignal = controller->prefs_ServerNotifications == edited.prefs_ServerNotifications;
+        StoredSettings onDisk;
+        SettingsFile::read(path, onDisk);
+        writtenAfterIt = onDisk.prefs_ServerNotifications != edited.prefs_ServerNotifications;
+    });
+    Settings::applyPreferences(edited);
+
+    EXPECT_TRUE(storedBeforeTheSignal);
+    EXPECT_TRUE(writtenAfterIt);
+    EXPECT_FALSE(session->NotificationControls->isHidden());
+    EXPECT_EQ(session->FileList->y(), 40);
+    for (const StoredSetting value : preferencesWindowValues)
+        EXPECT_EQ(controller->*value, edited.*value);
+    EXPECT_EQ(controller->tempconnectionhost, QStringLiteral("kept"));
+    EXPECT_EQ(controller->sessionwinwidth, QStringLiteral("700"));
+    EXPECT_NE(controller->LaunchTotal, QStringLiteral("99"));
+
+    StoredSettings onDisk;
+    ASSERT_TRUE(SettingsFile::read(path, onDisk));
+    EXPECT_EQ(onDisk.prefs_ServerNotifications, QStringLiteral("ServerNotifications:Self"));
+    EXPECT_EQ(onDisk.MyCurrentPreferencesPagePanel, edited.MyCurrentPreferencesPagePanel);
+    EXPECT_EQ(onDisk.tempconnectionhost, QStringLiteral("kept"));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The direction of includes in src/: shell -> controller -> connect, preferences, update -> session ->
+// dialogs -> the units below the windows -> platform, ftpkit. Nothing includes upward: a sheet tells its
+// window by a signal, pairs find each other through controller/ConnectionPairs, windows reach the settings
+// through controller/Settings. The kit and the platform layer include nothing of the program.
+namespace {
+
+namespace fs = std::filesystem;
+
+// Units every layer of the program may include: the settings access, the pair lookup, the file-format
+// units, the data paths and codes, and the application object and pictures that every window uses. Their
+// headers include only one another, the platform layer and the kit; their .cpp files belong to their folder.
+const std::set<std::string> sharedUnits = {
+    "connect/BookmarksFile.h",
+    "connect/ConnectionDetails.h",
+    "controller/ConnectionPairs.h",
+    "controller/DataPaths.h",
+    "controller/DocumentCodes.h",
+    "controller/SettingTokens.h",
+    "controller/Settings.h",
+    "controller/StoredSettings.h",
+    "dialogs/BackupsDefinitionFile.h",
+    "shell/App.h",
+    "shell/AppImages.h",
+};
+
+// What each layer may include besides itself.
+const std::map<std::string, std::set<std::string>> mayInclude = {
+    { "ftpkit", {} },
+    { "platform", { "generated" } },
+    { "shared", { "platform", "ftpkit" } },
+    { "dialogs", { "shared", "platform", "ftpkit" } },
+    { "session", { "dialogs", "shared", "platform", "ftpkit" } },
+    { "connect", { "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "preferences", { "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "update", { "connect", "preferences", "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "controller", { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "shell",
+        { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "main", { "shell", "controller", "shared", "platform", "ftpkit" } },
+};
+
+// The generated headers, made by the build.
+const std::set<std::string> generatedHeaders = { "version.h" };
+
+std::string layerOfInclude(const std::string &included)
+{
+    if (sharedUnits.count(included))
+        return "shared";
+    if (generatedHeaders.count(included))
+        return "generated";
+    const auto slash = included.find('/');
+    return slash == std::string::npos ? std::string() : included.substr(0, slash);
+}
+
+// A file's layer, from its path below src/.
+std::string layerOfFile(const std::string &file)
+{
+    if (file == "main.cpp")
+        return "main";
+    if (sharedUnits.count(file))
+        return "shared";
+    return file.substr(0, file.find('/'));
+}
+
+struct Violation
+{
+    std::string file;
+    int line;
+    std::string included;
+    std::string why;
+};
+
+std::string describe(const std::vector<Violation> &violations)
+{
+    std::ostringstream out;
+    for (const Violation &v : violations)
+        out << "src/" << v.file << ":" << v.line << " includes \"" << v.included << "\": " << v.why << "\n";
+    return out.str();
+}
+
+// Checks one file's quoted includes. `exists` tells whether a path below src/ is a file of the tree.
+std::vector<Violation> check(
+    const std::string &file, const std::string &text, const std::function<bool(const std::string &)> &exists)
+{
+    static const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<Violation> found;
+    const std::string layer = layerOfFile(file);
+    const auto allowed = mayInclude.find(layer);
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::smatch match;
+        if (!std::regex_search(line, match, includeLine))
+            continue;
+        const std::string included = match[1];
+        const std::string target = layerOfInclude(included);
+        if (target != "generated" && !exists(included)) {
+            found.push_back({ file, number, included, "no such file below src/" });
+            continue;
+        }
+        if (allowed == mayInclude.end()) {
+            found.push_back({ file, number, included, "the folder " + layer + " has no place in the rules" });
+            continue;
+        }
+        if (target == layer || allowed->second.count(target))
+            continue;
+        found.push_back({ file, number, included, layer + " may not include " + target });
+    }
+    return found;
+}
+
+const std::string sourceRoot = std::string(TQ_SOURCE_DIR) + "/src";
+
+bool existsInSource(const std::string &included)
+{
+    return fs::is_regular_file(fs::path(sourceRoot) / included);
+}
+
+TEST(IncludeRules, EveryIncludeOfTheSourceRunsDownward)
+{
+    std::vector<Violation> violations;
+    int files = 0;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(sourceRoot)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string file = fs::relative(entry.path(), sourceRoot).generic_string();
+        const std::vector<Violation> found = check(file, text.str(), existsInSource);
+        violations.insert(violations.end(), found.begin(), found.end());
+        ++files;
+    }
+    EXPECT_GT(files, 50) << "the source was not found at " << sourceRoot;
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+TEST(IncludeRules, TheCheckNamesEachUpwardIncludeByFileAndLine)
+{
+    const auto anything = [](const std::string &) { return true; };
+    const struct
+    {
+        std::string file;
+        std::string text;
+        std::string why; // empty: allowed
+        int line;
+    } cases[] = {
+        { "dialogs/ErrorWin.cpp", "#include \"dialogs/ErrorWin.h\"\n\n#include \"connect/ConnectWin.h\"\n",
+            "dialogs may not include connect", 3 },
+        { "dialogs/ProgressWin.cpp", "#include \"session/SessionWin.h\"", "dialogs may not include session", 1 },
+        { "ftpkit/FTPSocket.cpp", "#include \"platform/Folders.h\"", "ftpkit may not include platform", 1 },
+        { "platform/Dialogs.cpp", "  #  include \"controller/Settings.h\"", "platform may not include shared", 1 },
+        { "session/SessionWin.cpp", "#include \"controller/VorrinWindow.h\"", "session may not include controller", 1 },
+        { "session/SessionWin.cpp", "#include \"connect/ConnectWin.h\"", "session may not include connect", 1 },
+        { "controller/Settings.h", "#include \"controller/VorrinWindow.h\"", "shared may not include controller", 1 },
+        { "connect/ConnectWin.cpp", "#include \"shell/FileTypes.h\"", "connect may not include shell", 1 },
+        { "dialogs/ErrorWin.cpp", "#include \"controller/ConnectionPairs.h\"", "", 0 },
+        { "connect/ConnectWin.cpp", "#include \"session/SessionWin.h\"", "", 0 },
+        { "controller/ConnectionPairs.cpp", "#include \"connect/ConnectWin.h\"", "", 0 },
+        { "shell/Startup.cpp", "#include \"controller/VorrinWindow.h\"", "", 0 },
+        { "platform/AppVersion.cpp", "#include \"version.h\"", "", 0 },
+        { "dialogs/ErrorWin.cpp", "// #include \"connect/ConnectWin.h\" in a comment\n#include <QLabel>", "", 0 },
+    };
+    for (const auto &c : cases) {
+        const std::vector<Violation> found = check(c.file, c.text, anything);
+        if (c.why.empty()) {
+            EXPECT_TRUE(found.empty()) << describe(found);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.file << ": " << c.text;
+        EXPECT_EQ(found[0].why, c.why);
+        EXPECT_EQ(found[0].line, c.line) << c.file;
+    }
+
+    const std::vector<Violation> missing
+        = check("session/SessionWin.cpp", "#include \"session/Gone.h\"\n", [](const std::string &) { return false; });
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(describe(missing), "src/session/SessionWin.cpp:1 includes \"session/Gone.h\": no such file below src/\n");
+}
+
+} // namespace

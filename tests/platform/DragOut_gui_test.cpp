@@ -1,0 +1,278 @@
+#include "platform/DragMarker.h"
+#include "platform/DragOut.h"
+#include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// One real drag under X: a private Xvfb display with a window manager and Thunar, which answers the
+// X Direct Save protocol. A row source window in a child process of this test (the only one that runs on
+// X; this process stays offscreen) is dragged by xdotool onto Thunar's folder window.
+
+namespace {
+
+// The child process's half learns from these where to drop and what folder to expect.
+constexpr char DropAtVariable[] = "TQ_DRAGOUT_DROP_AT";
+constexpr char ExpectVariable[] = "TQ_DRAGOUT_EXPECT";
+
+// A program this test starts, in its own process group (so whatever it forks goes with it), ended with
+// the test and also when the test process dies.
+class Started
+{
+public:
+    Started() = default;
+    Started(const Started &) = delete;
+    Started &operator=(const Started &) = delete;
+    ~Started() { stop(); }
+
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessEnvironment(environment);
+        const pid_t parent = ::getpid();
+        m_process->setChildProcessModifier([parent] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
+        m_process->start(program, arguments);
+        return m_process->waitForStarted(10000);
+    }
+
+    // The first line the program writes, within timeoutMs; empty when none came.
+    QByteArray firstLine(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!m_process->canReadLine() && !deadline.hasExpired() && m_process->state() == QProcess::Running)
+            m_process->waitForReadyRead(100);
+        return m_process->canReadLine() ? m_process->readLine().trimmed() : QByteArray();
+    }
+
+    bool finish(int timeoutMs) { return m_process->waitForFinished(timeoutMs); }
+    QProcess &process() { return *m_process; }
+
+    void stop()
+    {
+        if (!m_process || m_process->state() == QProcess::NotRunning)
+            return;
+        const pid_t group = pid_t(m_process->processId());
+        ::kill(-group, SIGTERM);
+        if (!m_process->waitForFinished(3000)) {
+            ::kill(-group, SIGKILL);
+            m_process->waitForFinished(3000);
+        }
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// Runs a short tool to its end; its output, or empty when it failed or took too long.
+QByteArray run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return {};
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? tool.readAllStandardOutput()
+                                                                             : QByteArray();
+}
+
+// xdotool getwindowgeometry --shell: lines such as "X=10".
+QRect geometryOf(const QByteArray &shell)
+{
+    QRect rect;
+    for (const QByteArray &line : shell.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair.at(1).toInt();
+        if (pair.at(0) == "X")
+            rect.moveLeft(value);
+        else if (pair.at(0) == "Y")
+            rect.moveTop(value);
+        else if (pair.at(0) == "WIDTH")
+            rect.setWidth(value);
+        else if (pair.at(0) == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+} // namespace
+
+TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
+{
+    QStringList missing;
+    for (const char *tool : { "Xvfb", "openbox", "thunar", "xdotool", "dbus-daemon" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    Started display;
+    ASSERT_TRUE(display.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
+        environment));
+    const QByteArray number = display.firstLine(15000);
+    if (number.isEmpty())
+        GTEST_SKIP() << "Xvfb could not open a display here";
+    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    Started bus;
+    ASSERT_TRUE(bus.start(QStringLiteral("dbus-daemon"),
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") }, environment));
+    const QByteArray address = bus.firstLine(15000);
+    if (address.isEmpty())
+        GTEST_SKIP() << "dbus-daemon could not start a session bus here";
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+
+    Started windowManager;
+    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, environment));
+
+    // A name with a blank and a letter outside ASCII, so the answer's URI escapes are read back.
+    const QString folder = QDir::homePath() + QStringLiteral("/Drop Här");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcessEnvironment thunarEnvironment = environment;
+    // Local files only, and no accessibility bus: nothing else is started on the private bus.
+    thunarEnvironment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    thunarEnvironment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    Started thunar;
+    ASSERT_TRUE(thunar.start(QStringLiteral("thunar"), { folder }, thunarEnvironment));
+
+    QByteArray window;
+    const QDeadlineTimer shown(30000);
+    while (window.isEmpty() && !shown.hasExpired()) {
+        window = run(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("Thunar") },
+            environment)
+                     .split('\n')
+                     .value(0)
+                     .trimmed();
+        if (window.isEmpty())
+            QTest::qWait(200);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "Thunar showed no window";
+    const QString id = QString::fromLatin1(window);
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowmove"), id, QStringLiteral("480"), QStringLiteral("60"), QStringLiteral("windowsize"),
+            id, QStringLiteral("720"), QStringLiteral("600") },
+        environment);
+    QTest::qWait(500);
+    const QRect thunarWindow = geometryOf(run(QStringLiteral("xdotool"),
+        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id }, environment));
+    ASSERT_TRUE(thunarWindow.isValid());
+    // Right of the side pane and below the tool bar: the empty view of the folder.
+    const QPoint dropAt(
+        thunarWindow.left() + thunarWindow.width() * 2 / 3, thunarWindow.top() + thunarWindow.height() * 2 / 3);
+
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    childEnvironment.insert(QLatin1String(DropAtVariable), QStringLiteral("%1,%2").arg(dropAt.x()).arg(dropAt.y()));
+    childEnvironment.insert(QLatin1String(ExpectVariable), folder);
+    Started child;
+    ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=DragOutOnDisplay.*") }, childEnvironment));
+    const bool ended = child.finish(90000);
+    const QString output = QString::fromLocal8Bit(child.process().readAll());
+    ASSERT_TRUE(ended) << "the dragging process did not end:\n" << output.toStdString();
+    EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    // Thunar was told the program saves there itself: it made no copy of the marker.
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + platform::DragMarker::fileName()));
+}
+
+namespace {
+
+// The half that runs on the private display, inside the child process.
+class OnDisplay : public testing::Test
+{
+public:
+    void TestBody() override
+    {
+        const QStringList at = qEnvironmentVariable(DropAtVariable).split(QLatin1Char(','));
+        ASSERT_EQ(at.size(), 2);
+        const QPoint dropAt(at.at(0).toInt(), at.at(1).toInt());
+
+        platform::DragOut dragOut;
+        std::optional<QString> answer;
+        QObject::connect(&dragOut, &platform::DragOut::finished, [&](const QString &folder) { answer = folder; });
+
+        // The row: a press starts the drag, as the file list's cell click will.
+        class Row : public QWidget
+        {
+        public:
+            std::function<void()> pressed;
+
+        protected:
+            void mousePressEvent(QMouseEvent *) override { pressed(); }
+        } row;
+        row.pressed = [&] { dragOut.start(&row); };
+        row.setGeometry(40, 80, 300, 120);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        QTest::qWait(300);
+        const QPoint from = row.mapToGlobal(row.rect().center());
+
+        // Never hang: a drag still running after this long is cancelled.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QDrag::cancel(); });
+        watchdog.start(30000);
+
+        auto point = [](const QPoint &p) { return QStringList { QString::number(p.x()), QString::number(p.y()) }; };
+        QStringList steps { QStringLiteral("mousemove") };
+        steps << point(from) << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousedown")
+              << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint step = from + (dropAt - from) * i / 6;
+            steps << QStringLiteral("mousemove") << point(step) << QStringLiteral("sleep") << QStringLiteral("0.2");
+        }
+        steps << QStringLiteral("mousemove") << point(dropAt + QPoint(2, 2)) << QStringLiteral("sleep")
+              << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+        QProcess mouse;
+        mouse.start(QStringLiteral("xdotool"), steps);
+        ASSERT_TRUE(mouse.waitForStarted(5000));
+
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, 40000)) << "no answer from the drag";
+        EXPECT_EQ(answer.value_or(QStringLiteral("<none>")), qEnvironmentVariable(ExpectVariable));
+        EXPECT_EQ(dragOut.dropFolder(), qEnvironmentVariable(ExpectVariable));
+        mouse.waitForFinished(5000);
+    }
+};
+
+// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
+const bool onDisplayRegistered = [] {
+    if (!qEnvironmentVariableIsSet(DropAtVariable))
+        return false;
+    testing::RegisterTest("DragOutOnDisplay", "DragsTheRowOntoThePoint", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> testing::Test * { return new OnDisplay; });
+    return true;
+}();
+
+} // namespace
