@@ -11,6 +11,9 @@
 class AUC;
 class ConnectWin;
 class SessionWin;
+class UpdateCheck;
+class UpdateInstallation;
+class downloadupdatewindow;
 
 // The program's controller: a window made once at start-up and never shown. It holds every setting
 // (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
@@ -71,8 +74,21 @@ public:
     void updates_timer_Action();
     void Timer1_Action();
     void check_for_updates();
+    void cancel_update();
+    void refresh_update_progressbar();
+
+    // The update window, made and shown when none is open; its Cancel and its poll reach this controller.
+    downloadupdatewindow *updateWindow();
+    // The settings file now belongs to the new version that the update started: closing writes nothing
+    // more, so the new version never reads a file that the quitting one is rewriting.
+    void leaveSettingsToNewVersion() { m_writesSettingsAtClose = false; }
 
 signals:
     // A connection pair was asked for.
     void connectionPairRequested();
+
+private:
+    UpdateCheck *m_updateCheck;
+    UpdateInstallation *m_updateInstallation;
+    bool m_writesSettingsAtClose = true;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AppVersion.h"
 #include "platform/Application.h"
+#include "update/UpdateDatabase.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ App::App()
 App::~App()
 {
     platform::Application::setExceptionHandler({});
-    const QString connection = global_db.connectionName();
-    global_db = QSqlDatabase();
-    if (!connection.isEmpty())
-        QSqlDatabase::removeDatabase(connection);
+    // Waits for a reading still running; its time-outs bound the wait.
+    global_db.reset();
     theApp = nullptr;
 }
 

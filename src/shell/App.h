@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+class UpdateDatabase;
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -23,8 +25,8 @@ public:
 
     int SessionWindowIDManager = 0;
     int ConnectWindowIDManager = 0;
-    // The update database; made by the controller when it opens, connected only by an update check.
-    QSqlDatabase global_db;
+    // The update database; made by the controller when it opens, read only by an update check.
+    std::unique_ptr<UpdateDatabase> global_db;
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
@@ -39,4 +41,8 @@ public:
 
     // Every exception that reaches the application object is left to the default handling.
     bool Event_UnhandledException(const QString &what);
+
+    // "Check for Updates...": the update window says that a check is coming, and the controller's
+    // timer runs the check the user asked for; returns false, as every menu command does.
+    bool FileCheckforUpdates_Action();
 };

@@ -1,7 +1,6 @@
 #include "update/AUC.h"
 
 #include "platform/ColonPath.h"
-#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "update/InstalledBundle.h"
 
@@ -49,6 +48,7 @@ void AUC::upgrade()
         return;
     zipstatus = Downloading;
     m_failure.clear();
+    m_failedInstalling = false;
     QString whyNot;
     if (!InstalledBundle::of(executableFile(), &whyNot))
         return Event_Error(whyNot);
@@ -202,10 +202,7 @@ void AUC::installFailed(const QString &reason)
 {
     zipstatus = Failed;
     m_failure = reason;
-    platform::MessageBox box;
-    box.message = QStringLiteral("The update could not be installed.");
-    box.explanation = reason + QStringLiteral(" Tarvel Quenby stays as it was.");
-    platform::Dialogs::instance().showMessage(box);
+    m_failedInstalling = true;
     emit failed(reason);
 }
 

@@ -15,7 +15,8 @@ class QSaveFile;
 // idle until an update check hands it a download. upgrade() fetches zipurl over HTTPS into
 // "upgrade.zip" in the data folder; when the whole archive has come, it is unpacked and checked beside
 // the installed bundle, and only then does the new bundle take the old one's place and start. Every
-// failure leaves the installed bundle as it was and says why (failure(), failed()).
+// failure leaves the installed bundle as it was and says why (failure(), failed()); the installer shows
+// no dialog of its own, its owner tells the user.
 class AUC : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
 
     // Why the last download or installation failed; empty after a cancel and while none failed.
     QString failure() const { return m_failure; }
+    // The last failure came after the whole archive had arrived: unpacking, checking or putting the
+    // new bundle in place failed.
+    bool failedInstalling() const { return m_failedInstalling; }
 
     // The running program's executable; this process's unless set otherwise (tests install into a
     // bundle of their own).
@@ -61,7 +65,8 @@ signals:
     void aboutToLaunch();
     // The new version runs; the old bundle is gone. The program quits, writing nothing more.
     void installed();
-    // The download or the installation failed; the installed bundle is as it was.
+    // The download or the installation failed; the installed bundle is as it was, and the staging
+    // folder and the archive are gone.
     void failed(const QString &message);
 
 private:
@@ -88,4 +93,5 @@ private:
     QString m_executableFile;
     UpdateArchive::Limits m_limits;
     QString m_failure;
+    bool m_failedInstalling = false;
 };

@@ -1,5 +1,6 @@
 #include "update/UpdateDatabase.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -129,13 +130,4 @@ UpdateTable UpdateDatabase::readTable(const UpdateServer &server, int readTimeou
     }
     QSqlDatabase::removeDatabase(name);
     return table;
-}
-
-QSqlDatabase UpdateDatabase::make()
-{
-    QSqlDatabase db = QSqlDatabase::contains(ConnectionName)
-        ? QSqlDatabase::database(ConnectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), ConnectionName);
-    configure(db, UpdateServer::current(), DefaultReadTimeoutSeconds);
-    return db;
 }

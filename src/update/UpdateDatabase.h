@@ -4,7 +4,6 @@
 #include "update/UpdateTable.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <memory>
 
 class QThread;
@@ -35,10 +34,6 @@ public:
     // One reading on the calling thread: "SELECT * FROM updates", every row in the server's order, the
     // last one kept. A table without one of the five columns counts as not read.
     static UpdateTable readTable(const UpdateServer &server, int readTimeoutSeconds);
-
-    // The connection object the application keeps; it connects only when opened.
-    static inline const QString ConnectionName = QStringLiteral("global_db");
-    static QSqlDatabase make();
 
 signals:
     void tableRead(const UpdateTable &table);

@@ -264,8 +264,8 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
     QUrl withPassword = good_url;
     withPassword.setUserInfo("user:secret");
 
-    // Where each is stopped: the download is refused (shown in the update window, no message), the
-    // unpacked archive is refused, or the new bundle was put in place and the old one back again.
+    // Where each is stopped: the download is refused, the unpacked archive is refused, or the new bundle
+    // was put in place and the old one back again. The installer itself shows nothing: its owner tells.
     enum Stop { Download, Unpack, Launch };
     const struct
     {
@@ -291,8 +291,6 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedDialogs dialogs;
-        if (c.stop != Download)
-            dialogs.answerMessage(platform::MessageButton::Action);
         auto auc = installer(c.url);
         QSignalSpy failed(auc.get(), &AUC::failed);
         QSignalSpy installing(auc.get(), &AUC::aboutToInstall);
@@ -303,10 +301,7 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
         EXPECT_FALSE(auc->failure().contains("secret"));
         EXPECT_EQ(failed.first().first().toString(), auc->failure());
         EXPECT_EQ(installing.size(), c.stop == Launch ? 1 : 0);
-        EXPECT_EQ(dialogs.messages.size(), c.stop == Download ? 0 : 1);
-        if (!dialogs.messages.isEmpty()) {
-            EXPECT_TRUE(dialogs.messages.first().explanation.contains(auc->failure()));
-        }
+        EXPECT_EQ(auc->failedInstalling(), c.stop != Download);
         expectNothingChanged();
     }
     EXPECT_FALSE(QFileInfo::exists(home() + "/evil"));
@@ -321,7 +316,6 @@ TEST_F(Installer, AReadOnlyApplicationFolderIsLeftAlone)
     installedBefore = snapshot(applications());
     homeBefore = homeOutsideOurFolders();
     ScriptedDialogs dialogs;
-    dialogs.answerMessage(platform::MessageButton::Action);
     auto auc = installer(server.url("files", "good.zip"));
     QSignalSpy failed(auc.get(), &AUC::failed);
     {
@@ -331,7 +325,7 @@ TEST_F(Installer, AReadOnlyApplicationFolderIsLeftAlone)
     }
     EXPECT_EQ(auc->zipstatus, AUC::Failed);
     EXPECT_TRUE(auc->failure().contains(applications())) << auc->failure().toStdString();
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(auc->failedInstalling());
     expectNothingChanged();
     QFile::setPermissions(applications(), readOnly | QFileDevice::WriteOwner);
 }

@@ -1,0 +1,109 @@
+#include "controller/UpdateInstallation.h"
+
+#include "controller/UpdateCheck.h"
+#include "controller/VorrinWindow.h"
+#include "platform/DocumentHandOver.h"
+#include "platform/OrderlyQuit.h"
+#include "platform/WindowList.h"
+#include "update/AUC.h"
+#include "update/downloadupdatewindow.h"
+
+#include <utility>
+
+namespace {
+
+using platform::WindowRole;
+
+// Hidden kind by kind, in this order; the update window stays open.
+constexpr WindowRole HiddenRoles[]
+    = { WindowRole::Connect, WindowRole::Session, WindowRole::SessionDialog, WindowRole::BookmarkEditor };
+// Closed; they store nothing as they close.
+constexpr WindowRole ClosedRoles[] = { WindowRole::About, WindowRole::Preferences };
+
+QList<QPointer<QWidget>> windowsOf(WindowRole role)
+{
+    QList<QPointer<QWidget>> found;
+    for (QWidget *window : platform::WindowList::instance().windows()) {
+        if (platform::OrderlyQuit::roleOf(window) == role)
+            found.append(window);
+    }
+    return found;
+}
+
+} // namespace
+
+UpdateInstallation::UpdateInstallation(VorrinWindow &controller, UpdateCheck &check)
+    : QObject(&controller)
+    , m_controller(controller)
+    , m_check(check)
+{ }
+
+void UpdateInstallation::follow(AUC &installer)
+{
+    m_installer = &installer;
+    connect(&installer, &AUC::aboutToInstall, this, &UpdateInstallation::aboutToInstall);
+    connect(&installer, &AUC::aboutToLaunch, this, &UpdateInstallation::aboutToLaunch);
+    connect(&installer, &AUC::installed, this, &UpdateInstallation::installed);
+    connect(&installer, &AUC::failed, this, &UpdateInstallation::failed);
+}
+
+void UpdateInstallation::aboutToInstall()
+{
+    m_hidden.clear();
+    for (const WindowRole role : HiddenRoles) {
+        // Walked from a copy: hiding a window moves it to the back of the list.
+        for (const QPointer<QWidget> &window : windowsOf(role)) {
+            if (window && window->isVisible()) {
+                m_hidden.append(window);
+                window->hide();
+            }
+        }
+    }
+    for (const WindowRole role : ClosedRoles) {
+        for (const QPointer<QWidget> &window : windowsOf(role)) {
+            if (window)
+                window->close();
+        }
+    }
+}
+
+void UpdateInstallation::aboutToLaunch()
+{
+    m_controller.write_prefs();
+    platform::DocumentHandOver::pauseListening();
+    m_handOverPaused = true;
+}
+
+void UpdateInstallation::installed()
+{
+    m_controller.leaveSettingsToNewVersion();
+    quitProgram();
+}
+
+void UpdateInstallation::failed(const QString &message)
+{
+    if (std::exchange(m_handOverPaused, false))
+        platform::DocumentHandOver::resumeListening();
+    for (const QPointer<QWidget> &window : std::exchange(m_hidden, {})) {
+        if (window)
+            window->show();
+    }
+    downloadupdatewindow *window = platform::WindowList::instance().find<downloadupdatewindow>();
+    // The update window says why in the place of its bar.
+    if (window && m_installer)
+        window->showDownload(*m_installer);
+    const bool installing = m_installer && m_installer->failedInstalling();
+    // A download that failed is told by its window; with the window closed, or once the download had
+    // come whole, by a message.
+    if (window && !installing)
+        return;
+    platform::MessageBox box;
+    if (installing) {
+        box.message = QStringLiteral("The update could not be installed.");
+        box.explanation = message + QStringLiteral(" Tarvel Quenby stays as it was.");
+    } else {
+        box.message = QStringLiteral("The update could not be downloaded.");
+        box.explanation = message;
+    }
+    m_check.prompt(box);
+}
