@@ -8,11 +8,14 @@
 #include "controller/UpdateInstallation.h"
 #include "platform/ColonPath.h"
 #include "platform/WindowList.h"
+#include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
 #include "update/downloadupdatewindow.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -20,6 +23,11 @@ constexpr int FirstUpdateCheckMs = 8000;
 constexpr int UpdateCheckIntervalMs = 600000;
 constexpr int FirstBookmarksReloadMs = 100;
 constexpr int BookmarksReloadIntervalMs = 2000;
+
+void showPreferences()
+{
+    PreferencesWindow::instance()->Show();
+}
 
 } // namespace
 
@@ -66,6 +74,19 @@ void VorrinWindow::Event_Close()
         write_prefs();
 }
 
+bool VorrinWindow::Event_KeyDown(QKeyEvent *event)
+{
+    if (event->modifiers().testFlag(Qt::ControlModifier) && event->key() == Qt::Key_Comma)
+        showPreferences();
+    return false;
+}
+
+void VorrinWindow::keyPressEvent(QKeyEvent *event)
+{
+    Event_KeyDown(event);
+    QWidget::keyPressEvent(event);
+}
+
 void VorrinWindow::new_connectwin_sessionwin()
 {
     emit connectionPairRequested();
@@ -82,6 +103,7 @@ void VorrinWindow::NewConnectWindowTimer_Action()
     // the front-most session window without one, which is this pair's.
     NewConnect = platform::openWindow<ConnectWin>();
     connect(NewConnect, &ConnectWin::newConnectionRequested, this, &VorrinWindow::new_connectwin_sessionwin);
+    connect(NewConnect, &ConnectWin::preferencesRequested, this, &showPreferences);
     const App *app = App::instance();
     NewConnect->MyWindowID = app->ConnectWindowIDManager;
     NewConnect->MySessionWindowID = app->SessionWindowIDManager;
@@ -100,9 +122,9 @@ void VorrinWindow::read_prefs()
         prefs_BookmarksFile = DataPaths::DefaultBookmarksFile;
 }
 
-void VorrinWindow::write_prefs()
+bool VorrinWindow::write_prefs()
 {
-    SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
+    return SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
 }
 
 void VorrinWindow::usercheckingforupdates_Action()

@@ -6,6 +6,7 @@
 #include "platform/DocumentHandOver.h"
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
+#include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "support/ScriptedDialogs.h"
@@ -175,9 +176,11 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !w->NewConnect.isNull(); }));
         windows.insert(QStringLiteral("session"), w->NewSession.data());
         windows.insert(QStringLiteral("connect"), w->NewConnect.data());
+        PreferencesWindow *preferences = PreferencesWindow::instance();
+        preferences->Show();
+        windows.insert(QStringLiteral("preferences"), preferences);
         for (const auto &[name, role] : { std::pair { "session dialog", WindowRole::SessionDialog },
                  std::pair { "bookmark editor", WindowRole::BookmarkEditor }, std::pair { "about", WindowRole::About },
-                 std::pair { "preferences", WindowRole::Preferences },
                  std::pair { "hidden bookmark editor", WindowRole::BookmarkEditor } }) {
             auto *window = platform::openWindow<RoleWindow>(role);
             window->setVisible(QLatin1String(name) != QLatin1String("hidden bookmark editor"));
