@@ -8,6 +8,9 @@
 #include "update/AUC.h"
 #include "update/downloadupdatewindow.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,6 +22,37 @@ constexpr WindowRole HiddenRoles[]
     = { WindowRole::Connect, WindowRole::Session, WindowRole::SessionDialog, WindowRole::BookmarkEditor };
 // Closed; they store nothing as they close.
 constexpr WindowRole ClosedRoles[] = { WindowRole::About, WindowRole::Preferences };
+
+// Puts a window shown again back where it stood once the window manager has placed it: with a modal
+// window open (the update window), some window managers place anew every window that is mapped again.
+// Only the first move is undone, and only for a short while, so the user's own moves stand.
+class KeepPosition : public QObject
+{
+public:
+    KeepPosition(QWidget *window, QPoint position)
+        : QObject(window)
+        , m_position(position)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(KeepMs, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Move && window->pos() != m_position) {
+            window->removeEventFilter(this);
+            deleteLater();
+            window->move(m_position);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int KeepMs = 2000;
+    QPoint m_position;
+};
 
 QList<QPointer<QWidget>> windowsOf(WindowRole role)
 {
@@ -50,11 +84,12 @@ void UpdateInstallation::follow(AUC &installer)
 void UpdateInstallation::aboutToInstall()
 {
     m_hidden.clear();
+    const QList<QWidget *> frontToBack = platform::WindowList::instance().windows();
     for (const WindowRole role : HiddenRoles) {
         // Walked from a copy: hiding a window moves it to the back of the list.
         for (const QPointer<QWidget> &window : windowsOf(role)) {
             if (window && window->isVisible()) {
-                m_hidden.append(window);
+                m_hidden.append({ window, window->pos(), frontToBack.indexOf(window.data()) });
                 window->hide();
             }
         }
@@ -84,14 +119,23 @@ void UpdateInstallation::failed(const QString &message)
 {
     if (std::exchange(m_handOverPaused, false))
         platform::DocumentHandOver::resumeListening();
-    for (const QPointer<QWidget> &window : std::exchange(m_hidden, {})) {
-        if (window)
-            window->show();
+    // The back-most first, so the windows come back in their order.
+    QList<Hidden> hidden = std::exchange(m_hidden, {});
+    std::sort(hidden.begin(), hidden.end(), [](const Hidden &a, const Hidden &b) { return a.depth > b.depth; });
+    for (const Hidden &each : hidden) {
+        if (!each.window)
+            continue;
+        each.window->move(each.position);
+        each.window->show();
+        new KeepPosition(each.window, each.position);
     }
     downloadupdatewindow *window = platform::WindowList::instance().find<downloadupdatewindow>();
-    // The update window says why in the place of its bar.
-    if (window && m_installer)
+    // The update window says why in the place of its bar, in front of the windows shown again.
+    if (window && m_installer) {
         window->showDownload(*m_installer);
+        window->raise();
+        window->activateWindow();
+    }
     const bool installing = m_installer && m_installer->failedInstalling();
     // A download that failed is told by its window; with the window closed, or once the download had
     // come whole, by a message.

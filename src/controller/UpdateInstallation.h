@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -35,7 +36,14 @@ private:
     VorrinWindow &m_controller;
     UpdateCheck &m_check;
     QPointer<AUC> m_installer;
-    // The windows hidden for the installation, in the order they were hidden.
-    QList<QPointer<QWidget>> m_hidden;
+    struct Hidden
+    {
+        QPointer<QWidget> window;
+        QPoint position;
+        // Its place in the window list, front to back.
+        qsizetype depth;
+    };
+    // The windows hidden for the installation, where they stood.
+    QList<Hidden> m_hidden;
     bool m_handOverPaused = false;
 };

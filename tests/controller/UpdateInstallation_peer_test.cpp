@@ -199,6 +199,18 @@ protected:
         return names;
     }
 
+    // The visible ones among the windows above, front to back.
+    QStringList stacking() const
+    {
+        QStringList names;
+        for (QWidget *w : platform::WindowList::instance().windows()) {
+            const QString name = windows.key(w);
+            if (!name.isEmpty() && w->isVisible())
+                names << name;
+        }
+        return names;
+    }
+
     QStringList openWindows() const
     {
         QStringList names;
@@ -315,8 +327,12 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
     ASSERT_TRUE(handOver.listen());
     std::optional<QStringList> visibleAtLaunch;
     QObject::connect(w->AUC, &AUC::aboutToLaunch, [&] { visibleAtLaunch = visibleWindows(); });
-    // About and the preferences, closed for the first installation, are not made again.
+    // About and the preferences, closed for the first installation, are not made again; the others
+    // come back in their order.
     const QStringList shownAfter { "bookmark editor", "connect", "session", "session dialog" };
+    QStringList stackedAfter = stacking();
+    stackedAfter.removeAll(QStringLiteral("about"));
+    stackedAfter.removeAll(QStringLiteral("preferences"));
 
     const QString installFailed = QStringLiteral("The update could not be installed.");
     const QString downloadFailed = QStringLiteral("The update could not be downloaded.");
@@ -353,6 +369,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
             EXPECT_EQ(*visibleAtLaunch, QStringList());
         }
         EXPECT_EQ(visibleWindows(), shownAfter);
+        EXPECT_EQ(stacking(), stackedAfter);
         ASSERT_EQ(dialogs.messages.size(), c.message.isEmpty() ? 1 : 2);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.messages[1].message, c.message);
@@ -363,6 +380,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
             EXPECT_EQ(window, nullptr);
         } else {
             ASSERT_NE(window, nullptr);
+            EXPECT_EQ(platform::WindowList::instance().frontMost(), window);
             EXPECT_EQ(window->statustext->text(), w->AUC->failure());
             EXPECT_FALSE(window->ProgressBar1->isVisible());
             EXPECT_FALSE(window->Timer1->isRunning());
