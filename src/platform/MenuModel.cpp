@@ -190,6 +190,8 @@ void MenuModel::addAction(QMenu *menu, MenuItem *item)
     if (const QKeyCombination key = item->keyCombination(); key.toCombined() != 0)
         text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
     QAction *action = menu->addAction(text);
+    if (!item->Icon.isNull())
+        action->setIcon(item->Icon);
     action->setEnabled(item->Enabled);
     connect(action, &QAction::triggered, this, [this, item, alive = item->lifetime()] {
         if (!alive.expired())

@@ -2,6 +2,7 @@
 
 #include "platform/AppVersion.h"
 #include "platform/Application.h"
+#include "platform/MenuModel.h"
 #include "update/UpdateDatabase.h"
 
 namespace {
@@ -11,7 +12,11 @@ App *theApp = nullptr;
 } // namespace
 
 App::App()
+    : m_menuBar(std::make_unique<platform::MenuModel>())
 {
+    // Empty until the controller's first reading of the bookmarks file.
+    m_menuBar->root().Append(
+        std::make_unique<platform::MenuItem>(QStringLiteral("BookmarksMenu"), QStringLiteral("Bookmarks")));
     Q_ASSERT(!theApp);
     theApp = this;
     platform::Application::setExceptionHandler([this](const QString &what) { return Event_UnhandledException(what); });
@@ -58,6 +63,17 @@ QString App::ExecutableFile()
 QDateTime App::BuildDate()
 {
     return platform::AppVersion::BuildDate();
+}
+
+platform::MenuModel *App::menuModel() const
+{
+    return m_menuBar.get();
+}
+
+platform::MenuItem *App::BookmarksMenu()
+{
+    const App *app = instance();
+    return app ? app->menuModel()->find(QStringLiteral("BookmarksMenu")) : nullptr;
 }
 
 bool App::Event_UnhandledException(const QString &)

@@ -5,6 +5,11 @@
 #include <QString>
 #include <memory>
 
+namespace platform {
+class MenuItem;
+class MenuModel;
+} // namespace platform
+
 class UpdateDatabase;
 
 // The program's application object: one per process, made at start-up before the controller and
@@ -42,7 +47,15 @@ public:
     // Every exception that reaches the application object is left to the default handling.
     bool Event_UnhandledException(const QString &what);
 
+    // The menu bar, made with the application object, as the layers below the shell reach it.
+    platform::MenuModel *menuModel() const;
+    // The menu bar's Bookmarks menu, which the controller fills; nullptr when there is none.
+    static platform::MenuItem *BookmarksMenu();
+
     // "Check for Updates...": the update window says that a check is coming, and the controller's
     // timer runs the check the user asked for; returns false, as every menu command does.
     bool FileCheckforUpdates_Action();
+
+private:
+    std::unique_ptr<platform::MenuModel> m_menuBar;
 };

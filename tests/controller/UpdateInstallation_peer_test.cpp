@@ -1,4 +1,5 @@
 #include "connect/ConnectWin.h"
+#include "connect/editbookmarks.h"
 #include "controller/VorrinWindow.h"
 #include "peers/HttpsServer.h"
 #include "peers/MariaDbServer.h"
@@ -179,9 +180,10 @@ protected:
         PreferencesWindow *preferences = PreferencesWindow::instance();
         preferences->Show();
         windows.insert(QStringLiteral("preferences"), preferences);
-        for (const auto &[name, role] : { std::pair { "session dialog", WindowRole::SessionDialog },
-                 std::pair { "bookmark editor", WindowRole::BookmarkEditor }, std::pair { "about", WindowRole::About },
-                 std::pair { "hidden bookmark editor", WindowRole::BookmarkEditor } }) {
+        windows.insert(QStringLiteral("bookmark editor"), editbookmarks::showEditor());
+        for (const auto &[name, role] :
+            { std::pair { "session dialog", WindowRole::SessionDialog }, std::pair { "about", WindowRole::About },
+                std::pair { "hidden bookmark editor", WindowRole::BookmarkEditor } }) {
             auto *window = platform::openWindow<RoleWindow>(role);
             window->setVisible(QLatin1String(name) != QLatin1String("hidden bookmark editor"));
             windows.insert(QString::fromLatin1(name), window);
