@@ -3,6 +3,7 @@
 #include "platform/AppVersion.h"
 #include "platform/Application.h"
 #include "platform/MenuModel.h"
+#include "update/UpdateDatabase.h"
 
 namespace {
 
@@ -24,10 +25,8 @@ App::App()
 App::~App()
 {
     platform::Application::setExceptionHandler({});
-    const QString connection = global_db.connectionName();
-    global_db = QSqlDatabase();
-    if (!connection.isEmpty())
-        QSqlDatabase::removeDatabase(connection);
+    // Waits for a reading still running; its time-outs bound the wait.
+    global_db.reset();
     theApp = nullptr;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
@@ -10,6 +9,8 @@ namespace platform {
 class MenuItem;
 class MenuModel;
 } // namespace platform
+
+class UpdateDatabase;
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -29,8 +30,8 @@ public:
 
     int SessionWindowIDManager = 0;
     int ConnectWindowIDManager = 0;
-    // The update database; made by the controller when it opens, connected only by an update check.
-    QSqlDatabase global_db;
+    // The update database; made by the controller when it opens, read only by an update check.
+    std::unique_ptr<UpdateDatabase> global_db;
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
@@ -50,6 +51,10 @@ public:
     platform::MenuModel *menuModel() const;
     // The menu bar's Bookmarks menu, which the controller fills; nullptr when there is none.
     static platform::MenuItem *BookmarksMenu();
+
+    // "Check for Updates...": the update window says that a check is coming, and the controller's
+    // timer runs the check the user asked for; returns false, as every menu command does.
+    bool FileCheckforUpdates_Action();
 
 private:
     std::unique_ptr<platform::MenuModel> m_menuBar;
