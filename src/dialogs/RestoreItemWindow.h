@@ -42,6 +42,7 @@ public:
 
     // Opens the window window-modal on the session that made it.
     void openOn(QWidget *session);
+    platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
 
     // Paints an unselected even row's cell; false leaves the cell to the list.
     bool FileList_CellBackgroundPaint(QPainter *painter, const QRect &cell, int row, int column, bool selected);

@@ -103,6 +103,7 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->parentWidget(), session);
     EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->windowRole(), platform::WindowRole::SessionDialog) << "the update installer hides it";
     EXPECT_EQ(window->size(), QSize(400, 282));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(window->MyWindowID, 42);

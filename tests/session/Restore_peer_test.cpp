@@ -75,10 +75,11 @@ protected:
     }
 
     // Waits until the clock shows another second, so the next operation gets a date of its own.
-    static void nextSecond()
+    static bool nextSecond()
     {
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("ss"));
-        QTest::qWaitFor([&] { return QDateTime::currentDateTime().toString(QStringLiteral("ss")) != now; }, 1500);
+        return QTest::qWaitFor(
+            [&] { return QDateTime::currentDateTime().toString(QStringLiteral("ss")) != now; }, 1500);
     }
 };
 
@@ -184,8 +185,9 @@ TEST_F(RestorePeerTest, AnItemReplacedThreeTimesShowsOnceWithThreeVersions)
     for (int i = 1; i <= 3; ++i) {
         const QString path = local.filePath(QString::number(i) + "/page.html");
         writeFile(path, versions[i]);
-        if (i > 1)
-            nextSecond();
+        if (i > 1) {
+            ASSERT_TRUE(nextSecond());
+        }
         session->FileList_DropObject({ QUrl::fromLocalFile(path) });
         ASSERT_TRUE(settled(session));
     }
