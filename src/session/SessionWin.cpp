@@ -39,6 +39,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -421,15 +422,27 @@ void SessionWin::mySocket_AbortSuccess()
 void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
 {
     mySocket->ListFiles(myPath, false);
+    QList<platform::MessageBox> news;
     if (m_reportedQueue) {
         const std::unique_ptr<BackupQueue> finished = std::move(m_reportedQueue);
-        tellProblems(finished->problems(), m_reportHeadline);
+        if (const std::optional<platform::MessageBox> box = problemsMessage(finished->problems(), m_reportHeadline))
+            news.append(*box);
     }
     if (UploadisRestoration) {
         UploadisRestoration = false;
-        platform::Dialogs::instance().showMessage(RestoreCommand::outcome(RestoreName, queue));
+        news.append(RestoreCommand::outcome(RestoreName, queue));
     }
-    SetLocalProgressComplete();
+    if (news.isEmpty()) {
+        SetLocalProgressComplete();
+        return;
+    }
+    // A message waits in an event loop of its own. Inside the socket's event the replies to the listing just
+    // asked for would not be read until it closed, and the listing would run out of time meanwhile.
+    QTimer::singleShot(0, this, [this, news] {
+        for (const platform::MessageBox &box : news)
+            platform::Dialogs::instance().showMessage(box);
+        SetLocalProgressComplete();
+    });
 }
 
 void SessionWin::mySocket_FileComplete(bool upload)
@@ -731,15 +744,21 @@ void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
     }
 }
 
-void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
+std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringList &problems, const QString &headline)
 {
     if (problems.isEmpty())
-        return;
+        return std::nullopt;
     platform::MessageBox box;
     box.message = headline;
     box.explanation = problems.join(QLatin1Char('\n'));
     box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    return box;
+}
+
+void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
+{
+    if (const std::optional<platform::MessageBox> box = problemsMessage(problems, headline))
+        platform::Dialogs::instance().showMessage(*box);
 }
 
 // ---- backups and restore ----

@@ -6,6 +6,7 @@
 #include "ftpkit/FTPListing.h"
 #include "ftpkit/FTPResponse.h"
 #include "ftpkit/FTPSocket.h"
+#include "platform/Dialogs.h"
 #include "platform/Window.h"
 
 #include <QList>
@@ -247,6 +248,8 @@ private:
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 
+    // The message that tells of items kept or not removed; none when there are none.
+    std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
     void tellProblems(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;

@@ -87,6 +87,41 @@ class RestoreOnServers : public RestorePeerTest, public testing::WithParamInterf
 {
 };
 
+// Answers each message only once the session is idle again, running the event loop meanwhile as a message
+// box does while it waits for the user.
+class PatientDialogs : public platform::Dialogs
+{
+public:
+    explicit PatientDialogs(SessionWin *session)
+        : m_session(session)
+        , m_previous(Dialogs::setInstance(this))
+    { }
+    ~PatientDialogs() override { Dialogs::setInstance(m_previous); }
+
+    MessageButton showMessage(const platform::MessageBox &box) override
+    {
+        messages.append(box);
+        idleWhileShown.append(QTest::qWaitFor([this] { return m_session->mySocket->IsIdle(); }, 5000));
+        return MessageButton::Action;
+    }
+    QString openFile(const platform::FileRequest &) override { return unexpected(); }
+    QString openFolder(const platform::FileRequest &) override { return unexpected(); }
+    QString saveFile(const platform::FileRequest &) override { return unexpected(); }
+
+    QList<platform::MessageBox> messages;
+    QList<bool> idleWhileShown;
+
+private:
+    static QString unexpected()
+    {
+        ADD_FAILURE() << "no file dialog was expected";
+        return QString();
+    }
+
+    SessionWin *m_session;
+    platform::Dialogs *m_previous;
+};
+
 } // namespace
 
 // A removed file comes back byte for byte, in binary though its name says text; the exact message is shown,
@@ -285,6 +320,31 @@ TEST_F(RestorePeerTest, AnUploadTheServerRefusesIsToldWithItsReply)
     EXPECT_EQ(dialogs.messages.first().explanation, QStringLiteral("550 Refused by the test server."));
     EXPECT_EQ(readFile(server.account().localFolder + "/index.html"), "live");
     EXPECT_FALSE(session->UploadisRestoration);
+}
+
+// The message waits for the user while the folder is listed again: the listing asked for just before it
+// goes on meanwhile, instead of running out of time behind it.
+TEST_F(RestorePeerTest, TheFolderIsListedAgainWhileTheRestoredMessageIsUp)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
+    DataPaths::makeFolders();
+    writeFile(backupsFolder() + "/2026-01-01 10-00-00/index.html", "kept");
+    recordInRoot("index.html", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:index.html");
+    restoreOn(true);
+
+    SessionWin *session = sessionOn(peer.account);
+    session->mySocket->setTimeoutInterval(std::chrono::seconds(3));
+    PatientDialogs dialogs(session);
+    restore(session, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 10000));
+    ASSERT_TRUE(settled(session));
+    EXPECT_EQ(dialogs.messages.first().message, successText("index.html"));
+    EXPECT_EQ(dialogs.idleWhileShown, (QList<bool> { true }));
+    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_EQ(rowNames(session), (QStringList { "index.html" }));
+    EXPECT_EQ(readFile(peer.server("index.html")), "kept");
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 // Cancel on the progress sheet stops the restore: no message now, and none when the next queue completes.
