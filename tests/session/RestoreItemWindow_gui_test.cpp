@@ -165,11 +165,15 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     const int before = App::instance()->RestoreItemWindowIDManager;
     QPointer<RestoreItemWindow> first = openOn(session);
     EXPECT_EQ(first->MyWindowID, before + 1);
+    EXPECT_TRUE(first->Timer1->isRunning());
+    EXPECT_EQ(first->Timer1->period(), 100);
+    EXPECT_TRUE(session->isAskingUser()) << "the keep-alive lists nothing while the user chooses";
     QSignalSpy handed(first.data(), &RestoreItemWindow::restoreRequested);
     first->CancelButton->click();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(handed.isEmpty());
+    EXPECT_FALSE(session->isAskingUser());
 
     QPointer<RestoreItemWindow> second = openOn(session);
     EXPECT_EQ(second->MyWindowID, before + 2);
