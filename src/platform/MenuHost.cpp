@@ -19,13 +19,33 @@ MenuHost::MenuHost(MenuModel &menus)
         [this] { QTimer::singleShot(0, this, &MenuHost::follow); });
 }
 
+bool MenuHost::menusOfferedElsewhere(const QWidget *host)
+{
+    for (QWidget *w : WindowList::instance().windows()) {
+        const auto *window = qobject_cast<const QMainWindow *>(w);
+        if (w != host && window && window->isVisible() && window->menuWidget())
+            return true;
+    }
+    return false;
+}
+
 void MenuHost::follow()
 {
-    bool otherVisible = false;
-    for (QWidget *w : WindowList::instance().windows())
-        otherVisible = otherVisible || (w != this && w->isVisible());
-    if (otherVisible == isVisible())
-        setVisible(!otherVisible);
+    const bool show = !menusOfferedElsewhere(this);
+    if (show != isVisible())
+        setVisible(show);
+}
+
+void MenuHost::closeEvent(QCloseEvent *event)
+{
+    // Closed by the user from the window system: quit, as the host cannot go away on its own. The
+    // orderly quit closes it like any other window.
+    if (event->spontaneous()) {
+        event->ignore();
+        emit quitRequested();
+        return;
+    }
+    Window<QMainWindow>::closeEvent(event);
 }
 
 } // namespace platform

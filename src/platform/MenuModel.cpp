@@ -1,9 +1,12 @@
 #include "platform/MenuModel.h"
 
+#include "platform/WindowList.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -139,6 +142,25 @@ QMenuBar *MenuModel::createMenuBar(QWidget *parent)
         });
     }
     return bar;
+}
+
+void MenuModel::showInDocumentWindows()
+{
+    connect(&WindowList::instance(), &WindowList::changed, this, &MenuModel::giveMenuBars);
+    giveMenuBars();
+}
+
+void MenuModel::giveMenuBars()
+{
+    for (QWidget *w : WindowList::instance().windows()) {
+        const auto *events = dynamic_cast<const WindowEvents *>(w);
+        auto *window = qobject_cast<QMainWindow *>(w);
+        if (!events || events->windowRole() != WindowRole::Session || !window || window->menuWidget())
+            continue;
+        QMenuBar *bar = createMenuBar(window);
+        window->setMenuBar(bar);
+        window->resize(window->width(), window->height() + bar->sizeHint().height());
+    }
 }
 
 void MenuModel::fillMenu(QMenu *menu, MenuItem *menuItem)

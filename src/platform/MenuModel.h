@@ -49,6 +49,9 @@ public:
     // that title when one is set.
     QMenuBar *createMenuBar(QWidget *parent);
     void setApplicationMenuTitle(const QString &title) { m_appMenuTitle = title; }
+    // Gives every document window (a session window) a menu bar as it joins the window list, before it
+    // shows; the window grows by the bar's height, so its content keeps its size.
+    void showInDocumentWindows();
 
 signals:
     // A Quit entry was chosen and its handler has run.
@@ -59,6 +62,7 @@ protected:
 
 private:
     bool hasCommand(const MenuItem *item) const;
+    void giveMenuBars();
     void fillMenu(QMenu *menu, MenuItem *menuItem);
     void fillApplicationMenu(QMenu *menu);
     void addAction(QMenu *menu, MenuItem *item);
