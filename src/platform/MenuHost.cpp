@@ -1,6 +1,7 @@
 #include "platform/MenuHost.h"
 
 #include "platform/MenuModel.h"
+#include "platform/OrderlyQuit.h"
 #include "platform/WindowList.h"
 
 #include <QCoreApplication>
@@ -38,9 +39,9 @@ void MenuHost::follow()
 
 void MenuHost::closeEvent(QCloseEvent *event)
 {
-    // Closed by the user from the window system: quit, as the host cannot go away on its own. The
+    // Closed by the user: quit, as the host cannot go away on its own and leave the program unseen. The
     // orderly quit closes it like any other window.
-    if (event->spontaneous()) {
+    if (!OrderlyQuit::running()) {
         event->ignore();
         emit quitRequested();
         return;
