@@ -84,7 +84,8 @@ bool isWellFormedBookmarks(const QByteArray &body)
     const std::optional<QStringList> lines = textLines(body);
     if (!lines || lines->isEmpty() || !isDecimal(lines->first()))
         return false;
-    return (lines->size() - 1) / BookmarkLines >= lines->first().toLongLong();
+    // The last record's initial path may be missing at the very end (an empty last line dropped).
+    return lines->size() / BookmarkLines >= lines->first().toLongLong();
 }
 
 Kind recognise(const QString &path)

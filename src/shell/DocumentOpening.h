@@ -27,7 +27,8 @@ Kind recognise(const QString &path);
 // A desktop link file's body: six lines (host, user name, password, port, initial path, type) with a host,
 // a port from 1 to 65535 and the type "FTP" or "SFTP".
 bool isWellFormedLink(const QByteArray &body);
-// A bookmarks file's body: a count line of digits, and as many seven-line records as it says.
+// A bookmarks file's body: a count line of digits, and as many seven-line records as it says (the
+// last one's empty initial path may be missing at the end).
 bool isWellFormedBookmarks(const QByteArray &body);
 
 // The six lines of a desktop link file, each as it stands; nothing when the file is not a regular file,
