@@ -4,6 +4,8 @@
 #include "platform/QuitSignals.h"
 #include "shell/Startup.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     ftpkit::tuneHeapForTransfers();
@@ -19,6 +21,8 @@ int main(int argc, char **argv)
     // to the front.
     const QStringList documents = launchDocuments(application.arguments().mid(1));
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
+    if (!handOver.errorText().isEmpty())
+        std::fprintf(stderr, "Tarvel Quenby: %s\n", qPrintable(handOver.errorText()));
     if (handOver.sendToRunning(documents))
         return 0;
     handOver.listen();

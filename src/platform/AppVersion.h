@@ -19,7 +19,8 @@ public:
     static int NonReleaseVersion();
     // The running executable.
     static QString ExecutableFile();
-    // The moment of the build, to the second; a new object on every call.
+    // The build date, to the second: the time of the sources built (their last commit), so that an
+    // unchanged tree builds the same program. A new object on every call.
     static QDateTime BuildDate();
 };
 

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -13,31 +16,63 @@ namespace {
 // A hand-over larger than this is not a list of paths.
 constexpr qint64 MaxMessageBytes = 1 << 20;
 
+// The folder of the fallback in a shared temporary folder, where anyone may make a name; empty, with
+// the reason in problem, when it is not the user's own private folder.
+QString privateFolderIn(const QString &sharedFolder, QString *problem)
+{
+    const QString folder = sharedFolder + QStringLiteral("/tq-run-%1").arg(geteuid());
+    const QByteArray name = QFile::encodeName(folder);
+    const auto refuse = [&](const QString &why) {
+        if (problem)
+            *problem = folder + QLatin1Char(' ') + why;
+        return QString();
+    };
+    // mkdir makes nothing through a link and fails on any existing name, so a folder made here is ours.
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return refuse(QStringLiteral("cannot be made: ") + QString::fromLocal8Bit(strerror(errno)));
+    struct stat info
+    {
+    };
+    if (::lstat(name.constData(), &info) != 0)
+        return refuse(QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(strerror(errno)));
+    if (S_ISLNK(info.st_mode))
+        return refuse(QStringLiteral("is a link, not a folder of this user."));
+    if (!S_ISDIR(info.st_mode))
+        return refuse(QStringLiteral("is not a folder."));
+    if (info.st_uid != geteuid())
+        return refuse(QStringLiteral("belongs to another user."));
+    if ((info.st_mode & 077) != 0)
+        return refuse(QStringLiteral("is open to other users."));
+    return folder;
+}
+
 } // namespace
 
 DocumentHandOver::DocumentHandOver(const QString &key, QObject *parent)
     : QObject(parent)
-    , m_key(key)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &DocumentHandOver::acceptConnection);
-}
 
-QString DocumentHandOver::socketPath() const
-{
+    // Qt's runtime folder is checked by Qt: the user's own and private.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
-        folder = QDir::tempPath() + QStringLiteral("/tq-run-%1").arg(getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QString problem;
+        folder = privateFolderIn(QDir::tempPath(), &problem);
+        if (folder.isEmpty()) {
+            m_errorText = QStringLiteral("Documents are not handed to a running instance: %1").arg(problem);
+            return;
+        }
     }
-    return folder + QLatin1Char('/') + m_key + QStringLiteral(".socket");
+    m_socketPath = folder + QLatin1Char('/') + key + QStringLiteral(".socket");
 }
 
 bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) const
 {
+    if (m_socketPath.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
+    socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
         return false;
     // Each path ends in a NUL; an empty one ends the list (no path is empty or holds a NUL).
@@ -56,7 +91,9 @@ bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) co
 
 bool DocumentHandOver::listen()
 {
-    const QString path = socketPath();
+    const QString path = m_socketPath;
+    if (path.isEmpty())
+        return false;
     // Someone answering there is a running instance. Qt puts a user-only socket in place with a
     // rename, which would silently take the name from it.
     QLocalSocket probe;

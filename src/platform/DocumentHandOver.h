@@ -20,8 +20,12 @@ public:
     // Starts listening; a socket left by a crashed instance is replaced. False when another instance
     // listens there or the socket cannot be made.
     bool listen();
-    // The socket's path: in the user's runtime folder, else a private folder below the temp folder.
-    QString socketPath() const;
+    // The socket's path: in the user's runtime folder, else in the folder "tq-run-<uid>" below the shared
+    // temporary folder, made private when missing and taken only when it is a folder (not a link), the
+    // user's own and private: another user could otherwise receive the paths or keep the program from
+    // listening. Empty when neither folder will do: nothing is handed over, and errorText says why.
+    QString socketPath() const { return m_socketPath; }
+    QString errorText() const { return m_errorText; }
 
 signals:
     void documentsReceived(const QStringList &paths);
@@ -29,7 +33,8 @@ signals:
 private:
     void acceptConnection();
 
-    QString m_key;
+    QString m_socketPath;
+    QString m_errorText;
     QLocalServer m_server;
 };
 

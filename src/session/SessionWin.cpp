@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <algorithm>
@@ -80,11 +81,11 @@ void fillTaggedRows(QComboBox *popup, const QStringList &rows)
 SessionWin::SessionWin()
     : mySocket(nullptr)
 {
-    setMinimumSize(500, 265);
-    setMaximumSize(2500, 2500);
-    resize(550, 300);
-
+    // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
+    // outside its content; the window's own limits follow from these.
     auto *content = new QWidget(this);
+    content->setMinimumSize(500, 265);
+    content->setMaximumSize(2500, 2500);
     setCentralWidget(content);
     content->installEventFilter(this);
 
@@ -156,6 +157,7 @@ SessionWin::SessionWin()
     QPalette palette = notificationtext->palette();
     palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
     notificationtext->setPalette(palette);
+    resizeContent(QSize(550, 300));
     layoutContent();
 }
 
@@ -204,7 +206,7 @@ void SessionWin::Event_Open()
     const int height = platform::leadingNumber(saved.sessionwinheight);
     const int width = platform::leadingNumber(saved.sessionwinwidth);
     if (height > 0 && width > 0)
-        resize(width, height);
+        resizeContent(QSize(width, height));
     show();
 
     SetNotificationType();
@@ -243,6 +245,19 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
     mySocket->Login(hostName, port, username, password);
 }
 
+QSize SessionWin::contentSize() const
+{
+    return centralWidget()->size();
+}
+
+void SessionWin::resizeContent(const QSize &size)
+{
+    // What the window adds around its content (the toolbar) shows once it is laid out at its present
+    // size; a hidden window's layout hears of a resize only when the window shows.
+    layout()->setGeometry(rect());
+    resize(size + (this->size() - contentSize()));
+}
+
 void SessionWin::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -251,9 +266,9 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 
 void SessionWin::Event_Resized()
 {
-    Settings::rememberSessionSize(size());
+    Settings::rememberSessionSize(contentSize());
     const QList<int> widths = FileList->actualColumnWidths();
-    if (width() < std::accumulate(widths.begin(), widths.end(), 0))
+    if (contentSize().width() < std::accumulate(widths.begin(), widths.end(), 0))
         FileList->setColumnWidths(ColumnWidths::Default);
 }
 

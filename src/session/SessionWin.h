@@ -77,6 +77,9 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     void Event_Resized();
+    // The window's size as the program counts it: its content below the toolbar.
+    QSize contentSize() const;
+    void resizeContent(const QSize &size);
     platform::WindowRole windowRole() const override { return platform::WindowRole::Session; }
     void Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
         const QString &initialPath);

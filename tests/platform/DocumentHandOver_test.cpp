@@ -4,9 +4,14 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::DocumentHandOver;
 
@@ -106,3 +111,101 @@ TEST(DocumentHandOver, GarbageAndOversizedMessagesAreNotDocuments)
     EXPECT_FALSE(received.wait(300));
     EXPECT_EQ(received.size(), 0);
 }
+
+namespace {
+
+// The shared temporary folder of these cases, with Qt's runtime folder unusable, so the hand-over falls
+// back on a folder below the temporary folder, as on a system without a runtime folder.
+class WithoutARuntimeFolder : public ::testing::Test
+{
+protected:
+    QTemporaryDir shared;
+    QByteArray savedTemp = qgetenv("TMPDIR");
+    QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(shared.isValid());
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+        // Qt takes neither a runtime folder open to others nor its own fallback when that is open too.
+        const QString open = shared.filePath(QStringLiteral("open"));
+        ASSERT_TRUE(QDir().mkdir(open));
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+        const passwd *user = getpwuid(geteuid());
+        ASSERT_NE(user, nullptr);
+        const QString qtFallback = shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name));
+        ASSERT_TRUE(QDir().mkdir(qtFallback));
+        ASSERT_EQ(::chmod(QFile::encodeName(qtFallback).constData(), 0755), 0);
+        ASSERT_TRUE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
+    }
+
+    void TearDown() override
+    {
+        qputenv("TMPDIR", savedTemp);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    QString fallback() const { return shared.filePath(QStringLiteral("tq-run-%1").arg(geteuid())); }
+};
+
+TEST_F(WithoutARuntimeFolder, TheFallbackFolderIsMadePrivate)
+{
+    DocumentHandOver first(QStringLiteral("handover-fallback"));
+    EXPECT_TRUE(first.errorText().isEmpty());
+    EXPECT_EQ(QFileInfo(first.socketPath()).path(), fallback());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(QFile::encodeName(fallback()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(first.listen());
+}
+
+// Anyone may make a name in the shared temporary folder: one that is not the user's own private folder
+// could hand the user's document paths to another user or keep the program from listening.
+TEST_F(WithoutARuntimeFolder, AFallbackFolderThatIsNotTheUsersOwnAndPrivateIsRefused)
+{
+    const QString elsewhere = shared.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {
+        { "a link to an open folder", [&] { ASSERT_TRUE(QFile::link(elsewhere, fallback())); } },
+        { "a folder open to others",
+            [&] {
+                ASSERT_TRUE(QDir().mkdir(fallback()));
+                ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), 0777), 0);
+            } },
+        { "a file",
+            [&] {
+                QFile file(fallback());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            } },
+    };
+    if (geteuid() == 0) {
+        cases.push_back({ "a private folder of another user", [&] {
+                             ASSERT_TRUE(QDir().mkdir(fallback()));
+                             ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), 0700), 0);
+                             ASSERT_EQ(::chown(QFile::encodeName(fallback()).constData(), 65534, 65534), 0);
+                         } });
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        DocumentHandOver handOver(QStringLiteral("handover-refused"));
+        EXPECT_TRUE(handOver.socketPath().isEmpty()) << handOver.socketPath().toStdString();
+        EXPECT_TRUE(handOver.errorText().contains(fallback())) << handOver.errorText().toStdString();
+        EXPECT_FALSE(handOver.listen());
+        EXPECT_FALSE(handOver.sendToRunning({ QStringLiteral("/x") }, 200));
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        QFile::remove(fallback());
+        QDir().rmdir(fallback());
+    }
+}
+
+} // namespace

@@ -73,7 +73,7 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
     EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty());
     EXPECT_EQ(session->BackupsLocation, QStringLiteral(":Tarvel Quenby Data:Backups:"));
     EXPECT_TRUE(session->isVisible());
-    EXPECT_EQ(session->size(), QSize(550, 300));
+    EXPECT_EQ(session->centralWidget()->size(), QSize(550, 300));
     QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
     if (App::StageCode() == 2)
         title += QStringLiteral(" (Beta)");
@@ -95,6 +95,38 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
     EXPECT_EQ(session->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
     EXPECT_EQ(session->PopupMenu2->count(), 4);
     EXPECT_EQ(session->PopupMenu1->itemData(2).toInt(), 2);
+}
+
+// The designed 550 x 300 is the content below the toolbar, as a Mac window's toolbar lies outside its
+// content: the list has the whole of it (less the strip when shown), and so do remembered sizes.
+TEST_F(SessionWinTest, TheDesignedSizeIsTheContentBelowTheToolbar)
+{
+    for (const bool strip : { false, true }) {
+        controller->prefs_ServerNotifications = strip ? QStringLiteral("ServerNotifications:Self") : QString();
+        SessionWin *session = newSession();
+        EXPECT_EQ(session->FileList->geometry(), strip ? QRect(0, 40, 550, 260) : QRect(0, 0, 550, 300));
+        EXPECT_EQ(session->height(), 300 + session->mToolbar->height());
+        EXPECT_EQ(session->width(), 550);
+        session->close();
+    }
+
+    controller->prefs_ServerNotifications.clear();
+    controller->sessionwinwidth = QStringLiteral("700");
+    controller->sessionwinheight = QStringLiteral("400");
+    SessionWin *restored = newSession();
+    EXPECT_EQ(restored->FileList->geometry(), QRect(0, 0, 700, 400));
+
+    // The user makes the window taller by 50: the content, and what is remembered, grow by 50.
+    restored->resize(restored->width(), restored->height() + 50);
+    EXPECT_EQ(restored->FileList->height(), 450);
+    EXPECT_EQ(controller->sessionwinheight, QStringLiteral("450"));
+    EXPECT_EQ(controller->sessionwinwidth, QStringLiteral("700"));
+
+    // The content ranges from 500 x 265 to 2500 x 2500.
+    restored->resize(100, 100);
+    EXPECT_EQ(restored->centralWidget()->size(), QSize(500, 265));
+    restored->resize(4000, 4000);
+    EXPECT_EQ(restored->centralWidget()->size(), QSize(2500, 2500));
 }
 
 TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
@@ -577,7 +609,7 @@ TEST_F(SessionWinTest, CommandWClosesTheSessionAndSaysGoodbye)
 TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
 {
     SessionWin *session = newSession();
-    session->resize(720, 410);
+    session->resizeContent(QSize(720, 410));
     EXPECT_EQ(controller->sessionwinwidth, QStringLiteral("720"));
     EXPECT_EQ(controller->sessionwinheight, QStringLiteral("410"));
 
@@ -600,7 +632,7 @@ TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
 
     // The next window takes them.
     SessionWin *next = newSession();
-    EXPECT_EQ(next->size(), QSize(720, 410));
+    EXPECT_EQ(next->contentSize(), QSize(720, 410));
     EXPECT_EQ(next->FileList->actualColumnWidths().mid(0, 2), (QList<int> { 150, 61 }));
 }
 
@@ -617,7 +649,7 @@ TEST_F(SessionWinTest, OnlyACompleteSavedSizeIsRestored)
         controller->sessionwinheight = c.height;
         controller->sessionwinwidth = c.width;
         SessionWin *session = newSession();
-        EXPECT_EQ(session->size(), c.size) << c.height.toStdString() << "/" << c.width.toStdString();
+        EXPECT_EQ(session->contentSize(), c.size) << c.height.toStdString() << "/" << c.width.toStdString();
         session->close();
     }
 }
