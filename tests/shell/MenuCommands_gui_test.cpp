@@ -122,6 +122,8 @@ TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)
     SessionWin *session = windowsOf<SessionWin>().value(0);
     settle();
     ASSERT_NE(session->menuWidget(), nullptr);
+    // The bar comes on top of the window's designed content.
+    EXPECT_EQ(session->contentSize(), QSize(550, 300));
     EXPECT_FALSE(host()->isVisible());
 
     // Cancel in the connect window closes the pair: the host comes back.
