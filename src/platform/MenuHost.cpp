@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace platform {
 
@@ -14,7 +15,6 @@ MenuHost::MenuHost(MenuModel &menus)
 {
     setWindowTitle(QCoreApplication::applicationName());
     setMenuBar(menus.createMenuBar(this));
-    resize(minimumSizeHint().width(), 1);
     // Deferred: the list changes inside other windows' show and hide events.
     connect(&WindowList::instance(), &WindowList::changed, this,
         [this] { QTimer::singleShot(0, this, &MenuHost::follow); });
@@ -33,8 +33,15 @@ bool MenuHost::menusOfferedElsewhere(const QWidget *host)
 void MenuHost::follow()
 {
     const bool show = !menusOfferedElsewhere(this);
-    if (show != isVisible())
-        setVisible(show);
+    if (show == isVisible())
+        return;
+    if (show) {
+        // Just the bar, all of it: a window of no width is never mapped.
+        menuBar()->ensurePolished();
+        const QSize bar = menuBar()->sizeHint();
+        resize(std::max(bar.width(), 240), bar.height());
+    }
+    setVisible(show);
 }
 
 void MenuHost::closeEvent(QCloseEvent *event)

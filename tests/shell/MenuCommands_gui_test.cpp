@@ -116,6 +116,9 @@ TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)
     ASSERT_NE(host(), nullptr);
     EXPECT_TRUE(host()->isVisible());
     EXPECT_NE(host()->menuBar(), nullptr);
+    // All of the bar shows (a window of no width would never appear on the screen).
+    EXPECT_GE(host()->width(), host()->menuBar()->sizeHint().width());
+    EXPECT_GE(host()->height(), host()->menuBar()->sizeHint().height());
 
     // A session window shows the menu bar itself; the host steps aside.
     ConnectWin *connectWin = makePair();
