@@ -79,6 +79,7 @@ platform::MenuHost *App::menuHost()
 {
     if (!m_menuHost) {
         m_menuHost = platform::openWindow<platform::MenuHost>(*m_menuBar);
+        m_menuHost->setWindowTitle(QStringLiteral("Tarvel Quenby"));
         connect(m_menuHost, &platform::MenuHost::quitRequested, this, [] { platform::OrderlyQuit::run(); });
         m_menuHost->follow();
     }

@@ -145,6 +145,21 @@ TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)
     EXPECT_TRUE(host()->isVisible());
 }
 
+TEST_F(MenuCommandsTest, TheMenuBarNeverTakesFromARememberedSize)
+{
+    controller->sessionwinwidth = QStringLiteral("700");
+    controller->sessionwinheight = QStringLiteral("410");
+    for (int run = 0; run < 2; ++run) {
+        makePair()->hide();
+        SessionWin *session = windowsOf<SessionWin>().value(0);
+        ASSERT_NE(session->menuWidget(), nullptr);
+        EXPECT_EQ(session->contentSize(), QSize(700, 410)) << run;
+        session->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(controller->sessionwinheight, QStringLiteral("410"));
+}
+
 TEST_F(MenuCommandsTest, ALaterLaunchWithoutDocumentsShowsAWindow)
 {
     platform::DocumentHandOver handOver(QStringLiteral("MenuCommandsTest"));
