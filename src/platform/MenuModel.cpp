@@ -94,6 +94,10 @@ bool MenuModel::dispatchKey(const QKeyEvent &event)
 {
     if (event.key() == 0 || event.key() == Qt::Key_unknown)
         return false;
+    // An application-modal dialog waits for its answer: no command runs under it, its keys are its own.
+    if (const QWidget *modal = QApplication::activeModalWidget();
+        modal && modal->windowModality() == Qt::ApplicationModal)
+        return false;
     const QKeyCombination key = keyOf(event);
     bool known = false;
     forEachItem(

@@ -39,7 +39,8 @@ public:
     // The first enabled entry with that key that has a command (own action or handler), as the
     // last enabling pass left them.
     MenuItem *shortcutTarget(QKeyCombination key);
-    // Runs the enabling pass and the entry the key reaches; false when none.
+    // Runs the enabling pass and the entry the key reaches; false when none, or while an
+    // application-modal dialog is open.
     bool dispatchKey(const QKeyEvent &event);
     // Sends every key press of the application through dispatchKey first.
     void installShortcutDispatcher();

@@ -8,6 +8,7 @@
 #include "version.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -107,6 +108,31 @@ TEST_F(MenuCommandsTest, CommandNFromASessionWindowMakesANewPair)
     pressInSession(session, Qt::Key_N);
     EXPECT_EQ(windowsOf<SessionWin>().size(), 2);
     EXPECT_TRUE(waitFor([&] { return windowsOf<ConnectWin>().size() == 2; }));
+}
+
+TEST_F(MenuCommandsTest, NoCommandRunsUnderAnApplicationModalDialog)
+{
+    makePair()->hide();
+    SessionWin *session = windowsOf<SessionWin>().value(0);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        asked = modal != nullptr;
+        if (!modal)
+            return;
+        QTest::keyClick(modal, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(modal, Qt::Key_Q, Qt::ControlModifier);
+        modal->close();
+    });
+    QDialog question(session);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.exec();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(windowsOf<SessionWin>().size(), 1);
+    EXPECT_NE(controller, nullptr);
+    // Once it is answered, the keys reach the menus again.
+    pressInSession(session, Qt::Key_N);
+    EXPECT_EQ(windowsOf<SessionWin>().size(), 2);
 }
 
 TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)
