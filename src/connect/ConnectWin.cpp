@@ -187,6 +187,8 @@ bool ConnectWin::Event_KeyDown(const QString &key)
         QApplication::quit();
     } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
         emit newConnectionRequested();
+    } else if (key == QLatin1String(",")) {
+        emit preferencesRequested();
     }
     return false;
 }

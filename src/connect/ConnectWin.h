@@ -57,6 +57,8 @@ public:
 signals:
     // Command-N: the controller makes a further connection pair.
     void newConnectionRequested();
+    // Command-",": the controller shows the preferences window.
+    void preferencesRequested();
 
 protected:
     void BeginFTPConnection();

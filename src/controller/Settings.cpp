@@ -77,16 +77,17 @@ void Settings::setBookmarksFile(const QString &path)
         open->prefs_BookmarksFile = path;
 }
 
-void Settings::applyPreferences(const StoredSettings &edited)
+bool Settings::applyPreferences(const StoredSettings &edited)
 {
     VorrinWindow *open = controller();
     if (!open)
-        return;
+        return false;
     for (const StoredSetting value : preferencesWindowValues)
         open->*value = edited.*value;
     emit instance().preferencesApplied();
     // A session window may have closed the controller meanwhile: look it up again.
-    write();
+    open = controller();
+    return open && open->write_prefs();
 }
 
 void Settings::write()

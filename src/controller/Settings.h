@@ -31,8 +31,9 @@ public:
 
     // The preferences window's OK: the values it edits (preferencesWindowValues) are taken from `edited`,
     // the others stay; then preferencesApplied is raised and the settings file written. A file that cannot
-    // be written is left as it was; the new values hold for the rest of the run all the same.
-    static void applyPreferences(const StoredSettings &edited);
+    // be written is left as it was; the new values hold for the rest of the run all the same. True when the
+    // file was written.
+    static bool applyPreferences(const StoredSettings &edited);
     // Writes every value to the settings file.
     static void write();
 

@@ -6,10 +6,13 @@
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
 #include "platform/WindowList.h"
+#include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
+
+#include <QKeyEvent>
 
 namespace {
 
@@ -17,6 +20,11 @@ constexpr int FirstUpdateCheckMs = 8000;
 constexpr int UpdateCheckIntervalMs = 600000;
 constexpr int FirstBookmarksReloadMs = 100;
 constexpr int BookmarksReloadIntervalMs = 2000;
+
+void showPreferences()
+{
+    PreferencesWindow::instance()->Show();
+}
 
 } // namespace
 
@@ -56,6 +64,19 @@ void VorrinWindow::Event_Close()
     write_prefs();
 }
 
+bool VorrinWindow::Event_KeyDown(QKeyEvent *event)
+{
+    if (event->modifiers().testFlag(Qt::ControlModifier) && event->key() == Qt::Key_Comma)
+        showPreferences();
+    return false;
+}
+
+void VorrinWindow::keyPressEvent(QKeyEvent *event)
+{
+    Event_KeyDown(event);
+    QWidget::keyPressEvent(event);
+}
+
 void VorrinWindow::new_connectwin_sessionwin()
 {
     emit connectionPairRequested();
@@ -72,6 +93,7 @@ void VorrinWindow::NewConnectWindowTimer_Action()
     // the front-most session window without one, which is this pair's.
     NewConnect = platform::openWindow<ConnectWin>();
     connect(NewConnect, &ConnectWin::newConnectionRequested, this, &VorrinWindow::new_connectwin_sessionwin);
+    connect(NewConnect, &ConnectWin::preferencesRequested, this, &showPreferences);
     const App *app = App::instance();
     NewConnect->MyWindowID = app->ConnectWindowIDManager;
     NewConnect->MySessionWindowID = app->SessionWindowIDManager;
@@ -90,9 +112,9 @@ void VorrinWindow::read_prefs()
         prefs_BookmarksFile = DataPaths::DefaultBookmarksFile;
 }
 
-void VorrinWindow::write_prefs()
+bool VorrinWindow::write_prefs()
 {
-    SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
+    return SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
 }
 
 void VorrinWindow::usercheckingforupdates_Action()

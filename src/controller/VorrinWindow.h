@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AUC;
+class QKeyEvent;
 class ConnectWin;
 class SessionWin;
 
@@ -57,6 +58,8 @@ public:
 
     void Event_Open() override;
     void Event_Close() override;
+    // Command-",": shows the preferences window. Never consumes the key.
+    bool Event_KeyDown(QKeyEvent *event);
     platform::WindowRole windowRole() const override { return platform::WindowRole::Controller; }
 
     // Asks for a new connection pair: a session window and, 10 ms later, its connect window.
@@ -65,7 +68,8 @@ public:
     void NewConnectWindowTimer_Action();
 
     void read_prefs();
-    void write_prefs();
+    // False when the settings file could not be written; the values stay as they are.
+    bool write_prefs();
 
     void usercheckingforupdates_Action();
     void updates_timer_Action();
@@ -75,4 +79,7 @@ public:
 signals:
     // A connection pair was asked for.
     void connectionPairRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,6 +1,7 @@
 #include "platform/DragMarker.h"
 #include "platform/DragOut.h"
 #include "support/QtPrinters.h"
+#include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QDeadlineTimer>
@@ -14,11 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 // One real drag under X: a private Xvfb display with a window manager and Thunar, which answers the
 // X Direct Save protocol. A row source window in a child process of this test (the only one that runs on
@@ -29,74 +26,6 @@ namespace {
 // The child process's half learns from these where to drop and what folder to expect.
 constexpr char DropAtVariable[] = "TQ_DRAGOUT_DROP_AT";
 constexpr char ExpectVariable[] = "TQ_DRAGOUT_EXPECT";
-
-// A program this test starts, in its own process group (so whatever it forks goes with it), ended with
-// the test and also when the test process dies.
-class Started
-{
-public:
-    Started() = default;
-    Started(const Started &) = delete;
-    Started &operator=(const Started &) = delete;
-    ~Started() { stop(); }
-
-    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-    {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(environment);
-        const pid_t parent = ::getpid();
-        m_process->setChildProcessModifier([parent] {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
-        });
-        m_process->start(program, arguments);
-        return m_process->waitForStarted(10000);
-    }
-
-    // The first line the program writes, within timeoutMs; empty when none came.
-    QByteArray firstLine(int timeoutMs)
-    {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!m_process->canReadLine() && !deadline.hasExpired() && m_process->state() == QProcess::Running)
-            m_process->waitForReadyRead(100);
-        return m_process->canReadLine() ? m_process->readLine().trimmed() : QByteArray();
-    }
-
-    bool finish(int timeoutMs) { return m_process->waitForFinished(timeoutMs); }
-    QProcess &process() { return *m_process; }
-
-    void stop()
-    {
-        if (!m_process || m_process->state() == QProcess::NotRunning)
-            return;
-        const pid_t group = pid_t(m_process->processId());
-        ::kill(-group, SIGTERM);
-        if (!m_process->waitForFinished(3000)) {
-            ::kill(-group, SIGKILL);
-            m_process->waitForFinished(3000);
-        }
-    }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
-
-// Runs a short tool to its end; its output, or empty when it failed or took too long.
-QByteArray run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished(1000);
-        return {};
-    }
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? tool.readAllStandardOutput()
-                                                                             : QByteArray();
-}
 
 // xdotool getwindowgeometry --shell: lines such as "X=10".
 QRect geometryOf(const QByteArray &shell)
@@ -132,7 +61,7 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
         GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    Started display;
+    StartedProcess display;
     ASSERT_TRUE(display.start(QStringLiteral("Xvfb"),
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
@@ -143,7 +72,7 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
-    Started bus;
+    StartedProcess bus;
     ASSERT_TRUE(bus.start(QStringLiteral("dbus-daemon"),
         { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") }, environment));
     const QByteArray address = bus.firstLine(15000);
@@ -151,7 +80,7 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
         GTEST_SKIP() << "dbus-daemon could not start a session bus here";
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
 
-    Started windowManager;
+    StartedProcess windowManager;
     ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, environment));
 
     // A name with a blank and a letter outside ASCII, so the answer's URI escapes are read back.
@@ -161,13 +90,13 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     // Local files only, and no accessibility bus: nothing else is started on the private bus.
     thunarEnvironment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
     thunarEnvironment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-    Started thunar;
+    StartedProcess thunar;
     ASSERT_TRUE(thunar.start(QStringLiteral("thunar"), { folder }, thunarEnvironment));
 
     QByteArray window;
     const QDeadlineTimer shown(30000);
     while (window.isEmpty() && !shown.hasExpired()) {
-        window = run(QStringLiteral("xdotool"),
+        window = runTool(QStringLiteral("xdotool"),
             { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                 QStringLiteral("Thunar") },
             environment)
@@ -179,12 +108,12 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     }
     ASSERT_FALSE(window.isEmpty()) << "Thunar showed no window";
     const QString id = QString::fromLatin1(window);
-    run(QStringLiteral("xdotool"),
+    runTool(QStringLiteral("xdotool"),
         { QStringLiteral("windowmove"), id, QStringLiteral("480"), QStringLiteral("60"), QStringLiteral("windowsize"),
             id, QStringLiteral("720"), QStringLiteral("600") },
         environment);
     QTest::qWait(500);
-    const QRect thunarWindow = geometryOf(run(QStringLiteral("xdotool"),
+    const QRect thunarWindow = geometryOf(runTool(QStringLiteral("xdotool"),
         { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id }, environment));
     ASSERT_TRUE(thunarWindow.isValid());
     // Right of the side pane and below the tool bar: the empty view of the folder.
@@ -195,7 +124,7 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     childEnvironment.insert(QLatin1String(DropAtVariable), QStringLiteral("%1,%2").arg(dropAt.x()).arg(dropAt.y()));
     childEnvironment.insert(QLatin1String(ExpectVariable), folder);
-    Started child;
+    StartedProcess child;
     ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=DragOutOnDisplay.*") }, childEnvironment));
     const bool ended = child.finish(90000);

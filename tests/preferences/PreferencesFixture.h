@@ -1,0 +1,121 @@
+#pragma once
+
+#include "controller/DataPaths.h"
+#include "controller/SettingsFile.h"
+#include "controller/VorrinWindow.h"
+#include "platform/ColonPath.h"
+#include "platform/Folders.h"
+#include "platform/Timer.h"
+#include "platform/WindowList.h"
+#include "preferences/PreferencesToolbar.h"
+#include "preferences/PreferencesWindow.h"
+#include "shell/App.h"
+#include "support/QtPrinters.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The application object and its controller, started on a settings file the case writes (or on none: the
+// first run), and helpers to drive the preferences window.
+class PreferencesFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        const QList<QWidget *> windows = platform::WindowList::instance().windows();
+        for (QWidget *w : windows) {
+            if (!dynamic_cast<VorrinWindow *>(w))
+                w->close();
+        }
+        if (controller)
+            controller->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app.reset();
+    }
+
+    static QString settingsPath() { return platform::ColonPath::resolve(DataPaths::SettingsFile); }
+
+    // The settings file's 30 lines, each given line (1-based) set; a start-up token that opens no pair,
+    // unless the case sets line 16 itself.
+    static QList<QByteArray> settingsLines(const QMap<int, QByteArray> &values = {})
+    {
+        QList<QByteArray> lines(30);
+        lines[15] = "OnStartUp:Off";
+        for (auto it = values.begin(); it != values.end(); ++it)
+            lines[it.key() - 1] = it.value();
+        return lines;
+    }
+
+    static void writeSettings(const QList<QByteArray> &lines)
+    {
+        DataPaths::makeFolders();
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QByteArray &line : lines)
+            file.write(line + '\n');
+    }
+
+    static QByteArray settingsBytes()
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The file's lines as written: each ends in LF, so the text after the last one is empty.
+    static QList<QByteArray> settingsFileLines()
+    {
+        QList<QByteArray> lines = settingsBytes().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    void startController(const QMap<int, QByteArray> &values = {})
+    {
+        writeSettings(settingsLines(values));
+        startControllerOnTheFileAsItIs();
+    }
+
+    void startControllerOnTheFileAsItIs()
+    {
+        platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
+        m_app = std::make_unique<App>();
+        controller = VorrinWindow::instance();
+    }
+
+    // The window as the Preferences command shows it.
+    static PreferencesWindow *openPreferences()
+    {
+        PreferencesWindow *window = PreferencesWindow::instance();
+        window->Show();
+        return window;
+    }
+
+    // Runs the height animation to its end, tick by tick; false when it does not end.
+    static bool finishAnimation(PreferencesWindow *window)
+    {
+        for (int tick = 0; tick < 100 && window->pixeltimer->isRunning(); ++tick)
+            window->pixeltimer->fire();
+        return !window->pixeltimer->isRunning();
+    }
+
+    // A press on a pane's toolbar button, then the animation to its end.
+    static void choosePane(PreferencesWindow *window, int pane)
+    {
+        window->mToolbar->button(pane)->trigger();
+        EXPECT_TRUE(finishAnimation(window));
+    }
+
+    static bool preferencesOpen() { return platform::WindowList::instance().find<PreferencesWindow>() != nullptr; }
+
+    QPointer<VorrinWindow> controller;
+
+private:
+    std::unique_ptr<App> m_app;
+};

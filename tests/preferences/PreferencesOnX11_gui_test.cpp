@@ -1,0 +1,133 @@
+#include "PreferencesFixture.h"
+#include "preferences/PreferencePanes.h"
+#include "support/StartedProcess.h"
+#include "support/WaitUntil.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
+
+// The saved pane under a real window manager: a private Xvfb display with openbox, where showing a window,
+// placing it and changing its height take their time. The windows run in a child process of this test (the
+// only one on X; this process stays offscreen).
+
+namespace {
+
+constexpr char OnDisplayVariable[] = "TQ_PREFERENCES_ON_DISPLAY";
+
+TEST(PreferencesOnX11, TheSavedPaneComesBackUnderAWindowManager)
+{
+    QStringList missing;
+    for (const char *tool : { "Xvfb", "openbox" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    StartedProcess display;
+    ASSERT_TRUE(display.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
+        environment));
+    const QByteArray number = display.firstLine(15000);
+    if (number.isEmpty())
+        GTEST_SKIP() << "Xvfb could not open a display here";
+    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    // Openbox runs its start-up command once it manages the display: then the windows may come.
+    StartedProcess windowManager;
+    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"),
+        { QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo managing") }, environment));
+    ASSERT_TRUE(windowManager.waitForLine("managing", 15000)) << "openbox did not start";
+
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    childEnvironment.insert(QLatin1String(OnDisplayVariable), QStringLiteral("1"));
+    StartedProcess child;
+    ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=PreferencesOnDisplay.*") }, childEnvironment));
+    const bool ended = child.finish(90000);
+    const QString output = QString::fromLocal8Bit(child.process().readAll());
+    ASSERT_TRUE(ended) << "the process on the display did not end:\n" << output.toStdString();
+    EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// The half that runs on the private display, inside the child process.
+class OnDisplay : public PreferencesFixture
+{
+public:
+    void TestBody() override
+    {
+        startController();
+        // Wait for openbox to manage windows: it gives them a frame.
+        {
+            QWidget probe;
+            probe.resize(120, 80);
+            probe.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+            ASSERT_TRUE(waitUntil([&] { return probe.windowHandle()->frameMargins().top() > 0; }, 15000))
+                << "no window manager framed the window";
+        }
+
+        for (const int pane : { 1, 2, 3 }) {
+            const PreferencePane &expected = PreferencePanes::all[std::size_t(pane)];
+            controller->MyCurrentPreferencesPagePanel = QString::number(pane);
+            const QPoint pointer(40, 760);
+            QCursor::setPos(pointer);
+            QTest::qWait(50);
+
+            QElapsedTimer clock;
+            clock.start();
+            PreferencesWindow *window = openPreferences();
+            const auto showsThePane = [&] {
+                return window->windowTitle() == expected.caption && window->PagePanel1->currentIndex() == pane
+                    && window->PagePanel1->isVisible() && window->contentHeight() == expected.height
+                    && window->okbutton->isVisible();
+            };
+            // The window manager's answers to each step of the height come in late and may show an earlier
+            // height for a moment: it is enough that the pane was there within the second.
+            bool reached = false;
+            waitUntil([&] { return reached = reached || showsThePane(); }, 1000);
+            EXPECT_TRUE(reached) << "pane " << pane << " not there after " << clock.elapsed() << " ms; title "
+                                 << window->windowTitle().toStdString() << ", content height "
+                                 << window->contentHeight();
+
+            // What the window manager made of it: the pane stays, and the window's height on the display
+            // has the buttons inside it.
+            QTest::qWait(400);
+            EXPECT_TRUE(showsThePane()) << "pane " << pane;
+            const int onDisplay = window->windowHandle()->geometry().height();
+            const QRect ok(window->okbutton->mapTo(window, QPoint(0, 0)), window->okbutton->size());
+            EXPECT_EQ(onDisplay, window->height()) << "pane " << pane;
+            EXPECT_EQ(onDisplay - ok.top(), 40) << "pane " << pane;
+            // Only the bottom edge moved: the content's top is where the General pane was centred.
+            const int chrome = window->height() - window->contentHeight();
+            const QRect opened(0, 0, 510, chrome + PreferencePanes::all[0].height);
+            const int centredTop = window->screen()->availableGeometry().center().y() - opened.center().y();
+            EXPECT_EQ(window->windowHandle()->geometry().top(), centredTop) << "pane " << pane;
+            EXPECT_TRUE(window->mToolbar->button(pane)->isChecked());
+            EXPECT_EQ(QCursor::pos(), pointer) << "pane " << pane;
+
+            window->cancelbutton->click();
+            EXPECT_FALSE(preferencesOpen());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
+const bool onDisplayRegistered = [] {
+    if (!qEnvironmentVariableIsSet(OnDisplayVariable))
+        return false;
+    testing::RegisterTest("PreferencesOnDisplay", "TheSavedPaneComesBack", nullptr, nullptr, __FILE__, __LINE__,
+        []() -> PreferencesFixture * { return new OnDisplay; });
+    return true;
+}();
+
+} // namespace
