@@ -67,6 +67,7 @@ public:
     bool FileNewConnection_Action();
     bool FileQuit_Action();
     bool FileAboutTarvelQuenby_Action();
+    bool PreferencesMenu_Action();
     bool RemoteRefresh_Action();
     bool RemoteGoBack_Action();
     bool RemoteGotoRoot_Action();

@@ -4,6 +4,7 @@
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
 #include "platform/WindowList.h"
+#include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "shell/MakerSite.h"
@@ -34,6 +35,7 @@ void ApplicationAddMenuHandlers(App &app)
         { "FileNewConnection", &App::FileNewConnection_Action },
         { "FileQuit", &App::FileQuit_Action },
         { "FileAboutTarvelQuenby", &App::FileAboutTarvelQuenby_Action },
+        { "PreferencesMenu", &App::PreferencesMenu_Action },
         { "RemoteRefresh", &App::RemoteRefresh_Action },
         { "RemoteGoBack", &App::RemoteGoBack_Action },
         { "RemoteGotoRoot", &App::RemoteGotoRoot_Action },
@@ -66,6 +68,12 @@ bool App::FileAboutTarvelQuenby_Action()
     window->show();
     window->raise();
     window->activateWindow();
+    return false;
+}
+
+bool App::PreferencesMenu_Action()
+{
+    PreferencesWindow::instance()->Show();
     return false;
 }
 

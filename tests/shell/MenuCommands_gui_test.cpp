@@ -1,6 +1,7 @@
 #include "connect/ConnectWin.h"
 #include "platform/DateText.h"
 #include "platform/DocumentHandOver.h"
+#include "preferences/PreferencesWindow.h"
 #include "shell/MakerSite.h"
 #include "shell/ProgramFixture.h"
 #include "shell/about.h"
@@ -133,6 +134,18 @@ TEST_F(MenuCommandsTest, NoCommandRunsUnderAnApplicationModalDialog)
     // Once it is answered, the keys reach the menus again.
     pressInSession(session, Qt::Key_N);
     EXPECT_EQ(windowsOf<SessionWin>().size(), 2);
+}
+
+TEST_F(MenuCommandsTest, CommandCommaFromASessionWindowShowsThePreferencesOnce)
+{
+    makePair()->hide();
+    SessionWin *session = windowsOf<SessionWin>().value(0);
+    pressInSession(session, Qt::Key_Comma);
+    ASSERT_EQ(windowsOf<PreferencesWindow>().size(), 1);
+    EXPECT_TRUE(windowsOf<PreferencesWindow>().value(0)->isVisible());
+    app->MenuBar()->choose(app->MenuBar()->PreferencesMenu());
+    EXPECT_EQ(windowsOf<PreferencesWindow>().size(), 1);
+    EXPECT_EQ(platform::WindowList::instance().frontMost(), windowsOf<PreferencesWindow>().value(0));
 }
 
 TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)

@@ -1,4 +1,5 @@
 #include "connect/ConnectWin.h"
+#include "preferences/PreferencesWindow.h"
 #include "session/BackupsTable.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
@@ -196,6 +197,14 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 SessionWin *session = connectedSession(server());
                 toolbarAsTheSessionLeavesIt(session);
                 about::instance();
+            },
+            always },
+        { "the preferences window in front of a connected session",
+            [&] {
+                SessionWin *session = connectedSession(server());
+                selectRow(session, 1);
+                toolbarAsTheSessionLeavesIt(session);
+                PreferencesWindow::instance()->Show();
             },
             always },
         { "a hidden session window first in the window list",
