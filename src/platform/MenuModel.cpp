@@ -216,8 +216,10 @@ void MenuModel::addAction(QMenu *menu, MenuItem *item)
     if (const QKeyCombination key = item->keyCombination(); key.toCombined() != 0)
         text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
     QAction *action = menu->addAction(text);
+    action->setEnabled(item->Enabled);
     // An entry that nothing acts on shows disabled, whatever its AutoEnable lets it be.
-    action->setEnabled(item->Enabled && hasCommand(item));
+    if (!hasCommand(item))
+        action->setEnabled(false);
     connect(action, &QAction::triggered, this, [this, item, alive = item->lifetime()] {
         if (!alive.expired())
             choose(item);

@@ -75,6 +75,17 @@ bool App::Event_UnhandledException(const QString &)
     return false;
 }
 
+platform::MenuModel *App::menuModel() const
+{
+    return m_menuBar.get();
+}
+
+platform::MenuItem *App::BookmarksMenu()
+{
+    const App *app = instance();
+    return app ? app->MenuBar()->BookmarksMenu() : nullptr;
+}
+
 platform::MenuHost *App::menuHost()
 {
     if (!m_menuHost) {

@@ -11,7 +11,9 @@
 class MenuBar1;
 namespace platform {
 class MenuHost;
-}
+class MenuItem;
+class MenuModel;
+} // namespace platform
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -50,6 +52,10 @@ public:
 
     // The menu bar; made with the application object, its handlers bound by name at start-up.
     MenuBar1 *MenuBar() const { return m_menuBar.get(); }
+    // The same, as the layers below the shell reach it.
+    platform::MenuModel *menuModel() const;
+    // The menu bar's Bookmarks menu, which the controller fills; nullptr without an application object.
+    static platform::MenuItem *BookmarksMenu();
     // The rules of every enabling pass of the menu bar.
     void Event_EnableMenuItems();
     // A file handed to the program at launch or by a later launch: a bookmarks file is offered as the
