@@ -33,6 +33,24 @@ bool showConnectWindow(int id)
     return true;
 }
 
+bool createFolder(int sessionId, const QString &name)
+{
+    SessionWin *target = session(sessionId);
+    if (!target)
+        return false;
+    target->remote_NewFolderCreate(name);
+    return true;
+}
+
+bool renameItem(int sessionId, const QString &from, const QString &to)
+{
+    SessionWin *target = session(sessionId);
+    if (!target)
+        return false;
+    target->renameItem(from, to);
+    return true;
+}
+
 std::optional<ConnectionDetails> takeHandOver()
 {
     // The open controller only: a connect window never makes one.

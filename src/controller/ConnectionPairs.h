@@ -2,6 +2,7 @@
 
 #include "connect/ConnectionDetails.h"
 
+#include <QString>
 #include <optional>
 
 class ConnectWin;
@@ -21,6 +22,11 @@ SessionWin *unpairedSession();
 ConnectWin *connectWindow(int id);
 // Shows that connect window and brings it to the front; false when none is open.
 bool showConnectWindow(int id);
+
+// What a new-folder or rename sheet asks of the session window that opened it, found by its identifier;
+// false when that window is gone (then nothing is asked).
+bool createFolder(int sessionId, const QString &name);
+bool renameItem(int sessionId, const QString &from, const QString &to);
 
 // What a bookmark or a link file left for the next connect window, taken once: the controller forgets
 // it, so the window after this one waits for the user. Nothing when no hand-over is waiting.

@@ -92,3 +92,10 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     }
     return {};
 }
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+}

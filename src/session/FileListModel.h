@@ -25,6 +25,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Every row can be dragged out to a file manager.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // The Modified column's text: the locale's long date, a blank, its short time.
     static QString dateText(const QDateTime &when);

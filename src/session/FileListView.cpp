@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -57,6 +58,8 @@ FileListView::FileListView(QWidget *parent)
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The list's own drag machinery notices a drag; what is dragged is the window's (rowDragged).
+    setDragEnabled(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(RowHeight, RowHeight));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -134,6 +137,20 @@ void FileListView::keyPressEvent(QKeyEvent *event)
 {
     emit keyDown(event);
     QTreeView::keyPressEvent(event);
+}
+
+void FileListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedAt = event->position().toPoint();
+    m_pressedCell = indexAt(m_pressedAt);
+    QTreeView::mousePressEvent(event);
+}
+
+void FileListView::startDrag(Qt::DropActions)
+{
+    // The pressed row, whatever the selection: dragging an unselected row drags only that row.
+    if (m_pressedCell.isValid())
+        emit rowDragged(m_pressedCell.row(), m_pressedCell.column(), m_pressedAt);
 }
 
 void FileListView::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QTreeView>
 
@@ -32,9 +34,14 @@ signals:
     // A key typed while the list has the focus, before the list's own handling.
     void keyDown(QKeyEvent *event);
     void mouseMoved();
+    // A row was pressed and the mouse moved the drag distance with the button held: the row is to be
+    // dragged out. Cell and point are those of the press, in the list's viewport.
+    void rowDragged(int row, int column, const QPoint &pressed);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -45,4 +52,6 @@ private:
     FileListModel *m_model;
     QString m_widths;
     bool m_applying = false;
+    QPersistentModelIndex m_pressedCell;
+    QPoint m_pressedAt;
 };

@@ -8,6 +8,7 @@
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
 #include "platform/Dialogs.h"
+#include "platform/DragOut.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
+constexpr int DeleteTempPeriodMs = 300;
 
 bool stripMode()
 {
@@ -94,6 +96,8 @@ SessionWin::SessionWin()
     connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
     connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
     connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+    connect(FileList, &FileListView::rowDragged, this,
+        [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
     connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
     makeSocket();
@@ -157,6 +161,11 @@ SessionWin::SessionWin()
     QPalette palette = notificationtext->palette();
     palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
     notificationtext->setPalette(palette);
+
+    delete_temp = new platform::Timer(this, DeleteTempPeriodMs, platform::Timer::Off);
+    delete_temp->setAction([this] { delete_temp_Action(); });
+    rowDrag = new platform::DragOut(this);
+    connect(rowDrag, &platform::DragOut::finished, this, &SessionWin::rowDropped);
     resizeContent(QSize(550, 300));
     layoutContent();
 }
@@ -286,9 +295,28 @@ void SessionWin::Event_Close()
 
 void SessionWin::KeepAlive_Action()
 {
+    // A listing now would change the rows a waiting command is about to act on.
     if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
-        && FTPStatus_Connected)
+        && FTPStatus_Connected && !isAskingUser())
         remote_RefreshList();
+}
+
+SessionWin::UserQuestion::UserQuestion(SessionWin &session)
+    : m_session(&session)
+{
+    ++session.m_questions;
+}
+
+SessionWin::UserQuestion::~UserQuestion()
+{
+    // The window may have closed while its question was up.
+    if (m_session)
+        --m_session->m_questions;
+}
+
+bool SessionWin::canRunCommand() const
+{
+    return FTPStatus_Connected && mySocket->IsLoggedIn() && mySocket->IsIdle();
 }
 
 bool SessionWin::eventFilter(QObject *watched, QEvent *event)
@@ -587,22 +615,7 @@ void SessionWin::FileList_MouseMove()
     Settings::rememberColumnWidths(FileList->actualColumnWidths());
 }
 
-// ---- folder commands ----
-
-void SessionWin::remote_RefreshList()
-{
-    mySocket->ListFiles(myPath, false);
-}
-
-void SessionWin::remote_GoRoot()
-{
-    mySocket->ListFiles(QStringLiteral("/"), false);
-}
-
-void SessionWin::remote_GoBack()
-{
-    mySocket->ListFiles(ftpkit::ParentDirectory(myPath, QStringLiteral("/")), false);
-}
+// ---- toolbar ----
 
 void SessionWin::mToolbar_Action(QAction *item)
 {

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class BackupsTable;
 class QAction;
@@ -24,8 +26,9 @@ class QResizeEvent;
 class SessionToolbar;
 class StripCanvas;
 namespace platform {
+class DragOut;
 class Timer;
-}
+} // namespace platform
 
 // One window per FTP connection: it logs in through its socket, lists remote folders in its file list,
 // opens folders and downloads opened files, and reports progress and failures. The paired connect window
@@ -53,6 +56,10 @@ public:
     QString FTPConnectionDetails_Password;
     QString FTPConnectionDetails_Type;
     QString FTPConnectionDetails_InitialPath;
+    int MyNewFolderWindowID = 0;
+    int MyRenameWindowID = 0;
+    // Where the file manager's copy of the drag marker lies after the last drop on a folder.
+    QString PathFile;
 
     // Controls, in the order they are made. mySocket is never null; each Start gives the window a fresh
     // connection, so nothing left over from an earlier login reaches this window.
@@ -72,6 +79,10 @@ public:
     QProgressBar *TransferBar;
     StripCanvas *IconCanvas;
     QLabel *notificationtext;
+    // Runs once, 300 ms after a row was dropped on a folder, to take away the marker's copy.
+    platform::Timer *delete_temp;
+    // The drag of a row to a file manager; tests stand in for the file manager through its seam.
+    platform::DragOut *rowDrag;
 
     // Lifecycle.
     void Event_Open() override;
@@ -106,6 +117,23 @@ public:
     // Stops the running operation and its queue; before the login has succeeded, drops the connection.
     void AbortTransfer();
 
+    // Commands that change the server run only on a session logged in and idle; a command that waited for
+    // the user checks again before it writes a record or starts its queue.
+    bool canRunCommand() const;
+    // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
+    class UserQuestion
+    {
+    public:
+        explicit UserQuestion(SessionWin &session);
+        ~UserQuestion();
+        UserQuestion(const UserQuestion &) = delete;
+        UserQuestion &operator=(const UserQuestion &) = delete;
+
+    private:
+        QPointer<SessionWin> m_session;
+    };
+    bool isAskingUser() const { return m_questions > 0; }
+
     // Progress display.
     void SetNotificationType();
     void ShowTransferLocal(double done, double total, double step);
@@ -123,6 +151,29 @@ public:
     void remote_RefreshList();
     void remote_GoRoot();
     void remote_GoBack();
+    // Opens a new-folder sheet; its OK comes back as remote_NewFolderCreate.
+    void remote_NewFolder();
+    void remote_NewFolderCreate(const QString &name);
+    // Opens a rename sheet for the last selected row; its OK comes back as renameItem.
+    void remote_Rename();
+    // Renames an item of the folder shown (RNFR, RNTO).
+    void renameItem(const QString &from, const QString &to);
+
+    // Downloads.
+    // Every selected row into the download folder of the settings.
+    void remote_Download();
+    // Every selected row to a path the user chose: one row to that path, several each under its own name
+    // in its folder.
+    void remote_DownloadSaveAs(const QString &path);
+    // Save As with its dialog: suggests the last selected row's name, asks, then downloads the rows that
+    // were selected when it was asked.
+    void saveAsWithDialog();
+    // The name a save dialog suggests: the last selected row's, made a local name; empty with none.
+    QString saveAsSuggestedName() const;
+    // A row pressed and dragged: the drag of that row to a file manager.
+    bool FileList_CellClick(int row, int column, int x, int y);
+    void delete_temp_Action();
+    void delete_temp_file();
 
     // The backups definition file, read into BackupsList.
     void read_BackupsDefinition();
@@ -155,5 +206,16 @@ private:
     void makeSocket();
     void layoutContent();
 
+    // Downloads.
+    QList<ftpkit::FTPListItem> selectedItems() const;
+    void downloadInto(
+        const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf);
+    void downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path);
+    void rowDropped(const QString &folder);
+    void tellNothingDownloaded();
+
     QPointer<ProgressWin> myProgress;
+    int m_questions = 0;
+    std::optional<ftpkit::FTPListItem> m_draggedItem;
+    std::optional<UserQuestion> m_dragWait;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The window the new-folder and rename sheets share: a prompt, a name field of at most 255 characters with a
+// small picture beside it, Cancel and OK. OK can be pressed while the field holds a name. The session that
+// opened the sheet is known only by its identifier; the sheet tells it by a signal.
+class NameSheet : public platform::Window<QDialog>
+{
+    Q_OBJECT
+public:
+    // Written by the opener right after it made the sheet.
+    int MyWindowID = 0;
+    int MySessionWindowID = 0;
+
+    QLineEdit *foldername;
+    QPushButton *okbutton;
+    QPushButton *cancelbutton;
+
+    // Opens the sheet window-modal on the session window that made it; the name field takes the focus.
+    void openOn(QWidget *session);
+
+    void foldername_SelChange();
+    virtual void okbutton_Action() = 0;
+    virtual void cancelbutton_Action();
+
+protected:
+    explicit NameSheet(const QString &prompt);
+
+    QLabel *prompt() const { return m_prompt; }
+    QLabel *picture() const { return m_picture; }
+    // Escape and the close box answer as Cancel does.
+    void reject() override;
+
+private:
+    QLabel *m_prompt;
+    QLabel *m_picture;
+};

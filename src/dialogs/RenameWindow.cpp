@@ -1,0 +1,24 @@
+#include "dialogs/RenameWindow.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+RenameWindow::RenameWindow()
+    : NameSheet(QStringLiteral("Rename this item:"))
+    , titletext(prompt())
+    , iconimg(picture())
+{
+    foldername->setText(QStringLiteral("Untitled Folder"));
+    okbutton->setEnabled(false);
+}
+
+void RenameWindow::okbutton_Action()
+{
+    const QPointer<RenameWindow> self(this);
+    hide();
+    emit renameRequested(MySessionWindowID, OriginalName, foldername->text());
+    // Done with: a confirmed sheet is never shown again.
+    if (self)
+        close();
+}

@@ -1,0 +1,80 @@
+#include "session/DownloadRules.h"
+
+#include "controller/SettingTokens.h"
+#include "ftpkit/FTPModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DownloadRules {
+
+namespace {
+
+// NAME_MAX of the file systems the program writes to.
+constexpr qsizetype MaxNameBytes = 255;
+
+qsizetype storedLength(const QString &name)
+{
+    return QFile::encodeName(name).size();
+}
+
+} // namespace
+
+QString downloadFolder(const QString &setting, const Places &places)
+{
+    switch (SettingTokens::downloadFolder(setting)) {
+    case SettingTokens::DownloadFolder::Downloads:
+        return places.downloads;
+    case SettingTokens::DownloadFolder::Desktop:
+        return places.desktop;
+    case SettingTokens::DownloadFolder::Documents:
+        return places.documents;
+    case SettingTokens::DownloadFolder::None:
+        break;
+    }
+    return QString();
+}
+
+bool isLocalName(const QString &remoteName)
+{
+    return ftpkit::IsSafeLocalName(remoteName) && storedLength(remoteName) <= MaxNameBytes;
+}
+
+QString localTarget(const QString &folder, const QString &remoteName)
+{
+    if (!isLocalName(remoteName) || !QDir::isAbsolutePath(folder))
+        return QString();
+    const QString inside = QDir::cleanPath(folder);
+    const QString target = QDir::cleanPath(inside + QLatin1Char('/') + remoteName);
+    // Holds for every name that passed the check; kept so no later change to it can reach elsewhere.
+    if (QFileInfo(target).path() != inside)
+        return QString();
+    return target;
+}
+
+QString saveAsTarget(const QString &chosenPath, const QString &remoteName, bool severalRows)
+{
+    if (!QDir::isAbsolutePath(chosenPath))
+        return QString();
+    const QString chosen = QDir::cleanPath(chosenPath);
+    if (!severalRows)
+        return chosen == QLatin1String("/") ? QString() : chosen;
+    return localTarget(QFileInfo(chosen).path(), remoteName);
+}
+
+QString saveAsSuggestedName(const QString &remoteName)
+{
+    QString name = remoteName;
+    name.replace(QLatin1Char('/'), QLatin1Char(':'));
+    name.remove(QChar(0));
+    while (storedLength(name) > MaxNameBytes) {
+        // Drop whole characters, a surrogate pair together.
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return name;
+}
+
+} // namespace DownloadRules

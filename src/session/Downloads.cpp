@@ -1,0 +1,186 @@
+// The session window's downloads: the Download command, Save As, and the drag of a row to a file
+// manager's folder. Each builds one queue of the listed items and hands it to the window's socket.
+
+#include "controller/SettingTokens.h"
+#include "controller/Settings.h"
+#include "ftpkit/FTPQueue.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/DragMarker.h"
+#include "platform/DragOut.h"
+#include "platform/Folders.h"
+#include "platform/Timer.h"
+#include "session/DownloadRules.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+#include "session/SessionWin.h"
+
+#include <QDir>
+#include <utility>
+
+namespace {
+
+QString quotedNames(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(", "));
+}
+
+DownloadRules::Places standardPlaces()
+{
+    return { platform::Folders::downloads(), platform::Folders::desktop(), platform::Folders::documents() };
+}
+
+} // namespace
+
+QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
+{
+    QList<ftpkit::FTPListItem> items;
+    for (int row : FileList->selectedRows())
+        items.append(FileList->listModel()->item(row));
+    return items;
+}
+
+void SessionWin::downloadInto(
+    const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf)
+{
+    ftpkit::FTPQueue queue;
+    QStringList refused;
+    for (const ftpkit::FTPListItem &item : items) {
+        const QString target = targetOf(item);
+        if (target.isEmpty()) {
+            refused.append(item.Name);
+            continue;
+        }
+        // Anything that is not a file comes down as a folder, as the file manager would copy it.
+        if (item.IsFile())
+            queue.DownloadFile(item.Path, target, false, false);
+        else
+            queue.DownloadDirectory(item.Path, target, false, false);
+    }
+    if (!queue.IsEmpty())
+        mySocket->Perform(queue);
+    if (refused.isEmpty())
+        return;
+    // A name from the server that cannot be a local name is never made one; the user learns which.
+    const UserQuestion question(*this);
+    platform::MessageBox box;
+    box.message = tr("Not downloaded: %1").arg(quotedNames(refused));
+    box.explanation = tr("These names cannot be used for local files.");
+    box.parent = this;
+    platform::Dialogs::instance().showMessage(box);
+}
+
+void SessionWin::tellNothingDownloaded()
+{
+    const UserQuestion question(*this);
+    platform::MessageBox box;
+    box.message = tr("Nothing was downloaded.");
+    box.explanation = tr("The connection was closed or busy with another task.");
+    box.parent = this;
+    platform::Dialogs::instance().showMessage(box);
+}
+
+void SessionWin::remote_Download()
+{
+    const StoredSettings settings = Settings::current();
+    const QString folder = DownloadRules::downloadFolder(settings.prefs_DownloadFolder, standardPlaces());
+    if (folder.isEmpty())
+        return;
+    const QList<ftpkit::FTPListItem> items = selectedItems();
+    if (SettingTokens::showsDownloadInFinder(settings.prefs_ShowDownloadInFinder))
+        platform::Desktop::showFolder(folder);
+    downloadInto(items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });
+}
+
+void SessionWin::remote_DownloadSaveAs(const QString &path)
+{
+    downloadSaveAs(selectedItems(), path);
+}
+
+void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path)
+{
+    if (items.isEmpty())
+        return;
+    // The dialog before this may have waited long: the connection may be gone or at other work by now.
+    if (!canRunCommand()) {
+        tellNothingDownloaded();
+        return;
+    }
+    const bool several = items.size() > 1;
+    downloadInto(
+        items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::saveAsTarget(path, item.Name, several); });
+}
+
+QString SessionWin::saveAsSuggestedName() const
+{
+    const QList<int> rows = FileList->selectedRows();
+    if (rows.isEmpty())
+        return QString();
+    return DownloadRules::saveAsSuggestedName(FileList->listModel()->item(rows.last()).Name);
+}
+
+void SessionWin::saveAsWithDialog()
+{
+    // The rows are taken before the dialog: whatever is listed meanwhile, these are the ones asked about.
+    const QList<ftpkit::FTPListItem> items = selectedItems();
+    const QPointer<SessionWin> self(this);
+    QString path;
+    {
+        const UserQuestion question(*this);
+        platform::FileRequest request;
+        request.title = tr("Save As");
+        // Where downloads go anyway, rather than wherever the program happened to start.
+        request.folder = DownloadRules::downloadFolder(Settings::current().prefs_DownloadFolder, standardPlaces());
+        if (request.folder.isEmpty())
+            request.folder = platform::Folders::downloads();
+        request.suggestedName = saveAsSuggestedName();
+        request.parent = this;
+        path = platform::Dialogs::instance().saveFile(request);
+    }
+    if (self && !path.isEmpty())
+        downloadSaveAs(items, path);
+}
+
+bool SessionWin::FileList_CellClick(int row, int, int, int)
+{
+    // Only a session that can download now starts a drag: a drop it could not serve would do nothing.
+    if (row < 0 || row >= FileList->listModel()->rowCount() || !canRunCommand())
+        return false;
+    // A drag still waiting for its answer ends without one: this drag's row is the one that counts.
+    m_draggedItem = FileList->listModel()->item(row);
+    m_dragWait.emplace(*this);
+    rowDrag->start(FileList);
+    return false;
+}
+
+void SessionWin::rowDropped(const QString &folder)
+{
+    m_dragWait.reset();
+    const std::optional<ftpkit::FTPListItem> item = std::exchange(m_draggedItem, std::nullopt);
+    if (folder.isEmpty() || !item)
+        return;
+    PathFile = folder + QLatin1Char('/') + platform::DragMarker::fileName();
+    delete_temp->setMode(platform::Timer::Multiple);
+    if (!canRunCommand()) {
+        tellNothingDownloaded();
+        return;
+    }
+    downloadInto({ *item },
+        [&](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); });
+}
+
+void SessionWin::delete_temp_Action()
+{
+    delete_temp_file();
+    delete_temp->setMode(platform::Timer::Off);
+}
+
+void SessionWin::delete_temp_file()
+{
+    // Only the copy the drop made: a user's own file of the marker's name stays.
+    if (!PathFile.isEmpty())
+        rowDrag->deleteMarkerCopy(PathFile);
+}

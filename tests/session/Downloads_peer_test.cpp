@@ -1,0 +1,272 @@
+#include "RunningPeer.h"
+#include "SessionFixture.h"
+#include "platform/DragMarker.h"
+#include "platform/DragOut.h"
+#include "platform/DragOutSession.h"
+#include "platform/Folders.h"
+#include "platform/Timer.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QUrl>
+
+// Downloads against real servers: the Download command for each download-folder setting, Save As with
+// one and with several rows, and the drag of a row to a folder, the file manager's answer given through
+// the drag's seam. Every result is compared with the file the server holds.
+
+namespace {
+
+// The folders the file manager was asked to show.
+class FileManager : public QObject
+{
+    Q_OBJECT
+public:
+    FileManager() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "show"); }
+    ~FileManager() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    Q_INVOKABLE void show(const QUrl &url) { shown.append(url.toLocalFile()); }
+
+    QStringList shown;
+};
+
+const QByteArray TextBytes = "first line\nsecond line\n";
+const QByteArray BinaryBytes("\x00\x01\r\n\x02\xff", 6);
+
+class DownloadsPeerTest : public SessionFixture
+{
+protected:
+    // A session logged in to a server holding notes.txt, photo.bin and the folder album, and showing its folder.
+    SessionWin *sessionOn(RunningPeer &peer)
+    {
+        peer.put(QStringLiteral("notes.txt"), TextBytes);
+        peer.put(QStringLiteral("photo.bin"), BinaryBytes);
+        peer.put(QStringLiteral("album/a.bin"), QByteArray(150000, 'a'));
+        peer.put(QStringLiteral("album/.hidden"), "dot");
+        peer.put(QStringLiteral("album/inner/b.bin"), "b");
+        for (const char *folder : { "Downloads", "Desktop", "Documents" }) {
+            QDir(home(folder)).removeRecursively();
+            QDir().mkpath(home(folder));
+        }
+        SessionWin *session = newSession();
+        session->Start(peer.account.host, peer.account.port, peer.account.user, peer.account.password,
+            peer.account.secure, peer.account.remoteFolder);
+        EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }))
+            << (errorSheets(session).isEmpty() ? std::string()
+                                               : errorSheets(session).first()->MessageField->text().toStdString());
+        return session;
+    }
+
+    static void selectRows(SessionWin *session, const QStringList &names)
+    {
+        FileListView *list = session->FileList;
+        list->clearSelection();
+        for (const QString &name : names) {
+            list->selectionModel()->select(list->listModel()->index(rowOf(session, name), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    // Waits for the queue a command handed to the socket to have run.
+    static bool downloaded(SessionWin *session, const QStringList &files)
+    {
+        return waitFor([&] {
+            return session->mySocket->IsIdle()
+                && std::all_of(files.begin(), files.end(), [](const QString &f) { return QFileInfo::exists(f); });
+        });
+    }
+
+    // What the server's album folder should give on disk: its visible entries, the nested folder too.
+    static void expectAlbumIn(const QString &folder)
+    {
+        EXPECT_EQ(readFile(folder + QStringLiteral("/a.bin")), QByteArray(150000, 'a'));
+        EXPECT_EQ(readFile(folder + QStringLiteral("/inner/b.bin")), QByteArray("b"));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.hidden")));
+    }
+
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    static QString home(const char *relative) { return QDir::homePath() + QLatin1Char('/') + QLatin1String(relative); }
+
+    FileManager fileManager;
+};
+
+TEST_F(DownloadsPeerTest, TheDownloadCommandFillsTheFolderEachSettingNames)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    const struct
+    {
+        const char *setting;
+        const char *show;
+        QString folder;
+    } cases[] = {
+        { "", "ShowDownloadInFinder:On", home("Downloads") },
+        { "DownloadFolder:DownloadsFolder", "", home("Downloads") },
+        { "DownloadFolder:DesktopFolder", "showdownloadinfinder:on", home("Desktop") },
+        { "downloadfolder:documentsfolder", "ShowDownloadInFinder:Off", home("Documents") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        QDir(c.folder).removeRecursively();
+        fileManager.shown.clear();
+        controller->prefs_DownloadFolder = QString::fromLatin1(c.setting);
+        controller->prefs_ShowDownloadInFinder = QString::fromLatin1(c.show);
+        selectRows(session, { "notes.txt", "photo.bin", "album" });
+        session->remote_Download();
+        ASSERT_TRUE(
+            downloaded(session, { c.folder + "/notes.txt", c.folder + "/photo.bin", c.folder + "/album/a.bin" }));
+        EXPECT_EQ(readFile(c.folder + "/notes.txt"), readFile(peer.server("notes.txt")));
+        EXPECT_EQ(readFile(c.folder + "/photo.bin"), BinaryBytes);
+        expectAlbumIn(c.folder + "/album");
+        EXPECT_EQ(entries(c.folder), (QStringList { "album", "notes.txt", "photo.bin" }));
+        const bool shows = QString::fromLatin1(c.show).compare("ShowDownloadInFinder:On", Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(fileManager.shown, shows ? QStringList { c.folder } : QStringList());
+        EXPECT_TRUE(errorSheets(session).isEmpty());
+    }
+
+    // A setting that names no folder downloads nothing and shows nothing.
+    const int retrievals = int(peer.commands().filter(QStringLiteral("RETR")).size());
+    fileManager.shown.clear();
+    controller->prefs_DownloadFolder = QStringLiteral("DownloadFolder:Trash");
+    controller->prefs_ShowDownloadInFinder = QStringLiteral("ShowDownloadInFinder:On");
+    session->remote_Download();
+    QTest::qWait(300);
+    EXPECT_EQ(peer.commands().filter(QStringLiteral("RETR")).size(), retrievals);
+    EXPECT_TRUE(fileManager.shown.isEmpty());
+
+    // No row selected: the folder still shows, and nothing is asked of the server.
+    controller->prefs_DownloadFolder = QString();
+    session->FileList->clearSelection();
+    session->remote_Download();
+    EXPECT_EQ(fileManager.shown, QStringList { home("Downloads") });
+    EXPECT_TRUE(session->mySocket->IsIdle());
+}
+
+// Save As over a TLS connection: one row goes to the path chosen, several each under its own name beside it.
+TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSeveral)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibTls)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    ScriptedDialogs dialogs;
+
+    selectRows(session, { "photo.bin" });
+    const QString chosen = home("Documents/my copy.bin");
+    dialogs.answerSaveFile(chosen);
+    session->saveAsWithDialog();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests.first().suggestedName, QStringLiteral("photo.bin"));
+    EXPECT_EQ(dialogs.fileRequests.first().parent, session);
+    EXPECT_EQ(dialogs.fileRequests.first().folder, home("Downloads"));
+    ASSERT_TRUE(downloaded(session, { chosen }));
+    EXPECT_EQ(readFile(chosen), BinaryBytes);
+    EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
+
+    // One folder row: the folder comes down under the chosen name.
+    selectRows(session, { "album" });
+    session->remote_DownloadSaveAs(home("Desktop/holidays"));
+    ASSERT_TRUE(downloaded(session, { home("Desktop/holidays/a.bin") }));
+    expectAlbumIn(home("Desktop/holidays"));
+
+    // Several rows, as the menu passes the path it asked for: each row beside the chosen file, under its own name.
+    selectRows(session, { "notes.txt", "photo.bin", "album" });
+    session->remote_DownloadSaveAs(home("Downloads/picked.txt"));
+    ASSERT_TRUE(downloaded(
+        session, { home("Downloads/notes.txt"), home("Downloads/photo.bin"), home("Downloads/album/inner/b.bin") }));
+    EXPECT_EQ(readFile(home("Downloads/notes.txt")), readFile(peer.server("notes.txt")));
+    EXPECT_EQ(readFile(home("Downloads/photo.bin")), BinaryBytes);
+    expectAlbumIn(home("Downloads/album"));
+    EXPECT_EQ(entries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
+
+    // Cancelled: nothing.
+    selectRows(session, { "notes.txt" });
+    dialogs.answerSaveFile(QString());
+    session->saveAsWithDialog();
+    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
+
+    // The connection went while the dialog was open: the user is told, nothing is written.
+    dialogs.answerMessage(platform::MessageButton::Action);
+    selectRows(session, { "notes.txt" });
+    session->mySocket->Disconnect();
+    session->remote_DownloadSaveAs(home("Documents/late.txt"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was downloaded."));
+    EXPECT_FALSE(QFileInfo::exists(home("Documents/late.txt")));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A row dragged with the mouse onto a file manager's folder (the file manager played through the seam),
+// against vsftpd with its strict FTPS defaults.
+TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::VsftpdTls)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    FileListView *list = session->FileList;
+    const auto drag = [&](const QString &name, int distance) {
+        const QPoint at = list->visualRect(list->listModel()->index(rowOf(session, name), 0)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // The list notes a drag at the first move and starts it once the mouse went the drag distance.
+        QTest::mouseMove(list->viewport(), at + QPoint(distance / 3, 0));
+        QTest::mouseMove(list->viewport(), at + QPoint(distance, distance));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(distance, distance));
+    };
+    int drags = 0;
+
+    // A file manager that names the folder (as Dolphin does over D-Bus), with a user's own file of the
+    // marker's name already there.
+    const QString documents = home("Documents/inbox");
+    QDir().mkpath(documents);
+    writeFile(documents + "/drag__tq.txt", "mine");
+    session->rowDrag->setDragStandIn([&](platform::DragOutSession &answer, const QMimeData &) {
+        ++drags;
+        return answer.answerDropExtract(documents);
+    });
+    // Two other rows selected: only the dragged one comes down.
+    selectRows(session, { "notes.txt", "album" });
+    drag(QStringLiteral("photo.bin"), 30);
+    EXPECT_EQ(drags, 1);
+    ASSERT_TRUE(downloaded(session, { documents + "/photo.bin" }));
+    EXPECT_EQ(readFile(documents + "/photo.bin"), BinaryBytes);
+    EXPECT_EQ(session->PathFile, documents + "/drag__tq.txt");
+    ASSERT_TRUE(waitFor([&] { return !session->delete_temp->isRunning(); }, 2000));
+    EXPECT_EQ(readFile(documents + "/drag__tq.txt"), QByteArray("mine")) << "a user's own file stays";
+    EXPECT_EQ(entries(documents), (QStringList { "drag__tq.txt", "photo.bin" }));
+
+    // A file manager that copies the marker into the folder (where no other answer is heard); the copy
+    // goes 300 ms later.
+    const QString desktop = home("Desktop");
+    session->rowDrag->setDragStandIn([&](platform::DragOutSession &, const QMimeData &offered) {
+        ++drags;
+        EXPECT_TRUE(QFile::copy(offered.urls().value(0).toLocalFile(), desktop + "/drag__tq.txt"));
+        return true;
+    });
+    drag(QStringLiteral("album"), 30);
+    EXPECT_EQ(drags, 2);
+    ASSERT_TRUE(downloaded(session, { desktop + "/album/inner/b.bin" }));
+    expectAlbumIn(desktop + "/album");
+    EXPECT_EQ(session->PathFile, desktop + "/drag__tq.txt");
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(desktop + "/drag__tq.txt"); }, 3000));
+    EXPECT_FALSE(session->delete_temp->isRunning());
+    EXPECT_EQ(entries(desktop), QStringList { "album" });
+
+    // A click without a move drags nothing; neither does a session that could not download now.
+    drag(QStringLiteral("notes.txt"), 0);
+    EXPECT_EQ(drags, 2);
+    session->FTPStatus_Connected = false;
+    drag(QStringLiteral("notes.txt"), 30);
+    EXPECT_EQ(drags, 2);
+    EXPECT_FALSE(session->delete_temp->isRunning());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+} // namespace
+
+#include "Downloads_peer_test.moc"

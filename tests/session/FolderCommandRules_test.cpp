@@ -1,0 +1,66 @@
+#include "session/FolderCommandRules.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace FolderCommandRules;
+
+TEST(FolderCommandRules, NamesWithLineBreaksOrNulAreRefusedAndEverythingElseGoesAsTyped)
+{
+    const struct
+    {
+        QString name;
+        bool refused;
+    } cases[] = {
+        { "new folder", false },
+        { "  blanks around  ", false },
+        { "a/b", false },
+        { "/abs", false },
+        { "..", false },
+        { "", true },
+        { "two\nlines", true },
+        { "line\r", true },
+        { "x\r\nDELE y", true },
+        { QStringLiteral("nul") + QChar(0), true },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(!nameProblem(c.name).isEmpty(), c.refused) << c.name.toStdString();
+    EXPECT_EQ(
+        nameProblem(QStringLiteral("a\nb")), QStringLiteral("A name cannot hold a line break or a NUL character."));
+}
+
+TEST(FolderCommandRules, ARequestActsOnTheFolderShown)
+{
+    const struct
+    {
+        const char *name;
+        const char *shown;
+        const char *socketFolder;
+        const char *sent;
+    } cases[] = {
+        // The socket's folder is the one shown: the name goes bare.
+        { "new", "/pub", "/pub", "new" },
+        { "a/b", "/pub", "/pub", "a/b" },
+        // A listing failed since: the name is tied to the folder shown.
+        { "new", "/pub", "/", "/pub/new" },
+        { "new", "/", "/pub", "/new" },
+        { "new", "/pub", "", "/pub/new" },
+        // Absolute names, and a window that shows nothing yet, go as typed.
+        { "/elsewhere", "/pub", "/", "/elsewhere" },
+        { "new", "", "/home", "new" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            nameInFolderShown(QString::fromUtf8(c.name), QString::fromUtf8(c.shown), QString::fromUtf8(c.socketFolder)),
+            QString::fromUtf8(c.sent))
+            << c.name << " in " << c.shown;
+}
+
+TEST(FolderCommandRules, TheKindDirectoryInAnyCaseIsAFolder)
+{
+    EXPECT_TRUE(isDirectoryKind(QStringLiteral("Directory")));
+    EXPECT_TRUE(isDirectoryKind(QStringLiteral("DIRECTORY")));
+    EXPECT_FALSE(isDirectoryKind(QStringLiteral("File")));
+    EXPECT_FALSE(isDirectoryKind(QStringLiteral("Link")));
+    EXPECT_FALSE(isDirectoryKind(QString()));
+}
