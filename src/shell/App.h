@@ -77,6 +77,10 @@ public:
     bool RemoteRefresh_Action();
     bool RemoteGoBack_Action();
     bool RemoteGotoRoot_Action();
+    bool RemoteDownload_Action();
+    bool RemoteNewFolder_Action();
+    bool RemoteRenameItem_Action();
+    bool FileSaveAs_Action();
     bool HelpOnlineHelp_Action();
     bool HelpSambrelSite_Action();
 

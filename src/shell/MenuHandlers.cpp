@@ -3,6 +3,8 @@
 #include "connect/ConnectWin.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
@@ -12,7 +14,9 @@
 #include "shell/MenuEnabling.h"
 #include "shell/about.h"
 
+#include <QPointer>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,10 @@ void ApplicationAddMenuHandlers(App &app)
         { "RemoteRefresh", &App::RemoteRefresh_Action },
         { "RemoteGoBack", &App::RemoteGoBack_Action },
         { "RemoteGotoRoot", &App::RemoteGotoRoot_Action },
+        { "RemoteDownload", &App::RemoteDownload_Action },
+        { "RemoteNewFolder", &App::RemoteNewFolder_Action },
+        { "RemoteRenameItem", &App::RemoteRenameItem_Action },
+        { "FileSaveAs", &App::FileSaveAs_Action },
         { "HelpOnlineHelp", &App::HelpOnlineHelp_Action },
         { "HelpSambrelSite", &App::HelpSambrelSite_Action },
     };
@@ -90,6 +98,43 @@ bool App::RemoteGoBack_Action()
 bool App::RemoteGotoRoot_Action()
 {
     return forward(&SessionWin::remote_GoRoot);
+}
+
+bool App::RemoteDownload_Action()
+{
+    return forward(&SessionWin::remote_Download);
+}
+
+bool App::RemoteNewFolder_Action()
+{
+    return forward(&SessionWin::remote_NewFolder);
+}
+
+bool App::RemoteRenameItem_Action()
+{
+    return forward(&SessionWin::remote_Rename);
+}
+
+bool App::FileSaveAs_Action()
+{
+    const QPointer<SessionWin> session = MenuEnabling::frontSessionWindow();
+    platform::FileRequest request;
+    request.title = QStringLiteral("Save Item As");
+    request.folder = platform::Folders::documents();
+    // The lowest selected row's name, made one safe local name: a server's name never becomes a path.
+    if (session)
+        request.suggestedName = session->saveAsSuggestedName();
+    QString path;
+    {
+        // The keep-alive lists nothing while the user chooses, so the selected rows stay the ones asked about.
+        std::optional<SessionWin::UserQuestion> question;
+        if (session)
+            question.emplace(*session);
+        path = platform::Dialogs::instance().saveFile(request);
+    }
+    if (!path.isEmpty() && session && session == MenuEnabling::frontSessionWindow())
+        session->remote_DownloadSaveAs(path);
+    return false;
 }
 
 bool App::HelpOnlineHelp_Action()
