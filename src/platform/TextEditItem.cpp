@@ -56,6 +56,10 @@ void TextEditItem::Action()
 {
     QWidget *field = focusedTextField();
     if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        // A hidden text (a password) is never copied, and so never cut either, as the field's own keys do.
+        const bool hidden = line->echoMode() != QLineEdit::Normal;
+        if (hidden && (m_command == Command::Cut || m_command == Command::Copy))
+            return;
         // Clear removes the selection and nothing else.
         if (m_command == Command::Clear) {
             if (line->hasSelectedText())

@@ -127,3 +127,27 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyRoutingTest, APasswordNeverReachesTheClipboard)
+{
+    auto *window = new QDialog;
+    auto *password = new QLineEdit(window);
+    password->setEchoMode(QLineEdit::Password);
+    window->show();
+    window->activateWindow();
+    password->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == password; }, 2000));
+    QTest::keyClicks(password, QStringLiteral("s3cret"));
+    password->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    for (Qt::Key key : { Qt::Key_C, Qt::Key_X }) {
+        QTest::keyClick(password, key, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+    EXPECT_EQ(password->text(), QStringLiteral("s3cret"));
+    delete window;
+}
+
+} // namespace
