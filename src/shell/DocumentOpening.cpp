@@ -144,7 +144,11 @@ void offerBookmarksFile(const QString &path)
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // The settings file holds one value a line: a name with a line break cannot be kept there.
     if (fullPath.contains(QLatin1Char('\n')) || fullPath.contains(QLatin1Char('\r'))) {
-        tellCannotOpen(path, QStringLiteral("bookmarks file that can be kept as the bookmarks location"));
+        platform::MessageBox box;
+        box.message = QStringLiteral("\u201c%1\u201d cannot be used as your bookmarks location.")
+                          .arg(QFileInfo(path).fileName().simplified());
+        box.explanation = QStringLiteral("Its path holds a line break. Rename it, then open it again.");
+        platform::Dialogs::instance().showMessage(box);
         return;
     }
     platform::MessageBox box;

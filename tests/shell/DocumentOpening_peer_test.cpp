@@ -167,4 +167,18 @@ TEST_F(DocumentOpeningPeerTest, ABookmarksFileIsOfferedAndProceedKeepsItsPathAtQ
     EXPECT_EQ(lines.at(27), QFile::encodeName(bookmarks));
 }
 
+TEST_F(DocumentOpeningPeerTest, ABookmarksFileWhosePathTheSettingsCannotHoldIsNotTaken)
+{
+    const QString bookmarks = documents.filePath(QStringLiteral("two\nlines.kvb"));
+    QFile file(bookmarks);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0\n");
+    file.close();
+    dialogs.answerMessage(platform::MessageButton::Action);
+    app->Event_OpenDocument(bookmarks);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("OK"));
+    EXPECT_EQ(controller->prefs_BookmarksFile, QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
+}
+
 } // namespace
