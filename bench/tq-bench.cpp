@@ -6,10 +6,12 @@
 //   tq-bench [--active] [--cacert FILE] mget URL DIR
 //   tq-bench [--active] [--cacert FILE] mput DIR URL
 //
-// URL is ftp://user:password@host:port/path (plain) or ftpes://... (explicit TLS).
+// URL is ftp://user:password@host:port/path (plain) or ftpes://... (explicit TLS). As with curl and lftp, the
+// path is relative to the login folder; "%2F" at its start makes it absolute (ftp://host/%2Fsrv/file).
 // Exit 0 on success; otherwise one line on stderr and a non-zero exit. --stats prints, on success, the peak
 // resident size growth and the longest event-loop stall to stderr.
 
+#include "FtpUrl.h"
 #include "LoopProbe.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
@@ -51,12 +53,6 @@ QUrl parseUrl(const QString &text)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("ftp") && scheme != QLatin1String("ftpes")))
         fail(QStringLiteral("not an ftp:// or ftpes:// URL: %1").arg(text), 2);
     return url;
-}
-
-QString remotePath(const QUrl &url)
-{
-    const QString path = url.path(QUrl::FullyDecoded);
-    return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 QString parentOf(const QString &path)
@@ -113,7 +109,7 @@ int main(int argc, char **argv)
         usage();
     const QUrl url = parseUrl(urlFirst ? args.at(0) : args.at(1));
     const QString local = command == QLatin1String("list") ? QString() : (urlFirst ? args.at(1) : args.at(0));
-    const QString path = remotePath(url);
+    QString path; // known once the login has led to its folder
 
     FTPSocket socket;
     socket.setUsePassive(!active);
@@ -179,6 +175,7 @@ int main(int argc, char **argv)
     });
 
     QObject::connect(&socket, &FTPSocket::LoggedIn, [&] {
+        path = remotePath(url, socket.CurrentDirectory());
         if (command == QLatin1String("list") || command == QLatin1String("mget")) {
             socket.ListFiles(path, false);
         } else if (command == QLatin1String("get")) {

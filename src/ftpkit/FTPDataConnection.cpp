@@ -187,19 +187,16 @@ void FTPDataConnection::onReadyRead()
     }
     if (moved)
         emit activity();
-    if (!m_ended && !m_payload.text && m_payload.knownSize >= 0 && m_done >= m_payload.knownSize
-        && m_payload.download) {
-        // Every byte has come: closing our side satisfies servers that wait for it before their reply.
-        finish(QString());
-        if (m_socket)
-            m_socket->disconnectFromHost();
-    }
+    // Reading goes on past the size SIZE announced: the data ends when the server ends the connection. (A TLS
+    // server that insists on our close_notify gets none: Qt sends none once the server's has come.)
 }
 
 void FTPDataConnection::writeLocal(const char *data, qint64 size)
 {
     if (m_payload.received) {
-        m_payload.received(QByteArrayView(data, size));
+        const QString failure = m_payload.received(QByteArrayView(data, size));
+        if (!failure.isEmpty())
+            failLocally(failure);
         return;
     }
     if (!m_payload.download)
@@ -213,7 +210,7 @@ void FTPDataConnection::writeLocal(const char *data, qint64 size)
         outSize = qint64(m_converted.size());
     }
     if (outSize > 0 && m_payload.download->write(out, outSize) != outSize)
-        finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+        failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
 }
 
 void FTPDataConnection::onPeerClosed()
@@ -232,10 +229,10 @@ void FTPDataConnection::onPeerClosed()
         m_fromNetwork.finish(m_converted);
         if (!m_converted.empty()
             && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
-            finish(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+            failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
     }
-    if (!m_payload.text && m_payload.knownSize >= 0 && m_done < m_payload.knownSize)
-        finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.knownSize));
+    if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
+        finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));
     finish(QString());
 }
 
@@ -282,8 +279,7 @@ void FTPDataConnection::pumpUpload()
     while (unsentBytes() < 2 * chunk) {
         const qint64 n = m_payload.upload->read(m_block.data(), chunk);
         if (n < 0) {
-            finish(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
-            abortSoon(m_socket);
+            failLocally(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
             return;
         }
         if (n == 0) {
@@ -350,6 +346,18 @@ void FTPDataConnection::reportProgress(qint64 step, bool final)
         return;
     m_sinceProgress.start();
     emit progress(double(m_done), double(m_payload.total), double(step));
+}
+
+void FTPDataConnection::failLocally(const QString &failure)
+{
+    if (m_ended)
+        return;
+    m_failedLocally = true;
+    // Nothing more is read or sent: the server learns of it at once and answers, instead of waiting on a
+    // connection nobody reads.
+    if (m_socket)
+        abortSoon(m_socket);
+    finish(failure);
 }
 
 void FTPDataConnection::finish(const QString &failure)

@@ -35,11 +35,12 @@ public:
     // What moves: exactly one of them is set by the caller before the connection opens.
     struct Payload
     {
-        std::function<void(QByteArrayView)> received; // a listing: each block as it comes
+        // A listing: each block as it comes. A text back stops the transfer as a local failure and says why.
+        std::function<QString(QByteArrayView)> received;
         QFileDevice *download = nullptr;
         QFileDevice *upload = nullptr;
         bool text = false; // TYPE A: convert line ends
-        qint64 knownSize = -1; // a download's size as the server reported it (binary only)
+        qint64 announcedSize = -1; // a binary download's size as SIZE reported it: fewer bytes fail it, more are kept
         qint64 total = 0; // what TransferProgress reports as the total
     };
 
@@ -58,7 +59,8 @@ public:
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
-    qint64 bytesDone() const { return m_done; }
+    // The failure was ours (a local file, a listing beyond its limits), not the connection's.
+    bool failedLocally() const { return m_failedLocally; }
     // Stops at once; what has come so far stays where it was written.
     void close();
 
@@ -81,6 +83,7 @@ private:
     void releaseHeld();
     void writeLocal(const char *data, qint64 size);
     void reportProgress(qint64 step, bool final);
+    void failLocally(const QString &failure);
     void finish(const QString &failure);
 
     Payload m_payload;
@@ -102,6 +105,7 @@ private:
     int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
+    bool m_failedLocally = false;
     QString m_failure;
 };
 

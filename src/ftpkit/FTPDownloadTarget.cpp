@@ -15,6 +15,11 @@ FTPDownloadTarget::FTPDownloadTarget(const QString &target)
 
 bool FTPDownloadTarget::open()
 {
+    // A link in the target's place is never written through, nor replaced: it may lead anywhere.
+    if (QFileInfo(m_target).isSymLink()) {
+        m_error = QStringLiteral("a link is in its place, and a download never writes through one");
+        return false;
+    }
     if (QFileInfo(m_target).isDir()) {
         m_error = QStringLiteral("a folder is in the way");
         return false;

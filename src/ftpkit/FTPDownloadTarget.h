@@ -8,6 +8,7 @@ namespace ftpkit {
 // Where a download is written: a temporary file beside the target, renamed over it only on success, so a
 // failed, refused or aborted download leaves an existing local file as it was. Not synced to disk on
 // commit: a download can be fetched again, and a sync per file would dominate queues of small files.
+// A link in the target's place fails open(): it is neither written through nor replaced.
 class FTPDownloadTarget
 {
 public:

@@ -4,9 +4,10 @@
 
 namespace ftpkit {
 
-FTPListing::FTPListing(QString path, QList<FTPListItem> items)
+FTPListing::FTPListing(QString path, QList<FTPListItem> items, QList<FTPListItem> unreadable)
     : m_path(std::move(path))
     , m_items(std::move(items))
+    , m_unreadable(std::move(unreadable))
 { }
 
 FTPListing FTPListing::parse(const QString &path, const QString &text, const QDateTime &now)
@@ -23,13 +24,16 @@ FTPListing FTPListing::parseUtf8(const QString &path, QByteArrayView text, const
 
 FTPListing FTPListing::VisibleFiles() const
 {
-    QList<FTPListItem> visible;
-    visible.reserve(m_items.size());
-    for (const FTPListItem &item : m_items) {
-        if (!item.Name.startsWith(QLatin1Char('.')))
-            visible.append(item);
-    }
-    return FTPListing(m_path, std::move(visible));
+    const auto visibleOf = [](const QList<FTPListItem> &items) {
+        QList<FTPListItem> visible;
+        visible.reserve(items.size());
+        for (const FTPListItem &item : items) {
+            if (!item.Name.startsWith(QLatin1Char('.')))
+                visible.append(item);
+        }
+        return visible;
+    };
+    return FTPListing(m_path, visibleOf(m_items), visibleOf(m_unreadable));
 }
 
 } // namespace ftpkit

@@ -24,6 +24,8 @@ QString folderPrefix(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+constexpr qint64 stringOverhead = 32;
+
 qsizetype endOfLastLine(QByteArrayView bytes)
 {
     for (qsizetype i = bytes.size(); i > 0; --i) {
@@ -35,36 +37,52 @@ qsizetype endOfLastLine(QByteArrayView bytes)
 
 } // namespace
 
-FTPListingReader::FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8)
+FTPListingReader::FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8, ListingLimits limits)
     : m_path(std::move(path))
     , m_prefix(folderPrefix(m_path))
     , m_toUtf8(std::move(toUtf8))
+    , m_limits(limits)
     , m_nowYear(now.date().year())
     , m_nowMonth(now.date().month())
 { }
 
-void FTPListingReader::add(QByteArrayView bytes)
+bool FTPListingReader::add(QByteArrayView bytes)
 {
+    if (!m_error.isEmpty())
+        return false;
+    m_textBytes += bytes.size();
+    if (m_textBytes > m_limits.text) {
+        m_error = QStringLiteral("The server sent a listing that is too long.");
+        return false;
+    }
     const qsizetype end = endOfLastLine(bytes);
     if (end == 0) {
         m_carry.append(bytes);
-        return;
-    }
-    if (m_carry.isEmpty()) {
-        readLines(bytes.first(end));
     } else {
-        m_carry.append(bytes.first(end));
-        readLines(m_carry);
-        m_carry.clear();
+        if (m_carry.isEmpty()) {
+            readLines(bytes.first(end));
+        } else {
+            m_carry.append(bytes.first(end));
+            readLines(m_carry);
+            m_carry.clear();
+        }
+        m_carry.append(bytes.sliced(end));
     }
-    m_carry.append(bytes.sliced(end));
+    if (m_carry.size() > m_limits.line)
+        m_error = QStringLiteral("The server sent a listing line that is too long.");
+    else if (m_heldBytes > m_limits.held)
+        m_error = QStringLiteral("The server sent a listing that is too long.");
+    if (m_error.isEmpty())
+        return true;
+    m_carry = QByteArray();
+    return false;
 }
 
 FTPListing FTPListingReader::finish()
 {
     readLines(m_carry);
     m_carry.clear();
-    return FTPListing(m_path, std::exchange(m_items, {}));
+    return FTPListing(m_path, std::exchange(m_items, {}), std::exchange(m_unreadable, {}));
 }
 
 void FTPListingReader::readLines(QByteArrayView lines)
@@ -77,16 +95,23 @@ void FTPListingReader::readLines(QByteArrayView lines)
         lines = converted;
     }
     readListing(
-        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth, [this](const ListingEntry &entry) {
-            FTPListItem &item = m_items.emplace_back();
-            item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
-            item.Path = m_prefix + item.Name;
-            item.Size = entry.size;
-            item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
-            item.Type = kindText(entry.kind);
-            if (!entry.linkTarget.empty())
-                item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
-        });
+        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth,
+        [this](const ListingEntry &entry) { fill(m_items.emplace_back(), entry); },
+        [this](const ListingEntry &entry) { fill(m_unreadable.emplace_back(), entry); });
+}
+
+void FTPListingReader::fill(FTPListItem &item, const ListingEntry &entry)
+{
+    item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+    item.Path = m_prefix + item.Name;
+    item.Size = entry.size;
+    item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
+    item.Type = kindText(entry.kind);
+    if (!entry.linkTarget.empty())
+        item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
+    // The entry, its list slot and its three strings, each with its header and the allocator's share.
+    m_heldBytes += qint64(sizeof(FTPListItem)) + 3 * stringOverhead
+        + 2 * (item.Name.size() + item.Path.size() + item.LinkTarget.size());
 }
 
 QDateTime FTPListingReader::localTime(QDate date, QTime time)

@@ -10,24 +10,39 @@
 
 namespace ftpkit {
 
+struct ListingEntry;
+
+// What a listing may take before its reader stops.
+struct ListingLimits
+{
+    qsizetype line = 64 * 1024; // bytes of a line still waiting for its end
+    qint64 text = qint64(1) << 30; // bytes of the whole listing, lines that yield no entry included
+    qint64 held = qint64(512) << 20; // what the entries read so far hold in memory, estimated
+};
+
 // Builds an FTPListing from a LIST reply as its bytes arrive: each block's complete lines are read at once,
 // so reading a long listing overlaps its transfer. The incomplete last line waits for the next block.
+// Memory is bounded: a listing that never ends, or a line that never does, breaks a limit long before the
+// process holds a gibibyte, while a folder of a million entries stays well inside them.
 class FTPListingReader
 {
 public:
     // Turns complete lines of the server's encoding into UTF-8; without it the bytes are read as UTF-8
-    // and lines that are not valid UTF-8 are skipped.
+    // and entries on lines that are not valid UTF-8 go to the listing's unreadable().
     using ToUtf8 = std::function<QByteArray(QByteArrayView)>;
 
     // `now` decides the year of entries that show a time instead of a year.
-    FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8 = {});
+    FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8 = {}, ListingLimits limits = {});
 
-    void add(QByteArrayView bytes);
+    // False once the listing has broken a limit (errorText() says which); nothing more is read after that.
+    bool add(QByteArrayView bytes);
+    QString errorText() const { return m_error; }
     // Reads what is left (a last line with no line end) and hands over the listing.
     FTPListing finish();
 
 private:
     void readLines(QByteArrayView lines);
+    void fill(FTPListItem &item, const ListingEntry &entry);
     QDateTime localTime(QDate date, QTime time);
     QDateTime converted(QDate date, QTime time);
 
@@ -40,10 +55,15 @@ private:
     QString m_path;
     QString m_prefix;
     ToUtf8 m_toUtf8;
+    ListingLimits m_limits;
+    qint64 m_textBytes = 0;
+    qint64 m_heldBytes = 0;
+    QString m_error;
     int m_nowYear;
     int m_nowMonth;
     QByteArray m_carry;
     QList<FTPListItem> m_items;
+    QList<FTPListItem> m_unreadable;
     QHash<qint64, Day> m_days;
     QDate m_lastDate;
     QTime m_lastTime;

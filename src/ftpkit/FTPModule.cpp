@@ -1,5 +1,7 @@
 #include "ftpkit/FTPModule.h"
 
+#include "ftpkit/SafeName.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
@@ -59,8 +61,8 @@ bool IsTextTransfer(const QString &fileName)
 
 bool IsSafeLocalName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    const QByteArray bytes = name.toUtf8();
+    return isSafeName(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 } // namespace ftpkit

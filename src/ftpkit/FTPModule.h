@@ -20,4 +20,4 @@ bool IsTextTransfer(const QString &fileName);
 // and holding neither "/" nor NUL.
 bool IsSafeLocalName(const QString &name);
 
-}  // namespace ftpkit
+} // namespace ftpkit

@@ -16,10 +16,7 @@ public:
     // a reply beyond the sane limits; the connection should then be closed (errorText() says why).
     bool feed(QByteArrayView bytes, QList<FTPResponse> &replies);
 
-    bool failed() const { return m_parser.error() != ReplyParser::Error::None; }
     QString errorText() const;
-    // True while part of a reply has come and the rest is awaited.
-    bool pending() const { return m_parser.pending(); }
     // Forgets everything read, for a new connection.
     void reset() { m_parser.reset(); }
 

@@ -1,21 +1,25 @@
-#include "ftpkit/FTPSession.h"
-
+#include "ftpkit/CommandText.h"
 #include "ftpkit/FTPDataConnection.h"
 #include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPListingReader.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/FTPSocket_p.h"
+#include "ftpkit/ProtocolLog.h"
 #include "ftpkit/RemotePath.h"
-#include "ftpkit/TransferText.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslCipher>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace ftpkit {
+
+Q_LOGGING_CATEGORY(protocolLog, "tq.ftpkit", QtInfoMsg)
 
 namespace {
 
@@ -98,24 +102,13 @@ QString FTPSession::quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-struct FTPSession::Transfer
+FTPSession::Transfer::~Transfer()
 {
-    FTPDataConnection::Payload payload;
-    std::unique_ptr<FTPDownloadTarget> downloadTarget;
-    std::unique_ptr<QFile> uploadFile;
-    QPointer<FTPDataConnection> data;
-    bool replied = false;
-    FTPResponse finalReply;
-    Done done;
-
-    ~Transfer()
-    {
-        if (data) {
-            data->close();
-            data->deleteLater();
-        }
+    if (data) {
+        data->close();
+        data->deleteLater();
     }
-};
+}
 
 FTPSession::FTPSession(FTPSocket *socket)
     : QObject(socket)
@@ -145,6 +138,11 @@ void FTPSession::setTimeoutInterval(std::chrono::milliseconds interval)
 
 // ---- control connection ----
 
+QString FTPSession::logPrefix() const
+{
+    return host + QLatin1Char(':') + QString::number(port) + QLatin1Char(' ');
+}
+
 QByteArray FTPSession::encode(const QString &text) const
 {
     QStringEncoder encoder(encoding);
@@ -170,18 +168,20 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     if (!argument.isEmpty())
         line += QLatin1Char(' ') + argument;
     m_lastCommand = command == QLatin1String("PASS") ? command : line;
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "> " << (command == QLatin1String("PASS") ? QStringLiteral("PASS ****") : line);
     m_onReply = std::move(handler);
     m_control->write(encode(line) + "\r\n");
     m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
-    arm();
+    startReplyTimer();
 }
 
-void FTPSession::arm()
+void FTPSession::startReplyTimer()
 {
     m_timer.start(timeout);
 }
 
-void FTPSession::activity()
+void FTPSession::dataMoved()
 {
     if (m_timer.isActive())
         m_timer.start(timeout);
@@ -194,14 +194,21 @@ void FTPSession::onControlReadyRead()
     const QByteArray bytes = m_control->readAll();
     if (bytes.isEmpty())
         return;
-    activity();
+    // Bytes alone never restart the reply timer: a server trickling a reply that never ends must time out.
     QList<FTPResponse> replies;
     const bool ok = m_reader.feed(bytes, replies);
     QPointer<QSslSocket> control = m_control;
+    const quint64 readerGeneration = m_readerGeneration;
     for (const FTPResponse &reply : replies) {
         if (!control || control != m_control)
             return; // a handler closed this connection or began another
+        if (readerGeneration != m_readerGeneration)
+            return; // a handler dropped what was read with it
         m_lastReply = reply;
+        if (protocolLog().isDebugEnabled()) {
+            for (const QString &text : reply.Text.split(QLatin1Char('\r')))
+                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "< " << text;
+        }
         if (reply.Code == 421) {
             connectionLost(closedOn421);
             return;
@@ -214,8 +221,11 @@ void FTPSession::onControlReadyRead()
             m_timer.stop();
         handler(reply);
     }
-    if (!ok && control && control == m_control)
+    if (!ok && control && control == m_control) {
+        qCDebug(protocolLog).noquote().nospace()
+            << logPrefix() << "the reply is not valid FTP: " << m_reader.errorText();
         connectionLost(garbledReplies);
+    }
 }
 
 void FTPSession::onControlError()
@@ -223,6 +233,9 @@ void FTPSession::onControlError()
     if (!m_control)
         return;
     const auto error = m_control->error();
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "connection: " << m_control->errorString()
+        << (m_sslErrors.isEmpty() ? QString() : QStringLiteral(" (") + m_sslErrors + ')');
     if (m_securing && (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
         const QString reason = m_sslErrors.isEmpty() ? m_control->errorString() : m_sslErrors;
         closeConnection();
@@ -242,6 +255,7 @@ void FTPSession::onTimeout()
         return;
     const QString command = m_lastCommand;
     const FTPResponse reply = m_lastReply;
+    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "no complete reply within " << timeout.count() << " ms";
     closeConnection();
     emit q->TimedOut(command, reply);
 }
@@ -294,8 +308,10 @@ void FTPSession::disconnectFromServer()
         control->disconnect(this);
         // It lives on by itself until the QUIT has gone out, also when the socket object goes.
         control->setParent(nullptr);
-        if (control->state() == QAbstractSocket::ConnectedState)
+        if (control->state() == QAbstractSocket::ConnectedState) {
+            qCDebug(protocolLog).noquote().nospace() << logPrefix() << "> QUIT";
             control->write("QUIT\r\n");
+        }
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
         connect(control, &QAbstractSocket::disconnected, control, &QObject::deleteLater);
         QTimer::singleShot(2000, control, [control] {
@@ -349,12 +365,15 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     connect(control, &QSslSocket::encrypted, this, [this, user, password] {
         m_securing = false;
-        // PBSZ 0 and PROT P: the data connections are secured too; a server refusing PROT P gets clear ones.
+        qCDebug(protocolLog).noquote().nospace()
+            << logPrefix() << "secured: " << m_control->sessionCipher().protocolString() << ' '
+            << m_control->sessionCipher().name();
+        // PBSZ 0 (200 needed) and PROT P: the data connections are secured too; a server refusing PROT P over
+        // this protected connection gets clear ones.
         loginStep(tr("Securing Connection"));
         send(QStringLiteral("PBSZ"), QStringLiteral("0"), [this, user, password](const FTPResponse &reply) {
-            if (!positive(reply)) {
-                m_protectedData = false;
-                sendUser(user, password);
+            if (reply.Code != 200) {
+                loginFailed(reply);
                 return;
             }
             loginStep(tr("Securing Connection"));
@@ -366,7 +385,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     m_onReply = [this, user, password](const FTPResponse &reply) {
         if (preliminary(reply)) {
-            // "120 ready in a few minutes": the greeting proper is still to come.
+            // "120 ready in a few minutes": the greeting proper is still to come, within a time-out of its own.
+            startReplyTimer();
             m_onReply = [this, user, password](
                             const FTPResponse &r) { positive(r) ? afterWelcome(user, password) : loginFailed(r); };
             return;
@@ -374,7 +394,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
         positive(reply) ? afterWelcome(user, password) : loginFailed(reply);
     };
     m_lastCommand.clear();
-    arm();
+    startReplyTimer();
+    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "connecting";
     control->connectToHost(host, quint16(port));
 }
 
@@ -396,8 +417,11 @@ void FTPSession::secure()
             loginFailed(FTPResponse { 0, tr("The server refused to secure the connection (%1).").arg(reply.Text) });
             return;
         }
+        // Whatever came after the 234 came in clear, from anyone on the path: never read it as a reply.
+        m_reader.reset();
+        ++m_readerGeneration;
         m_securing = true;
-        arm();
+        startReplyTimer();
         m_control->startClientEncryption();
     });
 }
@@ -461,11 +485,14 @@ void FTPSession::loginSucceeded()
 
 // ---- building blocks ----
 
-QString FTPSession::absolute(const QString &path) const
+// The one folder rule: an absolute path stands as given; any other lies below the folder last listed
+// (before any listing, the server's working folder; before the login told that, the root), whatever
+// folder a queue left the server in.
+QString FTPSession::resolve(const QString &path) const
 {
     if (path.startsWith(QLatin1Char('/')))
         return cleanRemote(path);
-    const QString base = m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir;
+    const QString base = !listedDir.isEmpty() ? listedDir : !m_serverDir.isEmpty() ? m_serverDir : QStringLiteral("/");
     return cleanRemote(joinRemote(base, path));
 }
 
@@ -526,7 +553,7 @@ void FTPSession::runDataCommand(
     }
     auto *data = new FTPDataConnection(m_transfer->payload, blockSize, security, this);
     m_transfer->data = data;
-    connect(data, &FTPDataConnection::activity, this, &FTPSession::activity);
+    connect(data, &FTPDataConnection::activity, this, &FTPSession::dataMoved);
     connect(data, &FTPDataConnection::progress, q, &FTPSocket::TransferProgress);
     connect(data, &FTPDataConnection::ended, this, &FTPSession::onDataEnded);
 
@@ -544,6 +571,8 @@ void FTPSession::runDataCommand(
                     return;
                 }
                 // The address the reply names is never used: the data goes to the server we speak to.
+                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "data connection to port " << *port
+                                                         << (m_protectedData ? " (protected)" : " (clear)");
                 m_transfer->data->connectTo(peer, *port);
                 startDataCommand(command, argument);
             });
@@ -556,33 +585,28 @@ void FTPSession::runDataCommand(
         completeTransfer();
         return;
     }
-    const quint16 dataPort = data->listeningPort();
-    QString portCommand;
-    QString portArgument;
-    bool v4 = false;
-    const quint32 local4 = local.toIPv4Address(&v4);
-    if (v4) {
-        portCommand = QStringLiteral("PORT");
-        portArgument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                           .arg(local4 >> 24)
-                           .arg((local4 >> 16) & 0xff)
-                           .arg((local4 >> 8) & 0xff)
-                           .arg(local4 & 0xff)
-                           .arg(dataPort >> 8)
-                           .arg(dataPort & 0xff);
-    } else {
-        portCommand = QStringLiteral("EPRT");
-        portArgument = QStringLiteral("|2|%1|%2|").arg(local.toString()).arg(dataPort);
+    const QByteArray localText = local.toString().toLatin1();
+    const std::optional<PortCommand> port
+        = portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort());
+    if (!port) {
+        m_transfer->replied = true;
+        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
+        completeTransfer();
+        return;
     }
-    send(portCommand, portArgument, [this, command, argument](const FTPResponse &reply) {
-        if (!positive(reply)) {
-            m_transfer->replied = true;
-            m_transfer->finalReply = reply;
-            completeTransfer();
-            return;
-        }
-        startDataCommand(command, argument);
-    });
+    qCDebug(protocolLog).noquote().nospace()
+        << logPrefix() << "data connection awaited on port " << data->listeningPort()
+        << (m_protectedData ? " (protected)" : " (clear)");
+    send(QString::fromStdString(port->command), QString::fromStdString(port->argument),
+        [this, command, argument](const FTPResponse &reply) {
+            if (!positive(reply)) {
+                m_transfer->replied = true;
+                m_transfer->finalReply = reply;
+                completeTransfer();
+                return;
+            }
+            startDataCommand(command, argument);
+        });
 }
 
 void FTPSession::startDataCommand(const QString &command, const QString &argument)
@@ -596,7 +620,9 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         return;
     if (preliminary(reply)) {
         m_onReply = [this](const FTPResponse &r) { onTransferReply(r); };
-        arm();
+        // The first one gives the final reply a full time-out; more of them only say "wait" again.
+        if (!std::exchange(m_transfer->opened, true))
+            startReplyTimer();
         if (m_transfer->data)
             m_transfer->data->allowSending();
         return;
@@ -607,7 +633,7 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         completeTransfer();
         return;
     }
-    arm(); // the reply has come; the end of the data is still awaited
+    startReplyTimer(); // the reply has come; the end of the data is still awaited
 }
 
 void FTPSession::onDataEnded()
@@ -626,7 +652,10 @@ void FTPSession::completeTransfer()
     std::unique_ptr<Transfer> transfer = std::move(m_transfer);
     m_timer.stop();
     Outcome outcome;
-    if (!positive(transfer->finalReply)) {
+    if (transfer->data && transfer->data->failedLocally()) {
+        // Whatever the server answered to a connection we closed, the cause was here.
+        outcome = Outcome::failed(transfer->data->failure());
+    } else if (!positive(transfer->finalReply)) {
         outcome = Outcome::failed(transfer->finalReply);
     } else if (transfer->data && !transfer->data->succeeded()) {
         outcome = Outcome::failed(transfer->data->failure());
@@ -639,14 +668,11 @@ void FTPSession::completeTransfer()
         }
         transfer->downloadTarget.reset(); // not committed: the temporary file goes, the target stays as it was
     }
+    if (!outcome.ok)
+        qCDebug(protocolLog).noquote().nospace() << logPrefix() << "transfer failed: " << outcome.text();
     Done done = std::move(transfer->done);
     transfer.reset();
     done(outcome);
-}
-
-void FTPSession::dropPrepared()
-{
-    m_prepared.reset();
 }
 
 bool FTPSession::report(const QString &task, const QString &detail)
@@ -670,7 +696,8 @@ void FTPSession::listInto(const QString &path, bool allFiles, const QString &tas
     }
     auto reader = std::make_shared<FTPListingReader>(path, QDateTime::currentDateTime(), std::move(toUtf8));
     auto transfer = std::make_unique<Transfer>();
-    transfer->payload.received = [reader](QByteArrayView bytes) { reader->add(bytes); };
+    transfer->payload.received
+        = [reader](QByteArrayView bytes) { return reader->add(bytes) ? QString() : reader->errorText(); };
     runDataCommand(QStringLiteral("LIST"), allFiles ? QStringLiteral("-a") : QString(), std::move(transfer),
         [reader, done](const Outcome &outcome) {
             if (!outcome.ok) {
@@ -679,6 +706,29 @@ void FTPSession::listInto(const QString &path, bool allFiles, const QString &tas
             }
             done(outcome, reader->finish());
         });
+}
+
+// The opening steps of a file transfer, its local file already open: the remote folder, then the type.
+// The transfer waits in m_prepared meanwhile, so an abort or a lost connection closes its file.
+void FTPSession::prepareTransfer(std::unique_ptr<Transfer> transfer, const QString &remotePath, bool text,
+    const QString &task, const Done &done, const std::function<void()> &then)
+{
+    m_prepared = std::move(transfer);
+    changeDirectory(ParentDirectory(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+        if (!outcome.ok) {
+            m_prepared.reset();
+            done(outcome);
+            return;
+        }
+        setType(text, [=, this](const Outcome &outcome) {
+            if (!outcome.ok) {
+                m_prepared.reset();
+                done(outcome);
+                return;
+            }
+            then();
+        });
+    });
 }
 
 void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done)
@@ -692,31 +742,18 @@ void FTPSession::getFile(const QString &remotePath, const QString &localPath, bo
             tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));
         return;
     }
-    m_prepared = std::move(transfer);
-    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            m_prepared.reset();
-            done(outcome);
-            return;
-        }
-        setType(text, [=, this](const Outcome &outcome) {
-            if (!outcome.ok) {
-                m_prepared.reset();
-                done(outcome);
+    prepareTransfer(std::move(transfer), remotePath, text, task, done, [=, this] {
+        send(QStringLiteral("SIZE"), name, [=, this](const FTPResponse &reply) {
+            bool known = false;
+            const qint64 size = reply.Code == 213 ? reply.Text.mid(4).trimmed().toLongLong(&known) : -1;
+            if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
                 return;
-            }
-            send(QStringLiteral("SIZE"), name, [=, this](const FTPResponse &reply) {
-                bool known = false;
-                const qint64 size = reply.Code == 213 ? reply.Text.mid(4).trimmed().toLongLong(&known) : -1;
-                if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
-                    return;
-                std::unique_ptr<Transfer> prepared = std::move(m_prepared);
-                prepared->payload.download = prepared->downloadTarget->device();
-                prepared->payload.text = text;
-                prepared->payload.knownSize = known && !text ? size : -1;
-                prepared->payload.total = known ? size : 0;
-                runDataCommand(QStringLiteral("RETR"), name, std::move(prepared), done);
-            });
+            std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+            prepared->payload.download = prepared->downloadTarget->device();
+            prepared->payload.text = text;
+            prepared->payload.announcedSize = known && !text ? size : -1;
+            prepared->payload.total = known ? size : 0;
+            runDataCommand(QStringLiteral("RETR"), name, std::move(prepared), done);
         });
     });
 }
@@ -732,27 +769,14 @@ void FTPSession::putFile(const QString &localPath, const QString &remotePath, bo
             tr("The local file %1 could not be read: %2").arg(localPath, transfer->uploadFile->errorString())));
         return;
     }
-    m_prepared = std::move(transfer);
-    changeDirectory(folderOf(remotePath), task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            m_prepared.reset();
-            done(outcome);
+    prepareTransfer(std::move(transfer), remotePath, text, task, done, [=, this] {
+        if (!m_prepared || !report(task, tr("Transferring %1").arg(quoted(name))))
             return;
-        }
-        setType(text, [=, this](const Outcome &outcome) {
-            if (!outcome.ok || !m_prepared) {
-                m_prepared.reset();
-                done(outcome);
-                return;
-            }
-            if (!report(task, tr("Transferring %1").arg(quoted(name))))
-                return;
-            std::unique_ptr<Transfer> prepared = std::move(m_prepared);
-            prepared->payload.upload = prepared->uploadFile.get();
-            prepared->payload.text = text;
-            prepared->payload.total = prepared->uploadFile->size();
-            runDataCommand(QStringLiteral("STOR"), name, std::move(prepared), done);
-        });
+        std::unique_ptr<Transfer> prepared = std::move(m_prepared);
+        prepared->payload.upload = prepared->uploadFile.get();
+        prepared->payload.text = text;
+        prepared->payload.total = prepared->uploadFile->size();
+        runDataCommand(QStringLiteral("STOR"), name, std::move(prepared), done);
     });
 }
 
@@ -766,9 +790,28 @@ bool FTPSession::takeRequest()
     return true;
 }
 
+// The opening steps of every direct operation: the request is taken only when logged in and idle; then a
+// missing name (when missingText says so) or one that would break its command line refuses it, with the
+// events after this call has returned.
+bool FTPSession::beginDirect(FTPSocket::Operation operation, const QStringList &names, const QString &missingText)
+{
+    if (!takeRequest())
+        return false;
+    m_direct = operation;
+    const auto refused = [&](const QString &text) {
+        refuseLater(operation, text);
+        return false;
+    };
+    if (!missingText.isEmpty()
+        && std::any_of(names.begin(), names.end(), [](const QString &name) { return name.isEmpty(); }))
+        return refused(missingText);
+    if (std::any_of(names.begin(), names.end(), unsafeArgument))
+        return refused(refusedArgumentText());
+    return true;
+}
+
 void FTPSession::refuseLater(FTPSocket::Operation operation, const QString &text)
 {
-    m_direct = operation;
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, operation, text, generation] {
         if (busy && generation == m_generation && m_direct == operation)
@@ -796,15 +839,10 @@ void FTPSession::protocolError(FTPSocket::Operation operation, const Outcome &ou
 
 void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::List;
-    m_direct = operation;
-    if (path && unsafeArgument(*path)) {
-        refuseLater(operation, refusedArgumentText());
+    if (!beginDirect(operation, path ? QStringList { *path } : QStringList()))
         return;
-    }
-    const QString target = path && !path->isEmpty() ? absolute(*path) : m_serverDir;
+    const QString target = path && !path->isEmpty() ? resolve(*path) : m_serverDir;
     const QString task = tr("Listing...");
     changeDirectory(target, task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
@@ -824,23 +862,10 @@ void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
 
 void FTPSession::createDirectory(const QString &name)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::CreateDirectory;
-    m_direct = operation;
-    if (name.isEmpty()) {
-        refuseLater(operation, tr("No folder name was given."));
+    if (!beginDirect(operation, { name }, tr("No folder name was given.")))
         return;
-    }
-    if (unsafeArgument(name)) {
-        refuseLater(operation, refusedArgumentText());
-        return;
-    }
-    // Resolved against the folder last listed, whatever folder a queue left the server in.
-    const QString base = listedDir.isEmpty() ? m_serverDir : listedDir;
-    const QString path = name.startsWith(QLatin1Char('/'))
-        ? cleanRemote(name)
-        : joinRemote(base.isEmpty() ? QStringLiteral("/") : base, name);
+    const QString path = resolve(name);
     if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(name))))
         return;
     send(QStringLiteral("MKD"), path, [=, this](const FTPResponse &reply) {
@@ -854,21 +879,11 @@ void FTPSession::createDirectory(const QString &name)
 
 void FTPSession::rename(const QString &from, const QString &to)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::Rename;
-    m_direct = operation;
-    if (from.isEmpty() || to.isEmpty()) {
-        refuseLater(operation, tr("No name was given."));
+    if (!beginDirect(operation, { from, to }, tr("No name was given.")))
         return;
-    }
-    if (unsafeArgument(from) || unsafeArgument(to)) {
-        refuseLater(operation, refusedArgumentText());
-        return;
-    }
-    const QString base = listedDir.isEmpty() ? (m_serverDir.isEmpty() ? QStringLiteral("/") : m_serverDir) : listedDir;
-    const QString fromPath = from.startsWith(QLatin1Char('/')) ? from : joinRemote(base, from);
-    const QString toPath = to.startsWith(QLatin1Char('/')) ? to : joinRemote(base, to);
+    const QString fromPath = resolve(from);
+    const QString toPath = resolve(to);
     const QString task = tr("Renaming Item...");
     if (!report(task, tr("Renaming From %1").arg(quoted(from))))
         return;
@@ -891,16 +906,11 @@ void FTPSession::rename(const QString &from, const QString &to)
 
 void FTPSession::downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
 {
-    if (!takeRequest())
-        return;
     const auto operation = FTPSocket::Operation::Download;
-    m_direct = operation;
-    if (unsafeArgument(remotePath)) {
-        refuseLater(operation, refusedArgumentText());
+    if (!beginDirect(operation, { remotePath }))
         return;
-    }
     const bool text = customMode ? isText : IsTextTransfer(lastPart(remotePath));
-    getFile(absolute(remotePath), localFile, text, [=, this](const Outcome &outcome) {
+    getFile(resolve(remotePath), localFile, text, [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
             protocolError(operation, outcome);
             return;
@@ -937,14 +947,13 @@ void FTPSession::abort(bool clearQueue)
     // The answer to the command in flight (a late 426 or 226 included) must not be taken for the next one's.
     m_aborting = true;
     m_onReply = [this](const FTPResponse &reply) { onAbortReply(reply); };
-    arm();
+    startReplyTimer();
 }
 
 void FTPSession::onAbortReply(const FTPResponse &reply)
 {
     if (preliminary(reply)) {
         m_onReply = [this](const FTPResponse &r) { onAbortReply(r); };
-        arm();
         return;
     }
     finishAbort();

@@ -1,13 +1,61 @@
 #include "ftpkit/FTPModule.h"
-#include "ftpkit/FTPSession.h"
+#include "ftpkit/FTPSocket_p.h"
 #include "ftpkit/RemotePath.h"
+#include "ftpkit/Utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <dirent.h>
 
 // The queue runner: each item becomes steps (tasks); a folder's steps are added as its listing arrives.
 
 namespace ftpkit {
+
+namespace {
+
+enum class Direction { Download, Upload, Delete };
+
+QStringList namesOf(const QList<FTPListItem> &items)
+{
+    QStringList names;
+    for (const FTPListItem &item : items)
+        names << item.Name;
+    return names;
+}
+
+// Names that no command or local path can carry byte for byte: the step that meets them fails and names
+// them, U+FFFD standing for each bad byte.
+QString notUtf8Text(const QStringList &names, Direction direction)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    const QString list = quoted.join(QStringLiteral(", "));
+    if (direction == Direction::Download)
+        return FTPSession::tr("Not valid UTF-8, so not downloaded: %1").arg(list);
+    if (direction == Direction::Upload)
+        return FTPSession::tr("Not valid UTF-8, so not uploaded: %1").arg(list);
+    return FTPSession::tr("Not valid UTF-8, so not deleted: %1").arg(list);
+}
+
+// The names in a local folder that are not valid UTF-8, hidden ones (which a folder upload leaves) aside.
+QStringList visibleNamesNotUtf8(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with('.') && !utf8::isValid(name))
+            names << QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+} // namespace
 
 void FTPSession::perform(const FTPQueue &queue)
 {
@@ -22,7 +70,7 @@ void FTPSession::perform(const FTPQueue &queue)
 void FTPSession::expandItem(const FTPQueueItem &item)
 {
     using Kind = Task::Kind;
-    const QString remote = absolute(item.remotePath);
+    const QString remote = resolve(item.remotePath);
     switch (item.kind) {
     case FTPQueueItem::Kind::DownloadFile:
         m_run->tasks.push_back({ Kind::GetFile, remote, item.localPath });
@@ -92,7 +140,7 @@ void FTPSession::runNextTask()
 
 void FTPSession::taskEnded(const Outcome &outcome)
 {
-    dropPrepared();
+    m_prepared.reset();
     if (!m_run)
         return;
     if (!outcome.ok && m_run->failure.isEmpty())
@@ -171,6 +219,12 @@ void FTPSession::runTask(const Task &task)
 
 void FTPSession::downloadTree(const Task &task)
 {
+    // Its name may come from the server: a link of that name already there would take the files elsewhere.
+    if (QFileInfo(task.local).isSymLink()) {
+        taskEnded(Outcome::failed(
+            tr("The local folder %1 is a link, and a download never writes through one.").arg(task.local)));
+        return;
+    }
     if (!QDir().mkpath(task.local)) {
         taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
         return;
@@ -192,6 +246,8 @@ void FTPSession::downloadTree(const Task &task)
                 children.push_back({ Task::Kind::DownloadTree, remote, local });
             // Links and other kinds are never followed.
         }
+        if (!visible.unreadable().isEmpty())
+            result = Outcome::failed(notUtf8Text(namesOf(visible.unreadable()), Direction::Download));
         runFirst(std::move(children));
         taskEnded(result);
     });
@@ -221,8 +277,11 @@ void FTPSession::uploadTree(const Task &task)
             children.push_back(
                 { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
         }
+        // QDir passes over them without a word.
+        const QStringList unreadable = visibleNamesNotUtf8(task.local);
         runFirst(std::move(children));
-        taskEnded(Outcome::success());
+        taskEnded(
+            unreadable.isEmpty() ? Outcome::success() : Outcome::failed(notUtf8Text(unreadable, Direction::Upload)));
     });
 }
 
@@ -230,7 +289,7 @@ void FTPSession::classifyDelete(const Task &task)
 {
     // What the item is comes from its folder's listing: a link is removed as a link, never followed.
     const QString name = lastPart(task.remote);
-    listFolder(folderOf(task.remote), true, [=, this](const FTPListing &listing) {
+    listFolder(ParentDirectory(task.remote), true, [=, this](const FTPListing &listing) {
         Task::Kind kind = Task::Kind::RemoveDir;
         for (const FTPListItem &entry : listing.items()) {
             if (entry.Name == name) {
@@ -260,6 +319,8 @@ void FTPSession::deleteTree(const Task &task)
             children.push_back(
                 { entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile, remote, QString() });
         }
+        if (!listing.unreadable().isEmpty())
+            result = Outcome::failed(notUtf8Text(namesOf(listing.unreadable()), Direction::Delete));
         children.push_back({ Task::Kind::RemoveDir, task.remote, QString() });
         runFirst(std::move(children));
         taskEnded(result);
@@ -268,7 +329,7 @@ void FTPSession::deleteTree(const Task &task)
 
 void FTPSession::removeDirectory(const Task &task)
 {
-    const QString parent = folderOf(task.remote);
+    const QString parent = ParentDirectory(task.remote);
     // Out of the folder first: some servers refuse to remove their working directory.
     changeDirectory(parent, tr("Changing Directories"), switchingText(parent), [=, this](const Outcome &outcome) {
         if (!outcome.ok) {

@@ -1,6 +1,6 @@
 #include "ftpkit/FTPSocket.h"
 
-#include "ftpkit/FTPSession.h"
+#include "ftpkit/FTPSocket_p.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>

@@ -96,7 +96,6 @@ signals:
     void QueueCompleted(const ftpkit::FTPQueue &queue);
 
 private:
-    friend class FTPSession;
     std::unique_ptr<FTPSession> m_session;
 };
 

@@ -1,5 +1,6 @@
 #include "ftpkit/ListingParser.h"
 
+#include "ftpkit/SafeName.h"
 #include "ftpkit/Utf8.h"
 
 #include <array>
@@ -261,13 +262,6 @@ bool readDosLine(std::string_view line, ListingEntry &entry)
     return true;
 }
 
-// A name that could make a command act on the folder itself, its parent or another folder's file.
-bool isUsableName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
-        && name.find('\0') == std::string_view::npos;
-}
-
 bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &entry)
 {
     switch (lower(line[0])) {
@@ -285,12 +279,14 @@ bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &en
         if (!isDigit(line[0]) || !readDosLine(line, entry))
             return false;
     }
-    return isUsableName(entry.name) && utf8::isValid(line);
+    // Other names would make a command act on the folder itself, its parent or another folder's file.
+    return isSafeName(entry.name);
 }
 
 } // namespace
 
-void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take)
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take,
+    const std::function<void(ListingEntry &)> &unreadable)
 {
     ListingEntry entry;
     size_t pos = 0;
@@ -300,8 +296,16 @@ void readListing(std::string_view text, int nowYear, int nowMonth, const std::fu
             ++end;
         if (end > pos) {
             entry.linkTarget.clear();
-            if (readLine(text.substr(pos, end - pos), nowYear, nowMonth, entry))
-                take(entry);
+            const std::string_view line = text.substr(pos, end - pos);
+            if (readLine(line, nowYear, nowMonth, entry)) {
+                if (utf8::isValid(line)) {
+                    take(entry);
+                } else if (unreadable) {
+                    entry.name = utf8::sanitized(entry.name);
+                    entry.linkTarget = utf8::sanitized(entry.linkTarget);
+                    unreadable(entry);
+                }
+            }
         }
         pos = end + 1; // a CR LF pair leaves an empty line between, which is skipped
     }

@@ -31,7 +31,10 @@ struct ListingEntry
 std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth);
 
 // The same, handing each entry to `take` as it is read, so a long listing needs no second copy. The entry
-// is reused for the next line: `take` may move from it.
-void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take);
+// is reused for the next line: `take` may move from it. An entry whose line is not valid UTF-8 goes to
+// `unreadable` instead, when given, with U+FFFD for each bad byte of its texts: no command can name it, but
+// a caller that must not pass over it in silence can say which it was.
+void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take,
+    const std::function<void(ListingEntry &)> &unreadable = {});
 
 } // namespace ftpkit

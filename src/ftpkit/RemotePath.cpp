@@ -17,16 +17,6 @@ QString joinRemote(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();
-    if (slash == 0)
-        return QStringLiteral("/");
-    return path.left(slash);
-}
-
 QString cleanRemote(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,12 +27,5 @@ public:
 private:
     bool m_lastWasCR = false;
 };
-
-// The port named by a reply to PASV ("227 ... (h1,h2,h3,h4,p1,p2)") or EPSV ("229 ... (|||port|)").
-// The address of a PASV reply is never used: data connections go to the control connection's peer.
-std::optional<std::uint16_t> passivePort(std::string_view replyText);
-
-// True when a command argument holds CR, LF or NUL: it would end the command early and start another.
-bool breaksCommandLine(std::u16string_view argument);
 
 } // namespace ftpkit

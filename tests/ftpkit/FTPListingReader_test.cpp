@@ -45,6 +45,16 @@ TEST(FTPListingReader, AnySplitOfTheBytesGivesTheSameListing)
     EXPECT_EQ(summary(reader.finish()), whole);
 }
 
+TEST(FTPListingReader, KeepsEntriesThatAreNotUtf8Apart)
+{
+    const ftpkit::FTPListing result = ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now);
+    EXPECT_EQ(result.Count(), 4);
+    ASSERT_EQ(result.unreadable().size(), 1);
+    EXPECT_EQ(result.unreadable().at(0).Path, QStringLiteral("/pub/bad\ufffd.txt"));
+    EXPECT_TRUE(result.unreadable().at(0).IsFile());
+    EXPECT_EQ(result.VisibleFiles().unreadable().size(), 1);
+}
+
 TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
 {
     const QByteArray latin1 = QByteArrayLiteral("-rw-r--r-- 1 a b 10 Jan 5 12:30 caf\xe9.txt\r\n"
@@ -62,6 +72,37 @@ TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
     EXPECT_EQ(result.Item(1).Name, QStringLiteral("na\u00efve.txt"));
     for (const QByteArray &lines : seen)
         EXPECT_TRUE(lines.endsWith('\n') || lines.endsWith('\r')) << lines.toStdString();
+}
+
+TEST(FTPListingReader, StopsAtItsLimitsAndKeepsWhatCameBefore)
+{
+    const QByteArray entry = "-rw-r--r-- 1 a b 10 Jan 5 12:30 name.txt\r\n";
+    const struct
+    {
+        const char *name;
+        ftpkit::ListingLimits limits;
+        QByteArray block; // sent again and again
+        const char *error;
+    } cases[] = {
+        { "a line without its end", { 100, 1 << 20, 1 << 20 }, QByteArray(30, 'x'),
+            "The server sent a listing line that is too long." },
+        { "a whole text beyond its limit", { 100, 1000, 1 << 20 }, "total 0\r\n",
+            "The server sent a listing that is too long." },
+        { "entries beyond what may be held", { 100, 1 << 20, 4000 }, entry,
+            "The server sent a listing that is too long." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ftpkit::FTPListingReader reader(QStringLiteral("/"), now, {}, c.limits);
+        ASSERT_TRUE(reader.add(entry));
+        int blocks = 0;
+        while (reader.add(c.block) && ++blocks < 100000) { }
+        EXPECT_EQ(reader.errorText().toStdString(), c.error);
+        EXPECT_FALSE(reader.add(entry)); // nothing more is read
+        const ftpkit::FTPListing listing = reader.finish();
+        EXPECT_GE(listing.Count(), 1);
+        EXPECT_EQ(listing.Item(0).Name, QStringLiteral("name.txt"));
+    }
 }
 
 } // namespace

@@ -1,15 +1,25 @@
 #include "ftpkit/FTPSocket.h"
+#include "peers/TestCa.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using ftpkit::FTPQueue;
@@ -39,6 +49,43 @@ ScriptedFtpServer::Handler sending(const QByteArray &bytes)
         s.sendData(bytes, [&s] { s.reply("226 Transfer complete."); });
     };
 }
+
+// The most memory this process has held so far, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Makes every file write of this process beyond `bytes` fail, as on a full disk, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        const rlimit limit { bytes, m_saved.rlim_max };
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved {};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -136,6 +183,47 @@ TEST_F(KitSocket, loginReportsItsStepsThenLoggedInThenCompletion)
     EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/"));
 }
 
+TEST_F(KitSocket, theProtocolLogShowsCommandsAndRepliesButNeverAPassword)
+{
+    static QStringList *logged = nullptr;
+    QStringList lines;
+    logged = &lines;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+              if (logged && context.category == QLatin1String("tq.ftpkit"))
+                  logged->append(message);
+          });
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        logged = nullptr;
+    });
+    const auto logIn = [&](const QString &user, const QString &password) {
+        server.scriptLogin();
+        events.clear();
+        socket.Login(QStringLiteral("127.0.0.1"), server.port(), user, password);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
+        ASSERT_TRUE(socket.IsLoggedIn());
+    };
+
+    logIn(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
+    EXPECT_EQ(lines, QStringList()); // off unless switched on
+
+    // The rule a user gives in QT_LOGGING_RULES.
+    QLoggingCategory::setFilterRules(QStringLiteral("tq.ftpkit.debug=true"));
+    logIn(QStringLiteral("ann"), QStringLiteral("s3cret-pw"));
+    logIn(QString(), QString()); // anonymous, with the kit's own password
+    const QString prefix = QStringLiteral("127.0.0.1:%1 ").arg(server.port());
+    for (const QString &expected : { QStringLiteral("> USER ann"), QStringLiteral("< 331 Password required."),
+             QStringLiteral("> PASS ****"), QStringLiteral("< 230 Logged in."), QStringLiteral("> USER anonymous") })
+        EXPECT_TRUE(lines.contains(prefix + expected)) << expected.toStdString() << "\n"
+                                                       << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cret-pw"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(socket.AnonymousPassword())) << line.toStdString();
+    }
+}
+
 TEST_F(KitSocket, refusedLoginEndsInLoginFailedAndCompletion)
 {
     server.expect("USER *", "331 Password required.");
@@ -160,6 +248,66 @@ TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
     EXPECT_TRUE(commandsLike("PASS").isEmpty());
 }
 
+TEST_F(KitSocket, aSecureLoginTrustsOnlyWhatCameOverTls)
+{
+    // An on-path attacker appends clear-text bytes to the "234": read as the start of the first protected
+    // reply, "5" + "200 PBSZ=0" would be a refusal, and the data would go in clear.
+    const TestCa &ca = TestCa::instance();
+    ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
+    ca.trustInThisProcess();
+    const struct
+    {
+        const char *name;
+        QByteArray afterAuth; // clear text after the "234" line
+        QByteArray pbszReply;
+        QByteArray protReply;
+        QStringList events;
+        QList<QByteArray> commands;
+    } cases[] = {
+        { "a byte injected after 234", "5", "200 PBSZ=0", "200 Protection set to Private",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+        { "a line injected after 234", "530 Not logged in.\r\n", "200 PBSZ=0", "200 Protection set to Private",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+        { "PBSZ refused", QByteArray(), "503 PBSZ not accepted.", QByteArray(),
+            { QStringLiteral("LoginFailed 503"), completed(FTPSocket::Operation::Login) }, { "AUTH TLS", "PBSZ 0" } },
+        // A server that refuses PROT P over the protected control connection gets clear data connections.
+        { "PROT P refused", QByteArray(), "200 PBSZ=0", "536 Data protection not available.",
+            { QStringLiteral("LoggedIn"), completed(FTPSocket::Operation::Login) },
+            { "AUTH TLS", "PBSZ 0", "PROT P", "USER ann", "PASS pw", "PWD" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpServer tls;
+        ASSERT_TRUE(tls.start());
+        tls.expect("AUTH TLS", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.sendControl("234 Go ahead.\r\n" + c.afterAuth);
+            s.startTls(ca.serverCertFile(), ca.serverKeyFile());
+        });
+        tls.expect("PBSZ 0", c.pbszReply);
+        if (!c.protReply.isEmpty())
+            tls.expect("PROT P", c.protReply);
+        tls.scriptLogin();
+        events.clear();
+        socket.setConnectionType(FTPSocket::SecuredConnection);
+        socket.Login(QStringLiteral("127.0.0.1"), tls.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login))) << lastError.toStdString();
+        EXPECT_EQ(events, c.events) << lastError.toStdString();
+        EXPECT_EQ(tls.commands(), c.commands);
+        if (c.protReply.startsWith('5')) {
+            // The scripted server's data connections are clear ones.
+            tls.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+            tls.expect("LIST", sending(ScriptedFtpServer::listingLine("clear.txt")));
+            events.clear();
+            socket.ListFiles(QStringLiteral("/"), false);
+            ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+            EXPECT_EQ(events.value(0), QStringLiteral("ListReceived / 1"));
+        }
+        socket.Disconnect();
+    }
+}
+
 TEST_F(KitSocket, silenceAtLoginEndsInTimedOut)
 {
     server.setGreeting(QByteArray());
@@ -181,6 +329,57 @@ TEST_F(KitSocket, silenceMidCommandEndsInTimedOutWithoutCompletion)
     EXPECT_EQ(events, QStringList { QStringLiteral("TimedOut") });
     EXPECT_FALSE(socket.IsBusy());
     EXPECT_FALSE(socket.IsLoggedIn());
+}
+
+TEST_F(KitSocket, aServerThatTricklesItsReplyStillTimesOut)
+{
+    // Bytes that never complete a reply, or replies that only say "wait", keep nothing alive: the time-out
+    // bounds each reply as a whole, not only the silence between its bytes.
+    QTimer trickle;
+    QByteArray drip;
+    QObject::connect(&trickle, &QTimer::timeout, [&] { server.sendControl(drip); });
+    const struct
+    {
+        const char *name;
+        std::function<void()> start;
+    } cases[] = {
+        { "an endless greeting",
+            [&] {
+                server.setGreeting("220-Welcome");
+                drip = "x";
+                socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
+                trickle.start(100);
+            } },
+        { "an endless reply",
+            [&] {
+                login();
+                server.expect("MKD *", [&](ScriptedFtpServer &s, const QByteArray &) {
+                    s.reply("257-Making it");
+                    drip = "257-still at it\r\n";
+                    trickle.start(100);
+                });
+                socket.CreateDirectory(QStringLiteral("new"));
+            } },
+        { "endless preliminary replies",
+            [&] {
+                login();
+                server.expect("RETR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+                    drip = "150 Still opening.\r\n";
+                    s.sendControl(drip);
+                    trickle.start(300);
+                });
+                socket.DownloadFile(QStringLiteral("/slow.bin"), local("slow.bin"), false, false);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        c.start();
+        ASSERT_TRUE(waitFor(QStringLiteral("TimedOut"), 4000)) << events.join(' ').toStdString();
+        trickle.stop();
+        EXPECT_FALSE(socket.IsConnected());
+        server.setGreeting("220 Ready.");
+    }
 }
 
 TEST_F(KitSocket, reply421ClosesTheConnectionAsTcpError102)
@@ -271,6 +470,105 @@ TEST_F(KitSocket, downloadReplacesTheTargetOnlyWhenComplete)
     EXPECT_EQ(readFile(local("new.bin")), QByteArray(4000, 'z'));
     EXPECT_TRUE(commandsLike("CWD").contains("CWD /pub"));
     EXPECT_TRUE(progress.contains(QStringLiteral("Downloading File...|Transferring \"new.bin\"")));
+}
+
+TEST_F(KitSocket, aDownloadEndsWithItsDataNotAtTheAnnouncedSize)
+{
+    // A file that grew after SIZE answered: every byte the server sends is kept, and the size only serves
+    // the progress display.
+    login();
+    const QByteArray contents = QByteArray(3000, 'a') + QByteArray(5000, 'b');
+    server.expect("SIZE grown.bin", "213 3000");
+    // The announced bytes first, the rest a moment later.
+    server.expect("RETR grown.bin", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening data connection.");
+        QList<QByteArray> parts { contents.first(3000), contents.sliced(3000) };
+        s.streamData([parts]() mutable { return parts.isEmpty() ? QByteArray() : parts.takeFirst(); },
+            [&s] { s.reply("226 Transfer complete."); }, 200);
+    });
+    QList<double> totals;
+    QObject::connect(&socket, &FTPSocket::TransferProgress, [&](double, double total) { totals << total; });
+    socket.DownloadFile(QStringLiteral("/grown.bin"), local("grown.bin"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("FileComplete"), completed(FTPSocket::Operation::Download) }));
+    const QByteArray written = readFile(local("grown.bin"));
+    EXPECT_EQ(written.size(), contents.size());
+    EXPECT_TRUE(written == contents);
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last(), 3000);
+}
+
+TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
+{
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    const struct
+    {
+        const char *name;
+        QByteArray head; // sent once, first
+        std::function<QByteArray(qint64 part)> part; // then these, for ever
+        const char *error;
+    } cases[] = {
+        { "entries without end", QByteArray(),
+            [](qint64 part) {
+                QByteArray lines;
+                for (int i = 0; i < 1000; ++i)
+                    lines += ScriptedFtpServer::listingLine("entry-" + QByteArray::number(part * 1000 + i) + ".txt");
+                return lines;
+            },
+            "The server sent a listing that is too long." },
+        { "a line without end", ScriptedFtpServer::listingLine("first.txt") + "-rw-r--r-- 1 u g 1 Jan 1 2024 x",
+            [](qint64) { return QByteArray(64 * 1024, 'x'); }, "The server sent a listing line that is too long." },
+    };
+    login();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.expect("LIST", [&c](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Here it comes.");
+            qint64 part = -1;
+            s.streamData(
+                [&c, part]() mutable {
+                    // Stops short of exhausting the machine when nothing else stops it.
+                    if (++part % 64 == 0 && peakMemory() > 3 * gibibyte / 2)
+                        return QByteArray();
+                    return part == 0 && !c.head.isEmpty() ? c.head : c.part(part);
+                },
+                [&s] { s.reply("226 Transfer complete."); });
+        });
+        socket.ListFiles(QStringLiteral("/endless"), false);
+        // Run by socket events as they come: the data must flow at the speed of the loopback.
+        ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
+            << events.join(' ').toStdString();
+        EXPECT_EQ(events.value(0).toStdString(), "ProtocolError 0");
+        EXPECT_EQ(lastError.toStdString(), c.error);
+        EXPECT_LT(peakMemory(), gibibyte);
+        EXPECT_TRUE(socket.IsLoggedIn());
+    }
+}
+
+TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
+{
+    login();
+    static constexpr int count = 1000000;
+    server.expect("LIST", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Here it comes.");
+        int next = 0;
+        s.streamData(
+            [next]() mutable {
+                QByteArray lines;
+                for (int end = std::min(next + 1000, count); next < end; ++next)
+                    lines += ScriptedFtpServer::listingLine("file-" + QByteArray::number(next).rightJustified(7, '0'));
+                return lines;
+            },
+            [&s] { s.reply("226 Transfer complete."); });
+    });
+    int listed = 0;
+    QObject::connect(
+        &socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing) { listed = listing.Count(); });
+    socket.ListFiles(QStringLiteral("/home/someone/a-big-folder"), false);
+    ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
+        << events.join(' ').toStdString();
+    EXPECT_EQ(listed, count);
 }
 
 TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
@@ -449,6 +747,46 @@ TEST_F(KitSocket, recursiveDownloadOfAHostileListingWritesNothingOutsideItsFolde
     EXPECT_TRUE(commandsLike("CWD /remote/link").isEmpty());
 }
 
+TEST_F(KitSocket, aDownloadNeverWritesThroughALocalLink)
+{
+    // Links already in the destination, to a folder and to a file outside it, under names the server lists.
+    login();
+    const QString outside = local("outside");
+    const QString target = local("target");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(target));
+    writeFile(outside + QStringLiteral("/victim.txt"), "precious");
+    ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.txt"), target + QStringLiteral("/f.txt")));
+    ASSERT_TRUE(QFile::link(outside, local("pub")));
+    server.expect("LIST",
+        sending(ScriptedFtpServer::listingLine("sub", 0, true) + ScriptedFtpServer::listingLine("f.txt", 5)
+            + ScriptedFtpServer::listingLine("ok.txt", 5)));
+    server.answer("LIST", sending(ScriptedFtpServer::listingLine("victim.txt", 5))); // any folder entered
+    server.answer("RETR *", sending("evil!"));
+    FTPQueue queue;
+    queue.DownloadDirectory(QStringLiteral("/remote"), target, false, false);
+    queue.DownloadFile(QStringLiteral("/remote/f.txt"), target + QStringLiteral("/f.txt"), false, false);
+    queue.DownloadDirectory(QStringLiteral("/pub"), local("pub"), false, false); // the item's own folder
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    socket.DownloadFile(QStringLiteral("/remote/f.txt"), target + QStringLiteral("/f.txt"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("victim.txt") });
+    EXPECT_EQ(readFile(outside + QStringLiteral("/victim.txt")), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/sub")).isSymLink());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/f.txt")).isSymLink());
+    EXPECT_EQ(readFile(target + QStringLiteral("/ok.txt")), QByteArray("evil!"));
+    for (int i = 0; i < queue.Count(); ++i) {
+        EXPECT_EQ(queue.Item(i).result, FTPQueueItem::Result::Failed) << i;
+        EXPECT_TRUE(queue.Item(i).failure.contains(QStringLiteral("link"))) << queue.Item(i).failure.toStdString();
+    }
+    EXPECT_TRUE(events.contains(QStringLiteral("ProtocolError 0")));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("link"))) << lastError.toStdString();
+}
+
 TEST_F(KitSocket, deletingALinkRemovesTheLinkNeverWhatItPointsTo)
 {
     login();
@@ -473,6 +811,60 @@ TEST_F(KitSocket, deletingALinkRemovesTheLinkNeverWhatItPointsTo)
     EXPECT_TRUE(commandsLike("CWD /top/ln").isEmpty());
     EXPECT_TRUE(commandsLike("CWD /top/dir/inner").isEmpty());
     EXPECT_TRUE(progress.contains(QStringLiteral("Deleting Directory...|Deleting \"dir\"")));
+}
+
+TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilence)
+{
+    socket.setEncoding(QStringConverter::Utf8);
+    login();
+    // Down: a Latin-1 file name and folder name among good ones; hidden entries are never transferred.
+    server.expect("LIST",
+        sending(ScriptedFtpServer::listingLine("good.txt", 4) + ScriptedFtpServer::listingLine("caf\xe9.txt", 4)
+            + ScriptedFtpServer::listingLine("d\xe9j\xe0", 0, true) + ScriptedFtpServer::listingLine(".h\xff", 4)));
+    server.answer("RETR *", sending("good"));
+    FTPQueue down;
+    down.DownloadDirectory(QStringLiteral("/remote"), local("down"), false, false);
+    socket.Perform(down);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), QList<QByteArray> { "RETR good.txt" });
+    EXPECT_EQ(readFile(local("down/good.txt")), QByteArray("good"));
+    EXPECT_EQ(down.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(down.Item(0).failure.contains(QStringLiteral("\"caf\ufffd.txt\"")))
+        << down.Item(0).failure.toStdString();
+    EXPECT_TRUE(down.Item(0).failure.contains(QStringLiteral("\"d\ufffdj\ufffd\"")))
+        << down.Item(0).failure.toStdString();
+    EXPECT_FALSE(down.Item(0).failure.contains(QStringLiteral(".h"))) << down.Item(0).failure.toStdString();
+
+    // Up: a local name that no text can hold beside a good one.
+    const QString source = local("up");
+    ASSERT_TRUE(QDir().mkpath(source));
+    writeFile(source + QStringLiteral("/good.txt"), "good");
+    const QList<QByteArray> rawNames { QFile::encodeName(source) + "/caf\xe9.txt",
+        QFile::encodeName(source) + "/.h\xff" };
+    // QTemporaryDir cannot remove what Qt cannot name.
+    const auto removeRaw = qScopeGuard([&] {
+        for (const QByteArray &name : rawNames)
+            ::unlink(name.constData());
+    });
+    for (const QByteArray &name : rawNames) {
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    server.answer("MKD *", "257 Created.");
+    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send it.");
+        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
+    });
+    FTPQueue up;
+    up.UploadFolder(source, QStringLiteral("/remote"), QStringLiteral("up"), false, false);
+    events.clear();
+    socket.Perform(up);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("STOR"), QList<QByteArray> { "STOR good.txt" });
+    EXPECT_EQ(up.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(up.Item(0).failure.contains(QStringLiteral("\"caf\ufffd.txt\""))) << up.Item(0).failure.toStdString();
+    EXPECT_FALSE(up.Item(0).failure.contains(QStringLiteral(".h"))) << up.Item(0).failure.toStdString();
 }
 
 TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
@@ -581,6 +973,42 @@ TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
     EXPECT_TRUE(strangerClosed);
     ASSERT_EQ(received.Count(), 1);
     EXPECT_EQ(received.Item(0).Name, QStringLiteral("good"));
+}
+
+TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
+{
+    login();
+    // More than the sockets' buffers hold: the server can finish only once the data connection is read or closed.
+    const auto big = [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening.");
+        s.sendData(QByteArray(8 * 1024 * 1024, 'x'), [&s] { s.reply("226 Transfer complete."); });
+    };
+    server.expect("RETR full.bin", big);
+    server.expect("RETR next.bin", sending("next"));
+    server.expect("RETR full.bin", big);
+    writeFile(local("full.bin"), "old");
+    FTPQueue queue;
+    queue.DownloadFile(QStringLiteral("/full.bin"), local("full.bin"), false, false);
+    queue.DownloadFile(QStringLiteral("/next.bin"), local("next.bin"), false, false);
+    {
+        const FileSizeLimit fullDisk(256 * 1024);
+        ASSERT_TRUE(fullDisk.isSet());
+        socket.Perform(queue);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 3000)) << events.join(' ').toStdString();
+        socket.DownloadFile(QStringLiteral("/full.bin"), local("full.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download), 3000)) << events.join(' ').toStdString();
+    }
+    EXPECT_EQ(events.value(0), QStringLiteral("QueueCompleted"));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(queue.Item(0).failure.startsWith(QStringLiteral("The local file could not be written")))
+        << queue.Item(0).failure.toStdString();
+    EXPECT_TRUE(queue.Item(1).Succeeded()) << queue.Item(1).failure.toStdString();
+    EXPECT_EQ(readFile(local("next.bin")), QByteArray("next"));
+    // The direct download says the same.
+    EXPECT_EQ(events.filter(QStringLiteral("ProtocolError")), QStringList { QStringLiteral("ProtocolError 0") });
+    EXPECT_TRUE(lastError.startsWith(QStringLiteral("The local file could not be written"))) << lastError.toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("TimedOut")));
+    EXPECT_EQ(readFile(local("full.bin")), QByteArray("old"));
 }
 
 TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)

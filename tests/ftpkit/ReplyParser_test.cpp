@@ -168,19 +168,17 @@ TEST(FTPReplyReader, GivesResponsesAndSaysWhyItStopped)
     QList<ftpkit::FTPResponse> replies;
     EXPECT_TRUE(reader.feed("230-Welcome, caf\xC3\xA9\r\n230 in", replies));
     EXPECT_TRUE(replies.isEmpty());
-    EXPECT_TRUE(reader.pending());
     EXPECT_TRUE(reader.feed("\r\n", replies));
     ASSERT_EQ(replies.size(), 1);
     EXPECT_EQ(replies[0].Code, 230);
     EXPECT_EQ(replies[0].Text, QStringLiteral("230-Welcome, café\rin"));
-    EXPECT_FALSE(reader.failed());
     EXPECT_TRUE(reader.errorText().isEmpty());
 
     EXPECT_FALSE(reader.feed(QByteArray(int(ReplyParser::defaultMaxLine) + 1, 'a'), replies));
-    EXPECT_TRUE(reader.failed());
     EXPECT_FALSE(reader.errorText().isEmpty());
     reader.reset();
-    EXPECT_FALSE(reader.failed());
+    EXPECT_TRUE(reader.errorText().isEmpty());
+    EXPECT_TRUE(reader.feed("220 ok\r\n", replies));
 }
 
 } // namespace

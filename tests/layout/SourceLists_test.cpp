@@ -6,21 +6,28 @@
 #include <sstream>
 #include <string>
 
-// The build lists each target's sources: a file that a merge or a move leaves out of src/CMakeLists.txt
+// The build lists each target's sources: a file that a merge or a move leaves out of a CMakeLists.txt
 // would quietly not be built, and a listed file that is gone breaks the build only later.
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path sourceRoot = fs::path(TQ_SOURCE_DIR) / "src";
-
-// Folders whose target lists its files (the kit's target still takes its folder whole).
-const std::set<std::string> listedFolders
-    = { "platform", "shell", "controller", "session", "connect", "dialogs", "preferences", "update" };
-
-std::set<std::string> namesInBuild()
+// A build file and the folders below its own folder whose every source it lists.
+struct ListedTree
 {
-    std::ifstream in(sourceRoot / "CMakeLists.txt");
+    fs::path root;
+    std::set<std::string> folders;
+};
+
+const ListedTree trees[] = {
+    { fs::path(TQ_SOURCE_DIR) / "src",
+        { "ftpkit", "platform", "shell", "controller", "session", "connect", "dialogs", "preferences", "update" } },
+    { fs::path(TQ_SOURCE_DIR) / "tests", { "support", "peers" } },
+};
+
+std::set<std::string> namesInBuild(const fs::path &root)
+{
+    std::ifstream in(root / "CMakeLists.txt");
     std::stringstream text;
     text << in.rdbuf();
     const std::string cmake = text.str();
@@ -33,25 +40,31 @@ std::set<std::string> namesInBuild()
 
 TEST(SourceLists, EverySourceFileIsListedAndEveryListedFileExists)
 {
-    const std::set<std::string> listed = namesInBuild();
-    ASSERT_FALSE(listed.empty());
-    std::string unlisted;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(sourceRoot)) {
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
-            continue;
-        const std::string file = fs::relative(entry.path(), sourceRoot).generic_string();
-        if (listedFolders.count(file.substr(0, file.find('/'))) && !listed.count(file))
-            unlisted += file + "\n";
-    }
-    EXPECT_TRUE(unlisted.empty()) << "not in src/CMakeLists.txt:\n" << unlisted;
+    for (const ListedTree &tree : trees) {
+        SCOPED_TRACE(tree.root.string());
+        std::set<std::string> listed = namesInBuild(tree.root);
+        ASSERT_FALSE(listed.empty());
+        std::string unlisted;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(tree.root)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+                continue;
+            const std::string file = fs::relative(entry.path(), tree.root).generic_string();
+            // Tests are one executable each, found by their name.
+            if (file.size() > 9 && file.compare(file.size() - 9, 9, "_test.cpp") == 0)
+                continue;
+            if (tree.folders.count(file.substr(0, file.find('/'))) && !listed.count(file))
+                unlisted += file + "\n";
+        }
+        EXPECT_TRUE(unlisted.empty()) << "not in CMakeLists.txt:\n" << unlisted;
 
-    std::string gone;
-    for (const std::string &file : listed) {
-        if (!fs::is_regular_file(sourceRoot / file))
-            gone += file + "\n";
+        std::string gone;
+        for (const std::string &file : listed) {
+            if (tree.folders.count(file.substr(0, file.find('/'))) && !fs::is_regular_file(tree.root / file))
+                gone += file + "\n";
+        }
+        EXPECT_TRUE(gone.empty()) << "listed in CMakeLists.txt but missing:\n" << gone;
     }
-    EXPECT_TRUE(gone.empty()) << "listed in src/CMakeLists.txt but missing:\n" << gone;
 }
 
 } // namespace

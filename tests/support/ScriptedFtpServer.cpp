@@ -1,12 +1,35 @@
 #include "ScriptedFtpServer.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <sys/socket.h>
+
+namespace {
+
+// Control connections come as QSslSocket, clear until a script secures one.
+class ControlServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+} // namespace
 
 ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(new ControlServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
 }
@@ -68,6 +91,22 @@ void ScriptedFtpServer::reply(const QByteArray &text)
     for (const QByteArray &line : text.split('\n'))
         wire += line + "\r\n";
     m_control->write(wire);
+}
+
+void ScriptedFtpServer::sendControl(const QByteArray &bytes)
+{
+    if (m_control)
+        m_control->write(bytes);
+}
+
+void ScriptedFtpServer::startTls(const QString &certFile, const QString &keyFile)
+{
+    auto *secure = qobject_cast<QSslSocket *>(m_control.data());
+    if (!secure)
+        return;
+    secure->setLocalCertificate(certFile);
+    secure->setPrivateKey(keyFile, QSsl::Ec);
+    secure->startServerEncryption();
 }
 
 void ScriptedFtpServer::dropControl()
@@ -202,6 +241,17 @@ void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> 
         startDataPlan();
 }
 
+void ScriptedFtpServer::streamData(std::function<QByteArray()> next, std::function<void()> done, int gapMs)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->send = true;
+    m_plan->next = std::move(next);
+    m_plan->gapMs = gapMs;
+    m_plan->sent = std::move(done);
+    if (m_data)
+        startDataPlan();
+}
+
 void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done)
 {
     m_plan = std::make_unique<DataPlan>();
@@ -213,6 +263,19 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
 void ScriptedFtpServer::startDataPlan()
 {
     QTcpSocket *socket = m_data;
+    if (m_plan->next) {
+        connect(socket, &QTcpSocket::disconnected, this, &ScriptedFtpServer::finishData);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (socket->bytesToWrite() > 0 || !m_plan || !m_plan->next)
+                return;
+            if (m_plan->gapMs > 0)
+                QTimer::singleShot(m_plan->gapMs, socket, [this, socket] { streamNextPart(socket); });
+            else
+                streamNextPart(socket);
+        });
+        streamNextPart(socket);
+        return;
+    }
     if (m_plan->send) {
         if (m_plan->end == DataEnd::Reset) {
             const auto resetWhenSent = [this, socket] {
@@ -244,6 +307,19 @@ void ScriptedFtpServer::startDataPlan()
     collect();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         finishData();
+}
+
+void ScriptedFtpServer::streamNextPart(QTcpSocket *socket)
+{
+    if (!m_plan || !m_plan->next || socket != m_data)
+        return;
+    const QByteArray part = m_plan->next();
+    if (part.isEmpty()) {
+        m_plan->next = nullptr;
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(part);
 }
 
 void ScriptedFtpServer::finishData()

@@ -13,7 +13,8 @@ class QTcpSocket;
 
 // An FTP server on 127.0.0.1 that does exactly what a test scripts, for what real servers won't do:
 // odd or multi-line replies, silence, 421 at any moment, dropped data connections, a PASV reply
-// naming another host, hostile listings. It records every command line it receives.
+// naming another host, hostile listings, bytes injected before its TLS handshake, data that never
+// ends. It records every command line it receives.
 //
 // A script is a list of steps, each matched against the next command received ("USER *", "PASV";
 // "*" matches any run of characters, "?" one). Standing answers serve commands at any time, for the
@@ -60,8 +61,13 @@ public:
 
     // Sends text on the control connection, each line ended with CRLF. Empty text sends nothing (silence).
     void reply(const QByteArray &text);
+    // Sends bytes on the control connection as they are, line ends and all.
+    void sendControl(const QByteArray &bytes);
     // Closes the control connection, as a server does after 421.
     void dropControl();
+    // Secures the control connection as the server side of TLS, with this certificate and key (PEM files),
+    // as after a "234" reply to AUTH TLS.
+    void startTls(const QString &certFile, const QString &keyFile);
 
     // Opens a data listener on 127.0.0.1 and gives the 227 reply for it, naming `named` as the address
     // (the listener stays on 127.0.0.1 whatever the reply names). A data plan already given stays.
@@ -70,6 +76,10 @@ public:
     // On the next data connection (open already or still to come): send bytes, end the connection, then
     // call done (if given).
     void sendData(const QByteArray &bytes, std::function<void()> done = {}, DataEnd end = DataEnd::Close);
+    // On the next data connection: send what next() gives, part after part, each once the one before has gone
+    // and gapMs have passed; an empty part ends the connection in order. Then call done (if given), also when
+    // the client closed the connection first.
+    void streamData(std::function<QByteArray()> next, std::function<void()> done = {}, int gapMs = 0);
     // On the next data connection: read until the client closes it, then call done with what came.
     void receiveData(std::function<void(const QByteArray &bytes)> done);
     // Closes the data connection and listener now, whatever they were doing.
@@ -105,6 +115,8 @@ private:
         bool send = false;
         QByteArray bytes;
         DataEnd end = DataEnd::Close;
+        std::function<QByteArray()> next; // parts to stream, when set
+        int gapMs = 0;
         std::function<void()> sent;
         std::function<void(const QByteArray &)> received;
     };
@@ -115,6 +127,7 @@ private:
     void handle(const QByteArray &command);
     void onNewDataConnection();
     void startDataPlan();
+    void streamNextPart(QTcpSocket *socket);
     void finishData();
 
     QTcpServer *m_server;

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "ftpkit/FTPDataConnection.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPQueue.h"
 #include "ftpkit/FTPReplyReader.h"
 #include "ftpkit/FTPResponse.h"
 #include "ftpkit/FTPSocket.h"
 
+#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QStringConverter>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <deque>
@@ -20,9 +24,10 @@ class QSslSocket;
 
 namespace ftpkit {
 
-class FTPDataConnection;
+// FTPSocket's private part: not the kit's interface, only the kit's own sources include this header.
 
 // The state machine behind FTPSocket: the control connection, the operations and the queue runner.
+// FTPSocket reads and sets the settings and the state it reports; nothing else sees them.
 class FTPSession : public QObject
 {
     Q_OBJECT
@@ -72,7 +77,20 @@ private:
     using Done = std::function<void(const Outcome &)>;
     using ReplyHandler = std::function<void(const FTPResponse &)>;
 
-    struct Transfer;
+    // One transfer's local end, its data connection and its final reply.
+    struct Transfer
+    {
+        FTPDataConnection::Payload payload;
+        std::unique_ptr<FTPDownloadTarget> downloadTarget;
+        std::unique_ptr<QFile> uploadFile;
+        QPointer<FTPDataConnection> data;
+        bool opened = false; // a preliminary reply has come
+        bool replied = false;
+        FTPResponse finalReply;
+        Done done;
+
+        ~Transfer();
+    };
     struct Task
     {
         enum class Kind {
@@ -102,8 +120,8 @@ private:
     void onControlReadyRead();
     void onControlError();
     void onTimeout();
-    void activity();
-    void arm();
+    void startReplyTimer();
+    void dataMoved();
     void closeConnection();
     void resetState();
     void connectionLost(int number);
@@ -118,6 +136,7 @@ private:
     void loginSucceeded();
 
     // Building blocks shared by direct operations and queue items.
+    QString resolve(const QString &path) const;
     void changeDirectory(const QString &path, const QString &task, const QString &detail, const Done &done);
     void setType(bool text, const Done &done);
     void runDataCommand(
@@ -126,15 +145,18 @@ private:
     void onTransferReply(const FTPResponse &reply);
     void onDataEnded();
     void completeTransfer();
+    // Raises ProgressChange; false when a handler dropped the running work meanwhile.
     bool report(const QString &task, const QString &detail);
-    void dropPrepared();
     void listInto(const QString &path, bool allFiles, const QString &task,
         const std::function<void(const Outcome &, const FTPListing &)> &done);
+    void prepareTransfer(std::unique_ptr<Transfer> transfer, const QString &remotePath, bool text, const QString &task,
+        const Done &done, const std::function<void()> &then);
     void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done);
     void putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done);
 
     // Direct operations.
     bool takeRequest();
+    bool beginDirect(FTPSocket::Operation operation, const QStringList &names, const QString &missingText = {});
     void refuseLater(FTPSocket::Operation operation, const QString &text);
     void finishDirect(FTPSocket::Operation operation, const std::function<void()> &emitOwn);
     void protocolError(FTPSocket::Operation operation, const Outcome &outcome);
@@ -159,16 +181,17 @@ private:
     void onAbortReply(const FTPResponse &reply);
     void finishAbort();
 
-    QString absolute(const QString &path) const;
     static bool positive(const FTPResponse &reply);
     static bool preliminary(const FTPResponse &reply);
     static QString quoted(const QString &text);
+    QString logPrefix() const;
     QByteArray encode(const QString &text) const;
     QString decode(QByteArrayView bytes) const;
 
     FTPSocket *q;
     QPointer<QSslSocket> m_control;
     FTPReplyReader m_reader;
+    quint64 m_readerGeneration = 0; // changes whenever the reader drops what it has read
     QTimer m_timer;
     ReplyHandler m_onReply;
     QString m_lastCommand;
