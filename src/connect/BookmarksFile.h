@@ -29,8 +29,11 @@ public:
     // setting names no file.
     static QString path(const QString &setting);
 
+    enum class Reading { Read, Missing, Unreadable };
+
     struct Bookmarks
     {
+        Reading reading = Reading::Missing;
         int count = 0; // the count line's number
         QList<BookmarkRecord> records;
     };
@@ -39,6 +42,10 @@ public:
     static Bookmarks read(const QString &path);
     // Replaces the file with the count and the records, in their order.
     static bool write(const QString &path, int count, const QList<BookmarkRecord> &records);
+    // The records of `now` that `known` does not hold, in their order in `now`; a record held twice in
+    // `now` but once in `known` counts once. What another writer added to the file since a reader took
+    // `known` from it.
+    static QList<BookmarkRecord> addedSince(const QList<BookmarkRecord> &known, const QList<BookmarkRecord> &now);
 
     // The file as an append reads it: the count line's number, and everything after that line as bytes.
     struct Text
@@ -46,7 +53,6 @@ public:
         int count = 0;
         QByteArray records;
     };
-    enum class Reading { Read, Missing, Unreadable };
     // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
     static Reading readText(const QString &path, Text &text);
     // Writes text with one record more, counted, where the readers find it (see the .cpp); the lines the

@@ -33,6 +33,21 @@ bool showConnectWindow(int id)
     return true;
 }
 
+void openBookmark(const ConnectionDetails &details)
+{
+    VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
+    if (!controller)
+        return;
+    controller->bhost = details.host;
+    controller->busername = details.username;
+    controller->bpassword = details.password;
+    controller->bport = details.port;
+    controller->bFTP = details.type;
+    controller->binitialpath = details.initialPath;
+    controller->imabookmark = true;
+    controller->new_connectwin_sessionwin();
+}
+
 bool createFolder(int sessionId, const QString &name)
 {
     SessionWin *target = session(sessionId);

@@ -8,6 +8,9 @@ namespace DocumentCodes {
 
 inline constexpr QLatin1String Creator { "kVr0" };
 inline constexpr QLatin1String BookmarksFileType { "KvBm" };
+// The bookmarks document type as save dialogs offer it.
+inline constexpr QLatin1String BookmarksFileTypeName { "Tarvel Quenby Bookmarks File" };
+inline constexpr QLatin1String BookmarksFileExtension { ".kvb" };
 inline constexpr QLatin1String DesktopLinkType { "L!nK" };
 inline constexpr QLatin1String TextType { "TEXT" };
 inline constexpr QLatin1String TextCreator { "R*ch" };

@@ -1,10 +1,13 @@
 #include "controller/VorrinWindow.h"
 
+#include "connect/BookmarksFile.h"
 #include "connect/ConnectWin.h"
+#include "controller/BookmarkExport.h"
 #include "controller/DataPaths.h"
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
+#include "platform/MenuItem.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
@@ -33,6 +36,7 @@ VorrinWindow::VorrinWindow()
     , usercheckingforupdates(new platform::Timer(this, 900, platform::Timer::Off))
     , updates_timer(new platform::Timer(this, FirstUpdateCheckMs, platform::Timer::Multiple))
     , Timer1(new platform::Timer(this, FirstBookmarksReloadMs, platform::Timer::Multiple))
+    , m_bookmarksMenu({ [this] { return mybookmarkcount; }, [this] { ExportBookmarks(); } })
 {
     setWindowTitle(QStringLiteral("VorrinWindow"));
     resize(600, 400);
@@ -141,6 +145,24 @@ void VorrinWindow::Timer1_Action()
 {
     if (Timer1->period() == FirstBookmarksReloadMs)
         Timer1->setPeriod(BookmarksReloadIntervalMs);
+    get_bookmarks();
+}
+
+void VorrinWindow::get_bookmarks()
+{
+    platform::MenuItem *menu = App::BookmarksMenu();
+    if (!menu)
+        return;
+    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(BookmarksFile::path(prefs_BookmarksFile));
+    // A file that cannot be read leaves the count of the last reading, and the commands with it.
+    if (bookmarks.reading == BookmarksFile::Reading::Read)
+        mybookmarkcount = bookmarks.count;
+    m_bookmarksMenu.build(*menu, bookmarks.records);
+}
+
+void VorrinWindow::ExportBookmarks()
+{
+    BookmarkExport::run(prefs_BookmarksFile);
 }
 
 void VorrinWindow::check_for_updates()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/BookmarksMenuBuilder.h"
 #include "controller/StoredSettings.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
@@ -32,7 +33,7 @@ public:
     bool userisrequestingupdatecheck = false;
     QString downloadurl;
 
-    // Bookmarks found by the last reading of the bookmarks file.
+    // The count line of the last reading of the bookmarks file that could open it.
     int mybookmarkcount = 0;
 
     // Hand-over to the next connect window: with imabookmark set it fills itself from these and
@@ -76,10 +77,18 @@ public:
     void Timer1_Action();
     void check_for_updates();
 
+    // Reads the bookmarks file and fills the Bookmarks menu from it.
+    void get_bookmarks();
+    // "Export Bookmarks...": a copy of the bookmarks file where the user chooses.
+    void ExportBookmarks();
+
 signals:
     // A connection pair was asked for.
     void connectionPairRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    BookmarksMenuBuilder m_bookmarksMenu;
 };

@@ -2,8 +2,10 @@
 
 #include "controller/DataPaths.h"
 #include "platform/ColonPath.h"
+#include "platform/CountedRecords.h"
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
+#include "platform/TextFileWriter.h"
 
 QString BackupsDefinitionFile::path()
 {
@@ -18,4 +20,21 @@ QList<QStringList> BackupsDefinitionFile::read(const QString &path)
         return {};
     const int count = platform::leadingNumber(reader.readLine());
     return reader.readRecords(count, FieldCount);
+}
+
+bool BackupsDefinitionFile::append(const QString &path, const QStringList &record)
+{
+    if (path.isEmpty())
+        return false;
+    platform::CountedRecords text;
+    if (platform::CountedRecords::read(path, text) == platform::CountedRecords::Reading::Unreadable)
+        return false;
+    QStringList fields = record.mid(0, FieldCount);
+    while (fields.size() < FieldCount)
+        fields.append(QString());
+    const platform::CountedRecords now = text.appended(fields, FieldCount);
+    platform::TextFileWriter writer(path);
+    writer.writeLine(QString::number(now.count));
+    writer.writeBytes(now.records);
+    return writer.commit();
 }

@@ -18,4 +18,10 @@ public:
     // The records, FieldCount texts each: as many as the count line says, but none begun past the end of
     // the file (a record cut short there gets empty fields). A missing or unreadable file holds none.
     static QList<QStringList> read(const QString &path);
+
+    // Appends one record (FieldCount texts) right after the records readers take, and writes their number
+    // plus one as the count, so the new record is always found; lines beyond them stay after it. The file
+    // is replaced whole, private to the user; a failed write leaves it as it was. A file that exists but
+    // cannot be read is never rewritten: that would lose every record in it. False when nothing was written.
+    static bool append(const QString &path, const QStringList &record);
 };

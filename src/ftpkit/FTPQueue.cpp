@@ -77,6 +77,12 @@ void FTPQueue::setDependsOnPrevious(int index, bool depends)
         (*m_items)[index].dependsOnPrevious = depends;
 }
 
+void FTPQueue::setAllFiles(int index, bool allFiles)
+{
+    if (index >= 0 && index < Count())
+        (*m_items)[index].allFiles = allFiles;
+}
+
 int FTPQueue::Count() const
 {
     return int(m_items->size());

@@ -23,9 +23,6 @@ Q_LOGGING_CATEGORY(protocolLog, "tq.ftpkit", QtInfoMsg)
 
 namespace {
 
-constexpr int closedOn421 = 102;
-constexpr int garbledReplies = 71; // EPROTO: the server's replies broke the reader's limits
-
 // The folder named by a 257 reply: the text between the first quote and its closing quote ("" stands for ").
 QString quotedPath(const QString &text)
 {
@@ -210,7 +207,7 @@ void FTPSession::onControlReadyRead()
                 qCDebug(protocolLog).noquote().nospace() << logPrefix() << "< " << text;
         }
         if (reply.Code == 421) {
-            connectionLost(closedOn421);
+            connectionLost(FTPSocket::ClosedOn421);
             return;
         }
         if (!m_onReply)
@@ -224,7 +221,7 @@ void FTPSession::onControlReadyRead()
     if (!ok && control && control == m_control) {
         qCDebug(protocolLog).noquote().nospace()
             << logPrefix() << "the reply is not valid FTP: " << m_reader.errorText();
-        connectionLost(garbledReplies);
+        connectionLost(FTPSocket::InvalidReplies);
     }
 }
 

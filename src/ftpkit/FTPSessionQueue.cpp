@@ -71,6 +71,7 @@ void FTPSession::expandItem(const FTPQueueItem &item)
 {
     using Kind = Task::Kind;
     const QString remote = resolve(item.remotePath);
+    m_run->itemPath = remote;
     switch (item.kind) {
     case FTPQueueItem::Kind::DownloadFile:
         m_run->tasks.push_back({ Kind::GetFile, remote, item.localPath });
@@ -143,8 +144,12 @@ void FTPSession::taskEnded(const Outcome &outcome)
     m_prepared.reset();
     if (!m_run)
         return;
-    if (!outcome.ok && m_run->failure.isEmpty())
+    if (!outcome.ok && m_run->failure.isEmpty()) {
         m_run->failure = outcome.text().isEmpty() ? tr("The step failed.") : outcome.text();
+        // Inside a folder the reply alone does not say which entry it was about.
+        if (m_run->step != m_run->itemPath)
+            m_run->failure = m_run->step + QStringLiteral(": ") + m_run->failure;
+    }
     runNextTask();
 }
 
@@ -184,6 +189,7 @@ void FTPSession::listFolder(const QString &path, bool allFiles, const std::funct
 
 void FTPSession::runTask(const Task &task)
 {
+    m_run->step = task.remote;
     const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
     switch (task.kind) {
     case Task::Kind::GetFile:
@@ -229,11 +235,14 @@ void FTPSession::downloadTree(const Task &task)
         taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
         return;
     }
-    listFolder(task.remote, false, [=, this](const FTPListing &listing) {
+    const bool allFiles = m_run->queue.Item(m_run->index).allFiles;
+    listFolder(task.remote, allFiles, [=, this](const FTPListing &listing) {
         std::vector<Task> children;
         Outcome result;
-        const FTPListing visible = listing.VisibleFiles();
-        for (const FTPListItem &entry : visible.items()) {
+        const FTPListing entries = allFiles ? listing : listing.VisibleFiles();
+        for (const FTPListItem &entry : entries.items()) {
+            if (entry.Name == QLatin1String(".") || entry.Name == QLatin1String(".."))
+                continue;
             if (!IsSafeLocalName(entry.Name)) {
                 result = Outcome::failed(tr("The remote name %1 cannot be a local name.").arg(quoted(entry.Name)));
                 continue;
@@ -246,8 +255,8 @@ void FTPSession::downloadTree(const Task &task)
                 children.push_back({ Task::Kind::DownloadTree, remote, local });
             // Links and other kinds are never followed.
         }
-        if (!visible.unreadable().isEmpty())
-            result = Outcome::failed(notUtf8Text(namesOf(visible.unreadable()), Direction::Download));
+        if (!entries.unreadable().isEmpty())
+            result = Outcome::failed(notUtf8Text(namesOf(entries.unreadable()), Direction::Download));
         runFirst(std::move(children));
         taskEnded(result);
     });
@@ -261,11 +270,7 @@ void FTPSession::uploadTree(const Task &task)
     }
     if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(lastPart(task.remote)))))
         return;
-    send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
-        if (!positive(reply)) {
-            taskEnded(Outcome::failed(reply));
-            return;
-        }
+    const auto uploadEntries = [=, this] {
         std::vector<Task> children;
         const QFileInfoList entries
             = QDir(task.local)
@@ -282,6 +287,20 @@ void FTPSession::uploadTree(const Task &task)
         runFirst(std::move(children));
         taskEnded(
             unreadable.isEmpty() ? Outcome::success() : Outcome::failed(notUtf8Text(unreadable, Direction::Upload)));
+    };
+    send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
+        if (positive(reply)) {
+            uploadEntries();
+            return;
+        }
+        // Servers word "already exists" differently: a folder we can enter is one the upload merges into.
+        changeDirectory(
+            task.remote, tr("Changing Directories"), switchingText(task.remote), [=, this](const Outcome &outcome) {
+                if (outcome.ok)
+                    uploadEntries();
+                else
+                    taskEnded(Outcome::failed(reply));
+            });
     });
 }
 

@@ -31,6 +31,10 @@ public:
     static constexpr int PlainConnection = 0;
     static constexpr int SecuredConnection = 3; // AUTH TLS on the control connection, PROT P on data
 
+    // TCPError numbers of the kit's own, beside the system's errno values.
+    static constexpr int ClosedOn421 = 102; // the server said 421: service closing
+    static constexpr int InvalidReplies = 71; // EPROTO: the server's replies broke the reader's limits
+
     explicit FTPSocket(QObject *parent = nullptr);
     ~FTPSocket() override;
 

@@ -113,6 +113,8 @@ private:
         int index = -1; // the item running; -1 before the first
         std::deque<Task> tasks;
         QString failure; // the current item's first failure
+        QString itemPath; // the current item's remote path, made absolute when it began
+        QString step; // the remote path of the step running
     };
 
     // Control connection.

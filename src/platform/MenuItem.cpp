@@ -27,6 +27,16 @@ void MenuItem::Remove(int index)
         m_items.erase(m_items.begin() + index);
 }
 
+std::unique_ptr<MenuItem> MenuItem::Take(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<MenuItem> item = std::move(m_items[std::size_t(index)]);
+    m_items.erase(m_items.begin() + index);
+    item->m_parent = nullptr;
+    return item;
+}
+
 MenuItem *MenuItem::Item(int index) const
 {
     return index >= 0 && index < Count() ? m_items[std::size_t(index)].get() : nullptr;

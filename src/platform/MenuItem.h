@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QKeyCombination>
 #include <QString>
 #include <memory>
@@ -30,11 +31,15 @@ public:
     bool AutoEnable = true;
     bool Enabled = true;
     MenuItemKind Kind = MenuItemKind::Normal;
+    // Shown before the caption; none when null.
+    QIcon Icon;
 
     bool isSeparator() const { return Text == QLatin1String("-"); }
 
     MenuItem *Append(std::unique_ptr<MenuItem> item);
     void Remove(int index);
+    // Takes the entry at index out of this one without destroying it; nullptr past the end.
+    std::unique_ptr<MenuItem> Take(int index);
     int Count() const { return int(m_items.size()); }
     // nullptr past the end.
     MenuItem *Item(int index) const;

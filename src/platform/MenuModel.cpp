@@ -216,6 +216,8 @@ void MenuModel::addAction(QMenu *menu, MenuItem *item)
     if (const QKeyCombination key = item->keyCombination(); key.toCombined() != 0)
         text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
     QAction *action = menu->addAction(text);
+    if (!item->Icon.isNull())
+        action->setIcon(item->Icon);
     action->setEnabled(item->Enabled);
     // An entry that nothing acts on shows disabled, whatever its AutoEnable lets it be.
     if (!hasCommand(item))

@@ -4,8 +4,11 @@
 #include "session/ColumnWidths.h"
 #include "session/FileListModel.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScopedValueRollback>
@@ -65,6 +68,8 @@ FileListView::FileListView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(platform::Fonts::system(11));
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
@@ -136,6 +141,11 @@ int FileListView::selectedIndex() const
 void FileListView::keyPressEvent(QKeyEvent *event)
 {
     emit keyDown(event);
+    // The window's Delete key: the list's type-ahead search would take it otherwise.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        event->ignore();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -151,6 +161,33 @@ void FileListView::startDrag(Qt::DropActions)
     // The pressed row, whatever the selection: dragging an unselected row drags only that row.
     if (m_pressedCell.isValid())
         emit rowDragged(m_pressedCell.row(), m_pressedCell.column(), m_pressedAt);
+}
+
+// Files of any type are welcome; what a drop does is the window's.
+void FileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit itemsDropped(event->mimeData()->urls());
 }
 
 void FileListView::resizeEvent(QResizeEvent *event)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QTreeView>
+#include <QUrl>
 
 class FileListModel;
 class QKeyEvent;
 
 // The session's file list: four resizable columns over a FileListModel, several rows selectable,
-// no sorting, no hierarchy. It tells its window of keys, double-clicks and mouse movements.
+// no sorting, no hierarchy. It tells its window of keys, double-clicks, mouse movements and the files
+// dropped on it.
 class FileListView : public QTreeView
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ signals:
     // A key typed while the list has the focus, before the list's own handling.
     void keyDown(QKeyEvent *event);
     void mouseMoved();
+    // Files or folders were dropped on the list, in the order the drag gave them.
+    void itemsDropped(const QList<QUrl> &items);
     // A row was pressed and the mouse moved the drag distance with the button held: the row is to be
     // dragged out. Cell and point are those of the press, in the list's viewport.
     void rowDragged(int row, int column, const QPoint &pressed);
@@ -42,6 +47,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -15,12 +15,17 @@
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
+#include "session/BackupQueue.h"
 #include "session/BackupsTable.h"
 #include "session/ColumnWidths.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
+#include "session/RemoveCommand.h"
+#include "session/SaveConnection.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
+#include "session/ToolbarEnabling.h"
+#include "session/UploadCommand.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
 
@@ -42,6 +47,7 @@ namespace {
 
 constexpr int StripHeight = 40;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
+constexpr int ToolbarUpdatePeriodMs = 200;
 constexpr int DeleteTempPeriodMs = 300;
 
 bool stripMode()
@@ -49,13 +55,10 @@ bool stripMode()
     return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
 }
 
-// The kit closes the connection with this number when the server's replies broke its reader's limits
-// (EPROTO): no FTP server sends such replies, and the user is told so.
-constexpr int InvalidRepliesError = 71;
-
 QString connectionLostText(int number)
 {
-    if (number == InvalidRepliesError)
+    // No FTP server sends replies beyond the reader's limits: the user is told what the number means.
+    if (number == ftpkit::FTPSocket::InvalidReplies)
         return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }
@@ -96,6 +99,8 @@ SessionWin::SessionWin()
     connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
     connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
     connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+    // Queued: the replace question must not hold the drag's source waiting for the end of the drop.
+    connect(FileList, &FileListView::itemsDropped, this, &SessionWin::FileList_DropObject, Qt::QueuedConnection);
     connect(FileList, &FileListView::rowDragged, this,
         [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
     connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
@@ -138,6 +143,9 @@ SessionWin::SessionWin()
     }
     PopupMenu2_Open();
     PopupMenu1_Open();
+
+    ToolbarUpdater = new platform::Timer(this, ToolbarUpdatePeriodMs, platform::Timer::Multiple);
+    ToolbarUpdater->setAction([this] { ToolbarUpdater_Action(); });
 
     BackupsList = new BackupsTable(this);
 
@@ -369,6 +377,7 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 {
     FTPStatus_Connected = false;
     UploadisRestoration = false;
+    m_reportedQueue.reset();
     CloseProgress();
     ShowError(tr("Connection closed"),
         QStringLiteral("The server exceeded the ") + QString::number(mySocket->Timeout())
@@ -380,6 +389,7 @@ void SessionWin::mySocket_TCPError(int number)
 {
     FTPStatus_Connected = false;
     UploadisRestoration = false;
+    m_reportedQueue.reset();
     CloseProgress();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
@@ -403,12 +413,18 @@ void SessionWin::mySocket_OperationCompleted()
 
 void SessionWin::mySocket_AbortSuccess()
 {
+    // The user stopped it: what did not run is no news.
+    m_reportedQueue.reset();
     CloseProgress();
 }
 
 void SessionWin::mySocket_QueueCompleted()
 {
     mySocket->ListFiles(myPath, false);
+    if (m_reportedQueue) {
+        const std::unique_ptr<BackupQueue> finished = std::move(m_reportedQueue);
+        tellProblems(finished->problems(), m_reportHeadline);
+    }
     if (UploadisRestoration) {
         UploadisRestoration = false;
         platform::MessageBox box;
@@ -602,6 +618,13 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
         close_this_session();
         return true;
     }
+    // Backspace is the key labelled Delete on a Mac keyboard; the Delete key does the same here. Only while
+    // the toolbar offers Remove: never during a transfer or with nothing selected.
+    const bool deleteKey = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (deleteKey && mToolbar->toolbar_remove->isEnabled()) {
+        remote_RemoveItemConfirm();
+        return true;
+    }
     if (command && event->key() == Qt::Key_O) {
         const int row = FileList->selectedIndex();
         if (row >= 0)
@@ -619,12 +642,104 @@ void SessionWin::FileList_MouseMove()
 
 void SessionWin::mToolbar_Action(QAction *item)
 {
-    if (item == mToolbar->toolbar_goback)
+    const QString name = item->objectName();
+    const auto is = [&name](QLatin1String wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; };
+    if (is(QLatin1String("toolbar_goback")))
         remote_GoBack();
-    else if (item == mToolbar->toolbar_root)
-        remote_GoRoot();
-    else if (item == mToolbar->toolbar_refresh)
+    else if (is(QLatin1String("toolbar_upload")))
+        remote_Upload();
+    else if (is(QLatin1String("toolbar_download")))
+        remote_Download();
+    else if (is(QLatin1String("toolbar_newfolder")))
+        remote_NewFolder();
+    else if (is(QLatin1String("toolbar_remove")))
+        remote_RemoveItemConfirm();
+    else if (is(QLatin1String("toolbar_refresh")))
         remote_RefreshList();
+    else if (is(QLatin1String("toolbar_root")))
+        remote_GoRoot();
+}
+
+void SessionWin::ToolbarUpdater_Action()
+{
+    ToolbarEnabling::SessionState state;
+    state.connected = FTPStatus_Connected;
+    state.busy = mySocket->IsBusy();
+    state.currentDirectory = mySocket->CurrentDirectory();
+    state.rowSelected = !FileList->selectedRows().isEmpty();
+    QStringList folders;
+    for (int row = 0; row < BackupsList->ListCount(); ++row)
+        folders.append(BackupsList->Cell(row, BackupsDefinitionFile::RemoteFolder));
+    state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, myPath);
+    state.restoreOn = SettingTokens::restoreEnabled(Settings::current().prefs_EnableRestore);
+
+    const ToolbarEnabling::Enabled enabled = ToolbarEnabling::enabledItems(state);
+    SessionToolbar *bar = mToolbar;
+    if (!enabled.selectionRead) {
+        for (int i = 0; i < bar->itemCount(); ++i)
+            bar->item(i)->setEnabled(false);
+        return;
+    }
+    bar->setItemEnabled(QStringLiteral("toolbar_goback"), enabled.goBack);
+    bar->setItemEnabled(QStringLiteral("toolbar_root"), enabled.root);
+    bar->setItemEnabled(QStringLiteral("toolbar_newfolder"), enabled.newFolder);
+    bar->setItemEnabled(QStringLiteral("toolbar_refresh"), enabled.refresh);
+    bar->setItemEnabled(QStringLiteral("toolbar_upload"), enabled.upload);
+    SelectedCell = state.rowSelected;
+    bar->setItemEnabled(QStringLiteral("toolbar_download"), enabled.download);
+    bar->setItemEnabled(QStringLiteral("toolbar_remove"), enabled.remove);
+    bar->setItemEnabled(QStringLiteral("toolbar_restore"), enabled.restore);
+}
+
+// ---- upload, remove, link file ----
+
+void SessionWin::FileList_DropObject(const QList<QUrl> &items)
+{
+    UploadCommand::drop(*this, items);
+}
+
+void SessionWin::remote_Upload()
+{
+    UploadCommand::choose(*this);
+}
+
+void SessionWin::remote_RemoveItemConfirm()
+{
+    RemoveCommand::confirm(*this);
+}
+
+void SessionWin::remote_RemoveItem()
+{
+    RemoveCommand::remove(*this);
+}
+
+void SessionWin::save_SessiontoDesktop()
+{
+    SaveConnection::save(*this);
+}
+
+void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
+{
+    // Set before the queue starts: one whose steps all end at once completes inside Perform.
+    m_reportedQueue = std::make_unique<BackupQueue>(queue);
+    m_reportHeadline = headline;
+    mySocket->Perform(queue.queue());
+    if (m_reportedQueue && mySocket->IsIdle()) {
+        // Nothing runs (an empty queue): only what stayed before it can be news.
+        const std::unique_ptr<BackupQueue> unrun = std::move(m_reportedQueue);
+        tellProblems(unrun->problems(), headline);
+    }
+}
+
+void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
+{
+    if (problems.isEmpty())
+        return;
+    platform::MessageBox box;
+    box.message = headline;
+    box.explanation = problems.join(QLatin1Char('\n'));
+    box.parent = this;
+    platform::Dialogs::instance().showMessage(box);
 }
 
 // ---- backups ----
@@ -637,6 +752,15 @@ void SessionWin::read_BackupsDefinition()
         return;
     for (const QStringList &record : BackupsDefinitionFile::read(path))
         BackupsList->AddRow(record);
+}
+
+void SessionWin::write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName,
+    const QString &backupDate, const QString &itemType, const QString &size, const QString &copyLocation,
+    const QString &keepUntil)
+{
+    if (BackupsDefinitionFile::append(BackupsDefinitionFile::path(),
+            { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil }))
+        read_BackupsDefinition();
 }
 
 // ---- hidden toolbar-setting controls ----

@@ -8,12 +8,16 @@
 #include "ftpkit/FTPSocket.h"
 #include "platform/Window.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BackupQueue;
 class BackupsTable;
 class QAction;
 class FileListView;
@@ -73,6 +77,7 @@ public:
     QComboBox *PopupMenu1;
     QLabel *StaticText2;
     QLabel *StaticText1;
+    platform::Timer *ToolbarUpdater;
     BackupsTable *BackupsList;
     platform::Timer *KeepAlive;
     StripCanvas *NotificationControls;
@@ -147,6 +152,22 @@ public:
     void FileList_MouseMove();
     bool Event_KeyDown(QKeyEvent *event);
 
+    // Upload: local files and folders dropped on the file list, or one file chosen; each into the listed
+    // folder, asking before it replaces a listed item and keeping a backup of it.
+    void FileList_DropObject(const QList<QUrl> &items);
+    void remote_Upload();
+
+    // Remove: the selected items, after the question unless it is switched off, with backups.
+    void remote_RemoveItemConfirm();
+    void remote_RemoveItem();
+
+    // Starts an operation's queue; when it has run, tells the user of any item kept or not removed, under
+    // the headline.
+    void performQueue(const BackupQueue &queue, const QString &headline);
+
+    // Writes the session's connection as a desktop link file, where the user says.
+    void save_SessiontoDesktop();
+
     // Folder commands.
     void remote_RefreshList();
     void remote_GoRoot();
@@ -175,11 +196,15 @@ public:
     void delete_temp_Action();
     void delete_temp_file();
 
-    // The backups definition file, read into BackupsList.
+    // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
+    // their order) and the list read again.
     void read_BackupsDefinition();
+    void write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName, const QString &backupDate,
+        const QString &itemType, const QString &size, const QString &copyLocation, const QString &keepUntil);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);
+    void ToolbarUpdater_Action();
 
     // Hidden toolbar-setting controls.
     void CheckBox1_Action();
@@ -214,8 +239,13 @@ private:
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 
+    void tellProblems(const QStringList &problems, const QString &headline);
+
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;
     std::optional<ftpkit::FTPListItem> m_draggedItem;
     std::optional<UserQuestion> m_dragWait;
+    // The running queue's operation, while the user may have to hear of it.
+    std::unique_ptr<BackupQueue> m_reportedQueue;
+    QString m_reportHeadline;
 };

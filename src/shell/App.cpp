@@ -70,11 +70,6 @@ QDateTime App::BuildDate()
     return platform::AppVersion::BuildDate();
 }
 
-bool App::Event_UnhandledException(const QString &)
-{
-    return false;
-}
-
 platform::MenuModel *App::menuModel() const
 {
     return m_menuBar.get();
@@ -83,7 +78,12 @@ platform::MenuModel *App::menuModel() const
 platform::MenuItem *App::BookmarksMenu()
 {
     const App *app = instance();
-    return app ? app->MenuBar()->BookmarksMenu() : nullptr;
+    return app ? app->menuModel()->find(QStringLiteral("BookmarksMenu")) : nullptr;
+}
+
+bool App::Event_UnhandledException(const QString &)
+{
+    return false;
 }
 
 platform::MenuHost *App::menuHost()

@@ -29,8 +29,7 @@ void FileTypes::Initialize()
     using namespace DocumentCodes;
     types.text = { QStringLiteral("text"), {}, TextType, TextCreator };
     types.any = { QStringLiteral("any"), {}, AnyCode, AnyCode };
-    types.bookmarksFile
-        = { QStringLiteral("Tarvel Quenby Bookmarks File"), { QStringLiteral(".kvb") }, BookmarksFileType, Creator };
+    types.bookmarksFile = { BookmarksFileTypeName, { BookmarksFileExtension }, BookmarksFileType, Creator };
     types.desktopLink
         = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") }, DesktopLinkType, Creator };
     types.declared = true;

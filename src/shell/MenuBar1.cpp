@@ -1,5 +1,6 @@
 #include "shell/MenuBar1.h"
 
+#include "connect/BookmarkMenuClass.h"
 #include "platform/TextEditItem.h"
 #include "shell/MakerSite.h"
 
@@ -102,8 +103,11 @@ void MenuBar1::Untitled2()
 
 void MenuBar1::Untitled3()
 {
-    // Empty until the bookmarks reader fills it.
-    addMenu(root(), "BookmarksMenu", QStringLiteral("Bookmarks"));
+    // Empty until the controller's bookmarks reading fills it; its entries run their own commands.
+    auto menu = std::make_unique<BookmarkMenuClass>();
+    menu->Name = QStringLiteral("BookmarksMenu");
+    menu->Text = QStringLiteral("Bookmarks");
+    root().Append(std::move(menu));
 }
 
 void MenuBar1::Untitled4()

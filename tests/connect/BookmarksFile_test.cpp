@@ -4,6 +4,7 @@
 #include "platform/FileCodes.h"
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ TEST(BookmarksFile, ReadersTakeAsManyRecordsAsTheCountSaysAndNoneBeyondTheEnd)
         { "count above the records", "9\n" + record("a"), 9, { "a" } },
         { "a record cut short", "2\n" + record("a") + "b\nhost-b\n", 2, { "a", "b" } },
         { "count of letters", "many\n" + record("a"), 0, {} },
+        { "negative count", "-3\n" + record("a"), -3, {} },
+        { "absurd count", "2000000000\n" + record("a") + record("b"), 2000000000, { "a", "b" } },
         { "CRLF", "1\r\na\r\nh\r\nu\r\np\r\n21\r\nFTP\r\n/\r\n", 1, { "a" } },
         { "empty file", "", 0, {} },
     };
@@ -55,6 +58,7 @@ TEST(BookmarksFile, ReadersTakeAsManyRecordsAsTheCountSaysAndNoneBeyondTheEnd)
         const BookmarksFile::Bookmarks read = BookmarksFile::read(put(dir, c.text));
         EXPECT_EQ(read.count, c.count) << c.what;
         EXPECT_EQ(names(read), c.names) << c.what;
+        EXPECT_EQ(read.reading, BookmarksFile::Reading::Read) << c.what;
     }
 
     QTemporaryDir dir;
@@ -64,8 +68,40 @@ TEST(BookmarksFile, ReadersTakeAsManyRecordsAsTheCountSaysAndNoneBeyondTheEnd)
     EXPECT_TRUE(cut.records[0].details.port.isEmpty());
 
     const BookmarksFile::Bookmarks missing = BookmarksFile::read(dir.filePath(QStringLiteral("none")));
+    EXPECT_EQ(missing.reading, BookmarksFile::Reading::Missing);
     EXPECT_EQ(missing.count, 0);
     EXPECT_TRUE(missing.records.isEmpty());
+
+    // Something is there, but no file can be read from it: a writer must not take it for no bookmarks.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    EXPECT_EQ(BookmarksFile::read(dir.filePath(QStringLiteral("folder"))).reading, BookmarksFile::Reading::Unreadable);
+}
+
+TEST(BookmarksFile, WhatAnotherWriterAddedIsFoundByRecordNotByPlace)
+{
+    const auto bookmark = [](const char *name, const char *password = "p") {
+        return BookmarkRecord { QString::fromUtf8(name),
+            { QStringLiteral("h"), QStringLiteral("u"), QString::fromUtf8(password), QStringLiteral("21"),
+                QStringLiteral("FTP"), {} } };
+    };
+    const BookmarkRecord a = bookmark("a"), b = bookmark("b"), c = bookmark("c"), aOther = bookmark("a", "q");
+    const struct
+    {
+        const char *what;
+        QList<BookmarkRecord> known;
+        QList<BookmarkRecord> now;
+        QList<BookmarkRecord> added;
+    } cases[] = {
+        { "nothing changed", { a, b }, { a, b }, {} },
+        { "one appended", { a, b }, { a, b, c }, { c } },
+        { "appended to a file that was missing", {}, { c }, { c } },
+        { "a second copy of a known record", { a }, { a, a }, { a } },
+        { "a record that differs in its password only", { a }, { a, aOther }, { aOther } },
+        { "known records gone from the file add nothing", { a, b }, { b }, {} },
+        { "order does not matter", { a, b }, { c, b, a }, { c } },
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(BookmarksFile::addedSince(test.known, test.now), test.added) << test.what;
 }
 
 TEST(BookmarksFile, TheWriterCarriesTheCountAndReadsBack)

@@ -2,9 +2,11 @@
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,84 @@ TEST(BackupsDefinitionFile, ItsPathMakesTheBackupsFolderFirst)
     ASSERT_FALSE(QFileInfo(folder).isDir());
     EXPECT_EQ(BackupsDefinitionFile::path(), folder + QStringLiteral("/Backups_Definition"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The owner, group and other bits of a file's mode.
+constexpr QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QStringList fields(const QString &name)
+{
+    return { QStringLiteral("/pub"), name, QStringLiteral("2026-01-02 10:00:00"), QStringLiteral("File"),
+        QStringLiteral("1K"), QStringLiteral(":Tarvel Quenby Data:Backups:b:") + name,
+        QStringLiteral("2026-01-09 10:00:00") };
+}
+
+// The count written is the number of records readers find, the new one among them; nothing old is lost.
+TEST(BackupsDefinitionFile, AnAppendIsAlwaysFoundAndKeepsEveryOldLine)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray before; // null: no file
+        QByteArray after;
+    };
+    const QByteArray a = record("a"), b = record("b"), c = record("c"), n = record("new");
+    const Case cases[] = {
+        { "the first record ever", QByteArray(), "1\n" + n },
+        { "an append to three", "3\n" + a + b + c, "4\n" + a + b + c + n },
+        { "a count short of the records", "2\n" + a + b + c, "3\n" + a + b + n + c },
+        { "no count", "x\n" + a, "1\n" + n + a },
+        { "an absurd count", "99999999999999\n" + a, "2\n" + a + n },
+        { "a negative count", "-4\n" + a, "1\n" + n + a },
+        { "a record cut short", "2\n" + a + "/pub\nb\n", "2\n" + a + n + "/pub\nb\n" },
+        { "no final line end", "1\n" + a.chopped(1), "2\n" + a + n },
+        { "CRLF lines", "1\r\n/pub\r\na\r\nd\r\nFile\r\n1K\r\nloc\r\nkeep\r\n",
+            "2\n/pub\r\na\r\nd\r\nFile\r\n1K\r\nloc\r\nkeep\r\n" + n },
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path
+            = c.before.isNull() ? dir.filePath(QStringLiteral("Backups_Definition")) : writeFile(dir, c.before);
+        ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("new")))) << c.what;
+        EXPECT_EQ(readAll(path), c.after) << c.what;
+        const auto records = BackupsDefinitionFile::read(path);
+        ASSERT_FALSE(records.isEmpty()) << c.what;
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const QStringList &r) {
+            return r.value(BackupsDefinitionFile::ItemName) == QLatin1String("new");
+        })) << c.what;
+        EXPECT_EQ(QFile::permissions(path) & modeBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner) << c.what;
+    }
+}
+
+TEST(BackupsDefinitionFile, AFileThatCannotBeReadIsNeverRewritten)
+{
+    QTemporaryDir dir;
+    // A folder in the file's place opens for no one, root included.
+    const QString path = dir.filePath(QStringLiteral("Backups_Definition"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    EXPECT_FALSE(BackupsDefinitionFile::append(path, fields(QStringLiteral("new"))));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
+    EXPECT_FALSE(BackupsDefinitionFile::append(QString(), fields(QStringLiteral("new"))));
+}
+
+TEST(BackupsDefinitionFile, ValuesWithLineBreaksNeverShiftTheRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Backups_Definition"));
+    ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("two\nlines"))));
+    ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("next"))));
+    const auto records = BackupsDefinitionFile::read(path);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].value(BackupsDefinitionFile::ItemName), QStringLiteral("two lines"));
+    EXPECT_EQ(records[1].value(BackupsDefinitionFile::KeepUntil), QStringLiteral("2026-01-09 10:00:00"));
 }
 
 } // namespace

@@ -16,6 +16,10 @@ bool PyftpdlibServer::start(const Options &options)
     QStringList common = { QStringLiteral(TQ_PEERS_DIR "/pyftpd_server.py"), QStringLiteral("--home"), home,
         QStringLiteral("--user"), account().user, QStringLiteral("--password"), account().password,
         QStringLiteral("--record"), m_dir.filePath(QStringLiteral("commands.txt")) };
+    for (const QString &rule : options.refuse)
+        common << QStringLiteral("--refuse") << rule;
+    if (options.throttle > 0)
+        common << QStringLiteral("--throttle") << QString::number(options.throttle);
     if (options.security != Security::Plain) {
         const TestCa &ca = TestCa::instance();
         if (!ca.isValid()) {
@@ -42,8 +46,8 @@ PeerAccount PyftpdlibServer::account() const
 {
     PeerAccount account;
     account.port = m_process.port();
-    account.user = QStringLiteral("tester");
-    account.password = QStringLiteral("pass word 1");
+    account.user = m_options.user;
+    account.password = m_options.password;
     account.secure = m_options.security != Security::Plain;
     account.remoteFolder = QStringLiteral("/");
     account.localFolder = m_dir.filePath(QStringLiteral("home"));

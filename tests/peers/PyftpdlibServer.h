@@ -20,6 +20,12 @@ public:
         Security security = Security::Plain;
         // A certificate signed by an authority the test process does not trust.
         bool untrustedCert = false;
+        QString user = QStringLiteral("tester");
+        QString password = QStringLiteral("pass word 1");
+        // Commands refused with 550 when their argument's last part is the name: "RETR:a.txt".
+        QStringList refuse {};
+        // Bytes per second for each data connection, 0 for no limit (plain FTP only).
+        int throttle = 0;
     };
 
     bool start(const Options &options);

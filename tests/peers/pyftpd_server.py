@@ -24,6 +24,23 @@ def recording(base, path):
     return Recording
 
 
+def refusing(base, rules):
+    """Answers 550 to a command whose argument's last part is a name the test named ("RETR:a.txt")."""
+    refused = {}
+    for rule in rules:
+        command, _, name = rule.partition(":")
+        refused.setdefault(command.upper(), set()).add(name)
+
+    class Refusing(base):
+        def pre_process_command(self, line, cmd, arg):
+            if arg and arg.rstrip("/").rsplit("/", 1)[-1] in refused.get(cmd, ()):
+                self.respond("550 Refused by the test server.")
+                return
+            super().pre_process_command(line, cmd, arg)
+
+    return Refusing
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
@@ -34,6 +51,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--record", help="file that receives every command line, the password masked")
+    parser.add_argument("--refuse", action="append", default=[], help="CMD:NAME, refused with 550 (repeatable)")
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second for each data connection (plain FTP only)")
     args = parser.parse_args()
     if args.throttle > 0 and args.tls != "none":
@@ -52,6 +70,8 @@ def main():
         # "all": PROT P required for data too.
         handler.tls_control_required = args.tls in ("control", "all")
         handler.tls_data_required = args.tls == "all"
+    if args.refuse:
+        handler = refusing(handler, args.refuse)
     if args.record:
         handler = recording(handler, args.record)
     if args.throttle > 0:

@@ -173,10 +173,16 @@ TEST_F(MenuBarTest, MenusAreRebuiltAfterAPassEachTimeTheyOpen)
     EXPECT_EQ(ran, QStringList { "FileSaveAs" });
 
     // An entry added later shows at the next opening; one removed while its action lives runs nothing.
-    menus.find(QStringLiteral("FileMenu"))->Append(std::make_unique<MenuItem>(QStringLiteral("Late"), "Late"));
+    MenuItem *added
+        = menus.find(QStringLiteral("FileMenu"))->Append(std::make_unique<MenuItem>(QStringLiteral("Late"), "Late"));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    added->Icon = QIcon(picture);
     emit file->aboutToShow();
     QAction *late = actionOf(file, QStringLiteral("Late"));
     ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(late->icon().isNull());
+    EXPECT_TRUE(actionOf(file, QStringLiteral("Save As..."))->icon().isNull());
     MenuItem *fileMenu = menus.find(QStringLiteral("FileMenu"));
     fileMenu->Remove(fileMenu->Count() - 1);
     late->trigger();

@@ -236,4 +236,17 @@ TEST_F(MenuModelTest, EntriesAreFoundByNameIgnoringCaseAndRemoved)
     remote->Remove(7);
     EXPECT_EQ(remote->Count(), 2);
     EXPECT_EQ(menus.find(QStringLiteral("RemoteGoBack")), nullptr);
+
+    // Taken out, an entry lives on with its owner and leaves the bar.
+    const std::weak_ptr<const bool> alive = remote->Item(0)->lifetime();
+    std::unique_ptr<MenuItem> taken = remote->Take(0);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Name, QStringLiteral("RemoteGotoRoot"));
+    EXPECT_EQ(taken->parentItem(), nullptr);
+    EXPECT_EQ(remote->Count(), 1);
+    EXPECT_EQ(menus.find(QStringLiteral("RemoteGotoRoot")), nullptr);
+    EXPECT_EQ(remote->Take(1), nullptr);
+    EXPECT_FALSE(alive.expired());
+    taken.reset();
+    EXPECT_TRUE(alive.expired());
 }

@@ -558,16 +558,20 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
         QString path;
     };
     for (const Step &step : { Step { session->mToolbar->toolbar_goback, QStringLiteral("/pub") },
-             Step { session->mToolbar->toolbar_goback, QStringLiteral("/") },
-             Step { session->mToolbar->toolbar_goback, QStringLiteral("/") },
-             Step { session->mToolbar->toolbar_refresh, QStringLiteral("/") },
-             Step { session->mToolbar->toolbar_root, QStringLiteral("/") } }) {
+             Step { session->mToolbar->toolbar_root, QStringLiteral("/") },
+             Step { session->mToolbar->toolbar_refresh, QStringLiteral("/") } }) {
         const int before = int(server.commands().count("LIST"));
+        // A button is pressed as the updater left it: enabled for the idle session.
+        session->ToolbarUpdater->fire();
         step.button->trigger();
         ASSERT_TRUE(
             waitFor([&] { return server.commands().count("LIST") == before + 1 && session->mySocket->IsIdle(); }));
         EXPECT_EQ(session->myPath, step.path);
     }
+    // At the root there is nowhere further up to go.
+    session->ToolbarUpdater->fire();
+    EXPECT_FALSE(session->mToolbar->toolbar_goback->isEnabled());
+    EXPECT_FALSE(session->mToolbar->toolbar_root->isEnabled());
 }
 
 TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)

@@ -1,3 +1,4 @@
+#include "connect/BookmarkMenuClass.h"
 #include "shell/MenuBar1.h"
 #include "support/QtPrinters.h"
 
@@ -124,6 +125,7 @@ TEST(MenuBar1, AccessorsFindTheirEntriesByName)
         EXPECT_EQ(item->Name, QLatin1String(name));
     }
     EXPECT_EQ(bar.BookmarksMenu()->Count(), 0);
+    EXPECT_NE(dynamic_cast<BookmarkMenuClass *>(bar.BookmarksMenu()), nullptr);
 }
 
 } // namespace

@@ -38,9 +38,9 @@ void ScriptedDialogs::answerOpenFolder(const QString &path)
     m_answers.push_back({ Kind::OpenFolder, path });
 }
 
-void ScriptedDialogs::answerSaveFile(const QString &path)
+void ScriptedDialogs::answerSaveFile(const QString &path, std::function<void()> whileShown)
 {
-    m_answers.push_back({ Kind::SaveFile, path });
+    m_answers.push_back({ Kind::SaveFile, path, std::move(whileShown) });
 }
 
 const ScriptedDialogs::Answer *ScriptedDialogs::take(Kind kind, const QString &what)
@@ -73,7 +73,13 @@ QString ScriptedDialogs::fileAnswer(Kind kind, const platform::FileRequest &requ
     fileRequests.append(request);
     const Answer *answer
         = take(kind, request.title + QStringLiteral(" (") + request.suggestedName + QStringLiteral(")"));
-    return answer ? std::get<QString>(answer->value) : QString();
+    if (!answer)
+        return QString();
+    // Copied first: what runs meanwhile may take further answers.
+    const Answer taken = *answer;
+    if (taken.whileShown)
+        taken.whileShown();
+    return std::get<QString>(taken.value);
 }
 
 QString ScriptedDialogs::openFile(const platform::FileRequest &request)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <variant>
 
 // Answers the program's dialogs from a script while it is alive (it makes itself the current
@@ -23,7 +24,8 @@ public:
     // An empty path answers as Cancel does.
     void answerOpenFile(const QString &path);
     void answerOpenFolder(const QString &path);
-    void answerSaveFile(const QString &path);
+    // whileShown runs while the dialog is up, as the event loop of a real one would run timers.
+    void answerSaveFile(const QString &path, std::function<void()> whileShown = {});
 
     int pendingAnswers() const { return int(m_answers.size()); }
     // Every dialog shown, in order.
@@ -41,6 +43,7 @@ private:
     {
         Kind kind;
         std::variant<platform::MessageButton, QString> value;
+        std::function<void()> whileShown = {};
     };
 
     // The next answer when it is of that kind; fails the test otherwise.

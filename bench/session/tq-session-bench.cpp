@@ -1,0 +1,279 @@
+// tq-session-bench: one transfer through a session window, as the user makes it, or the same transfer
+// through the FTP kit alone, for the cost the window adds.
+//
+//   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] get URL     opened file, to the Desktop
+//   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] put FILE URL/  a file dropped on the list
+//   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] drop DIR URL/   a folder dropped on the list
+//
+// URL is ftp://user:password@host:port/path or ftpes://... (explicit TLS). --home gives the run a home
+// folder of its own (Desktop, settings, backups). The window runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise; its progress sheet shows as the program shows it.
+//
+// On success, one line on stdout: "transfer_s=T total_s=S cpu_s=C sheet=yes|no" (T from the user's request
+// to the end of the transfer, S from the start of the login, C the CPU time the process spent during T), and
+// on stderr the LoopProbe line for the time from the request on. Otherwise one line on stderr and a non-zero exit.
+
+#include "LoopProbe.h"
+#include "ftpkit/FTPModule.h"
+#include "ftpkit/FTPSocket.h"
+#include "ftpkit/HeapTuning.h"
+#include "platform/Folders.h"
+#include "platform/Window.h"
+#include "platform/WindowList.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+#include "session/SessionWin.h"
+#include "shell/App.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+using ftpkit::FTPQueue;
+using ftpkit::FTPSocket;
+
+[[noreturn]] void fail(const QString &reason, int code = 1)
+{
+    std::fprintf(stderr, "tq-session-bench: %s\n", qPrintable(reason));
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
+[[noreturn]] void usage()
+{
+    fail(QStringLiteral("usage: tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] "
+                        "get URL | put FILE URL/ | drop DIR URL/"),
+        2);
+}
+
+// The environment of a run of its own; before the application object, which reads it.
+void setHome(const QByteArray &home)
+{
+    for (const char *sub : { "/.config", "/Desktop", "/Documents", "/Downloads", "/.cache", "/.run" })
+        QDir().mkpath(QFile::decodeName(home + sub));
+    QFile::setPermissions(
+        QFile::decodeName(home + "/.run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/.run").constData(), 1);
+}
+
+struct Request
+{
+    QString command;
+    QString local;
+    QUrl url;
+    QString remote; // the path of the URL
+    QString folder; // the remote folder the window lists
+    QString name; // get: the remote file's name
+};
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The times of a run, and the event loop watched from the request on: what the window does before it (its
+// first drawing, the login) is no part of the transfer.
+struct Clock
+{
+    QElapsedTimer timer;
+    qint64 transferStartNs = -1;
+    double transferStartCpu = 0;
+    std::unique_ptr<LoopProbe> probe;
+
+    // The process's user and system time: on a loaded machine the wall clock says more of the load than of
+    // the program, the CPU time what the program itself spent.
+    static double cpuSeconds()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    void transferStarts()
+    {
+        transferStartNs = timer.nsecsElapsed();
+        transferStartCpu = cpuSeconds();
+        probe = std::make_unique<LoopProbe>();
+    }
+    void report(bool sheet) const
+    {
+        const qint64 now = timer.nsecsElapsed();
+        std::printf("transfer_s=%.4f total_s=%.4f cpu_s=%.4f sheet=%s\n", double(now - transferStartNs) / 1e9,
+            double(now) / 1e9, cpuSeconds() - transferStartCpu, sheet ? "yes" : "no");
+        std::fflush(stdout);
+        probe->report();
+    }
+};
+
+void failOnErrors(FTPSocket *socket)
+{
+    QObject::connect(socket, &FTPSocket::LoginFailed,
+        [](const ftpkit::FTPResponse &reply) { fail(QStringLiteral("login failed: ") + reply.Text); });
+    QObject::connect(socket, &FTPSocket::ProtocolError, [](const ftpkit::FTPResponse &reply) { fail(reply.Text); });
+    QObject::connect(socket, &FTPSocket::TCPError,
+        [](int number) { fail(QStringLiteral("connection lost (TCP error %1)").arg(number)); });
+    QObject::connect(socket, &FTPSocket::TimedOut, [] { fail(QStringLiteral("the server timed out")); });
+    QObject::connect(socket, &FTPSocket::QueueCompleted, [](const FTPQueue &queue) {
+        for (int i = 0; i < queue.Count(); ++i) {
+            if (!queue.Item(i).Succeeded())
+                fail(queue.Item(i).remotePath + QStringLiteral(": ") + queue.Item(i).failure);
+        }
+    });
+}
+
+// The kit alone: the same calls the window makes for the transfer, nothing else.
+void runKit(const Request &r, Clock &clock)
+{
+    auto *socket = new FTPSocket(qApp);
+    failOnErrors(socket);
+    socket->setEncoding(QStringConverter::Utf8);
+    if (r.url.scheme().toLower() == QLatin1String("ftpes"))
+        socket->setConnectionType(FTPSocket::SecuredConnection);
+    QObject::connect(socket, &FTPSocket::LoggedIn, [socket, r, &clock] {
+        clock.transferStarts();
+        if (r.command == QLatin1String("get")) {
+            socket->DownloadFile(r.remote, QDir(platform::Folders::desktop()).filePath(r.name), false, false);
+            return;
+        }
+        FTPQueue queue;
+        const QString name = QFileInfo(r.local).fileName();
+        if (r.command == QLatin1String("put"))
+            queue.UploadFile(r.local, r.folder, name, false, true);
+        else
+            queue.UploadFolder(r.local, r.folder, name, false, true);
+        socket->Perform(queue);
+    });
+    QObject::connect(socket, &FTPSocket::OperationCompleted, [&clock](FTPSocket::Operation operation) {
+        if (operation == FTPSocket::Operation::Login)
+            return;
+        clock.report(false);
+        QCoreApplication::exit(0);
+    });
+    socket->Login(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded));
+}
+
+// Through the window: logged in by Start, the folder listed, then the file opened or the item dropped.
+void runSession(const Request &r, Clock &clock)
+{
+    SessionWin *session = platform::openWindow<SessionWin>();
+    session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
+        r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
+    FTPSocket *socket = session->mySocket;
+    failOnErrors(socket);
+    auto sheetSeen = std::make_shared<bool>(false);
+    QObject::connect(socket, &FTPSocket::TransferProgress, session, [session, sheetSeen] {
+        *sheetSeen = *sheetSeen || (session->progressSheet() && session->progressSheet()->isVisible());
+    });
+    QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, &clock](const ftpkit::FTPListing &, bool) {
+        if (clock.transferStartNs >= 0)
+            return;
+        QMetaObject::invokeMethod(
+            session,
+            [session, r, &clock] {
+                // A person sees the window before using it: it has been drawn once, fonts and all.
+                session->grab();
+                clock.transferStarts();
+                if (r.command == QLatin1String("get")) {
+                    const FileListModel *rows = session->FileList->listModel();
+                    for (int row = 0; row < rows->rowCount(); ++row) {
+                        if (rows->item(row).Name == r.name) {
+                            session->TakeAction(rows->item(row));
+                            return;
+                        }
+                    }
+                    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+                }
+                session->FileList_DropObject({ QUrl::fromLocalFile(r.local) });
+                if (session->mySocket->IsIdle())
+                    fail(QStringLiteral("the drop started nothing"));
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(
+        socket, &FTPSocket::OperationCompleted, session, [&clock, r, sheetSeen](FTPSocket::Operation operation) {
+            const bool done = r.command == QLatin1String("get") ? operation == FTPSocket::Operation::Download
+                                                                : operation == FTPSocket::Operation::Queue;
+            if (!done)
+                return;
+            clock.report(*sheetSeen);
+            QCoreApplication::exit(0);
+        });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    bool viaKit = false;
+    QString cacert;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (args.isEmpty())
+            usage();
+        if (option == QLatin1String("--via"))
+            viaKit = args.takeFirst() == QLatin1String("kit");
+        else if (option == QLatin1String("--cacert"))
+            cacert = args.takeFirst();
+        else if (option == QLatin1String("--home"))
+            setHome(QFile::encodeName(args.takeFirst()));
+        else
+            usage();
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    Request r;
+    if (args.size() < 2)
+        usage();
+    r.command = args.takeFirst();
+    if (r.command == QLatin1String("get") && args.size() == 1) {
+        r.url = QUrl(args.at(0), QUrl::StrictMode);
+    } else if ((r.command == QLatin1String("put") || r.command == QLatin1String("drop")) && args.size() == 2) {
+        r.local = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());
+        r.url = QUrl(args.at(1), QUrl::StrictMode);
+    } else {
+        usage();
+    }
+    const QString scheme = r.url.scheme().toLower();
+    if (!r.url.isValid() || r.url.host().isEmpty()
+        || (scheme != QLatin1String("ftp") && scheme != QLatin1String("ftpes")))
+        fail(QStringLiteral("not an ftp:// or ftpes:// URL: %1").arg(r.url.toString()), 2);
+    r.remote = r.url.path(QUrl::FullyDecoded);
+    if (r.command == QLatin1String("get")) {
+        r.folder = parentOf(r.remote);
+        r.name = r.remote.mid(r.remote.lastIndexOf(QLatin1Char('/')) + 1);
+    } else {
+        r.folder = r.remote.size() > 1 && r.remote.endsWith(QLatin1Char('/')) ? r.remote.chopped(1) : r.remote;
+        if (!QFileInfo::exists(r.local))
+            fail(QStringLiteral("no such file or folder: %1").arg(r.local));
+    }
+
+    ftpkit::tuneHeapForTransfers();
+    QApplication application(argc, argv);
+    if (!cacert.isEmpty() && !FTPSocket::addTrustedCertificates(cacert))
+        fail(QStringLiteral("no certificate could be read from %1").arg(cacert), 2);
+    App app;
+    Clock clock;
+    clock.timer.start();
+    if (viaKit)
+        runKit(r, clock);
+    else
+        runSession(r, clock);
+    std::_Exit(application.exec());
+}

@@ -1,0 +1,197 @@
+#include "connect/editbookmarks.h"
+
+#include "connect/BookmarksListView.h"
+#include "connect/BookmarksTableModel.h"
+#include "controller/Settings.h"
+#include "platform/Fonts.h"
+#include "platform/WindowList.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int ButtonWidth = 120;
+constexpr int ButtonHeight = 22;
+
+QPushButton *button(QWidget *parent, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setFont(platform::Fonts::system());
+    b->setFocusPolicy(Qt::NoFocus);
+    b->resize(ButtonWidth, ButtonHeight);
+    return b;
+}
+
+QString bookmarksPath()
+{
+    return BookmarksFile::path(Settings::current().prefs_BookmarksFile);
+}
+
+} // namespace
+
+editbookmarks::editbookmarks()
+    : Timer1(new platform::Timer(this, 50, platform::Timer::Multiple))
+    , savetimer(new platform::Timer(this, 500, platform::Timer::Off))
+    , m_model(new BookmarksTableModel(this))
+{
+    setWindowTitle(QStringLiteral("Edit Bookmarks"));
+    auto *content = new QWidget(this);
+    setCentralWidget(content);
+    resize(800, 402);
+    setMinimumSize(600, 402);
+
+    CancelButton = button(content, QStringLiteral("Close"));
+    Okbutton = button(content, QStringLiteral("Remove"));
+    AddButton = button(content, QStringLiteral("Add"));
+    bookmarkslist = new BookmarksListView(content);
+    bookmarkslist->setFont(platform::Fonts::system());
+    bookmarkslist->setModel(m_model);
+    content->installEventFilter(this);
+    layoutControls();
+
+    connect(CancelButton, &QPushButton::clicked, this, &editbookmarks::CancelButton_Action);
+    connect(Okbutton, &QPushButton::clicked, this, &editbookmarks::Okbutton_Action);
+    connect(AddButton, &QPushButton::clicked, this, &editbookmarks::AddButton_Action);
+    connect(bookmarkslist, &QAbstractItemView::doubleClicked, this, &editbookmarks::bookmarkslist_DoubleClick);
+    connect(bookmarkslist, &BookmarksListView::rowDropped, this, &editbookmarks::bookmarkslist_DragReorderRows);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &editbookmarks::bookmarkslist_CellTextChange);
+    Timer1->setAction([this] { Timer1_Action(); });
+    savetimer->setAction([this] { savetimer_Action(); });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+editbookmarks *editbookmarks::instance()
+{
+    return platform::singleInstance<editbookmarks>();
+}
+
+editbookmarks *editbookmarks::showEditor()
+{
+    editbookmarks *editor = instance();
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    return editor;
+}
+
+void editbookmarks::Event_Open()
+{
+    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(bookmarksPath());
+    m_model->setRecords(bookmarks.records);
+    m_known = bookmarks.records;
+    mybookmarkcount = int(bookmarks.records.size());
+    show();
+}
+
+void editbookmarks::Event_Close()
+{
+    // What the user typed or moved last is kept, also at quit, which closes this window before the
+    // controller.
+    bookmarkslist->commitEdit();
+    if (m_pending)
+        SaveBookmarks();
+}
+
+bool editbookmarks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        layoutControls();
+    return platform::Window<QMainWindow>::eventFilter(watched, event);
+}
+
+void editbookmarks::layoutControls()
+{
+    const QSize size = centralWidget()->size();
+    CancelButton->move(20, 14);
+    // Remove and Add keep their distance from the right edge; the list grows with the window.
+    Okbutton->move(size.width() - 272, 14);
+    AddButton->move(size.width() - 140, 14);
+    bookmarkslist->setGeometry(20, 56, size.width() - 40, size.height() - 76);
+}
+
+void editbookmarks::changed()
+{
+    m_pending = true;
+    savetimer->setMode(platform::Timer::Multiple);
+}
+
+void editbookmarks::bookmarkslist_DoubleClick(const QModelIndex &index)
+{
+    if (index.isValid())
+        bookmarkslist->edit(index);
+}
+
+void editbookmarks::bookmarkslist_DragReorderRows(int from, int to)
+{
+    if (m_model->moveRow({}, from, {}, to))
+        changed();
+}
+
+void editbookmarks::bookmarkslist_CellTextChange()
+{
+    changed();
+}
+
+void editbookmarks::CancelButton_Action()
+{
+    close();
+}
+
+void editbookmarks::Okbutton_Action()
+{
+    bookmarkslist->commitEdit();
+    const QModelIndexList selected = bookmarkslist->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    m_model->removeRow(selected.first().row());
+    mybookmarkcount = m_model->rowCount();
+    m_pending = true;
+    SaveBookmarks();
+}
+
+void editbookmarks::Timer1_Action()
+{
+    Okbutton->setEnabled(bookmarkslist->selectionModel()->hasSelection());
+}
+
+void editbookmarks::savetimer_Action()
+{
+    SaveBookmarks();
+    savetimer->setMode(platform::Timer::Off);
+}
+
+void editbookmarks::AddButton_Action()
+{
+    bookmarkslist->commitEdit();
+    const int row = m_model->appendRecord({ QStringLiteral("Untitled"), {} });
+    mybookmarkcount = m_model->rowCount();
+    m_pending = true;
+    const QModelIndex name = m_model->index(row, BookmarksTableModel::Name);
+    bookmarkslist->setCurrentIndex(name);
+    bookmarkslist->scrollTo(name);
+    bookmarkslist->edit(name);
+}
+
+void editbookmarks::SaveBookmarks()
+{
+    const QString path = bookmarksPath();
+    if (path.isEmpty())
+        return;
+    const BookmarksFile::Bookmarks now = BookmarksFile::read(path);
+    if (now.reading == BookmarksFile::Reading::Unreadable)
+        return;
+    for (const BookmarkRecord &added : BookmarksFile::addedSince(m_known, now.records))
+        m_model->appendRecord(added);
+    const QList<BookmarkRecord> rows = m_model->records();
+    mybookmarkcount = int(rows.size());
+    if (!BookmarksFile::write(path, mybookmarkcount, rows))
+        return;
+    m_known = rows;
+    m_pending = false;
+}

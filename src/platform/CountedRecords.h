@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The text of a data file made of a count line and records of a fixed number of lines each (the bookmarks
+// file, the backups definition file). Readers take as many whole records as the count says; an append
+// puts the new record right after those, so the count it writes is the number of records readers will
+// find, and the new one is always among them. Lines readers never reach (records beyond the count, a
+// record cut short) stay after it, unchanged.
+struct CountedRecords
+{
+    int count = 0; // the count line's number
+    QByteArray records; // everything after the count line, as it stands in the file
+
+    enum class Reading { Read, Missing, Unreadable };
+    // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
+    static Reading read(const QString &path, CountedRecords &text);
+
+    // This text with one record more; a line break inside a value becomes a blank.
+    CountedRecords appended(const QStringList &record, int linesPerRecord) const;
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#include "session/BackupQueue.h"
+
+#include <utility>
+
+using ftpkit::FTPListItem;
+using ftpkit::FTPQueueItem;
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+BackupQueue::BackupQueue(Setup setup)
+    : m_setup(std::move(setup))
+{ }
+
+bool BackupQueue::backUp(const FTPListItem &item, int &backupIndex, QStringList &record)
+{
+    backupIndex = -1;
+    record.clear();
+    if (item.IsLink())
+        return true;
+    const QString copyName = m_names.take(item.Name);
+    if (m_setup.restore) {
+        const QString path = BackupRules::copyPath(m_setup.backupsFolder, m_setup.batchName, copyName);
+        if (path.isEmpty()) {
+            const QString why = m_setup.batchName.isEmpty()
+                ? QStringLiteral("the folder for its backup copy could not be made")
+                : QStringLiteral("its name cannot be the name of a local backup copy");
+            m_kept.append(QStringLiteral("%1 was kept: %2.").arg(quoted(item.Name), why));
+            return false;
+        }
+        // Binary whatever the name, so that a restore puts back the very bytes.
+        if (item.IsFile()) {
+            backupIndex = m_queue.DownloadFile(item.Path, path, true, false);
+        } else {
+            backupIndex = m_queue.DownloadDirectory(item.Path, path, true, false);
+            m_queue.setAllFiles(backupIndex);
+        }
+    }
+    record = BackupRules::backupRecord(item, m_setup.remoteFolder, m_setup.times,
+        BackupRules::copyLocation(m_setup.backupsLocation, m_setup.batchName, copyName));
+    return true;
+}
+
+void BackupQueue::watch(int action, int backup, const QString &name, bool removal)
+{
+    if (backup >= 0)
+        m_queue.setDependsOnPrevious(action);
+    if (backup >= 0 || removal)
+        m_watches.append({ action, backup, name, removal });
+}
+
+void BackupQueue::addUpload(
+    const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced)
+{
+    int backup = -1;
+    QStringList record;
+    if (replaced && !backUp(*replaced, backup, record))
+        return;
+    const int action = isFolder ? m_queue.UploadFolder(localPath, m_setup.remoteFolder, name, false, true)
+                                : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, false, true);
+    if (replaced)
+        watch(action, backup, replaced->Name, false);
+    if (!record.isEmpty())
+        m_records.append(record);
+}
+
+void BackupQueue::addRemoval(const FTPListItem &item)
+{
+    int backup = -1;
+    QStringList record;
+    if (!backUp(item, backup, record))
+        return;
+    const int action = m_queue.Delete(item.Path, !item.IsFile() && !item.IsLink());
+    watch(action, backup, item.Name, true);
+    if (!record.isEmpty())
+        m_records.append(record);
+}
+
+QStringList BackupQueue::problems() const
+{
+    QStringList lines = m_kept;
+    for (const Watch &w : m_watches) {
+        const FTPQueueItem &action = m_queue.Item(w.action);
+        if (action.result == FTPQueueItem::Result::Skipped && w.backup >= 0) {
+            lines.append(QStringLiteral("%1 was kept: its backup copy could not be made: %2")
+                             .arg(quoted(w.name), m_queue.Item(w.backup).failure));
+        } else if (action.result == FTPQueueItem::Result::Failed && w.removal) {
+            lines.append(QStringLiteral("%1 could not be removed: %2").arg(quoted(w.name), action.failure));
+        }
+    }
+    return lines;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ftpkit/FTPListItem.h"
+#include "ftpkit/FTPQueue.h"
+#include "session/BackupRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One upload or removal operation's queue, with the backups of the remote items it replaces or removes.
+// With restore on, each such item's backup copy is queued first (binary, hidden entries included) and the
+// replacement or removal runs only when the copy succeeded; otherwise the item stays as it was. A record is
+// kept for every item whose replacement or removal is queued, none for a link (there is nothing to copy
+// back). Afterwards it says what the user must hear of: items kept, and removals that failed.
+class BackupQueue
+{
+public:
+    struct Setup
+    {
+        bool restore = false;
+        QString remoteFolder; // the folder the items are listed in
+        BackupRules::BackupTimes times;
+        QString backupsLocation; // the backups folder as a colon path ending in ":"
+        QString backupsFolder; // the same folder on disk
+        QString batchName; // the operation's batch folder in it; empty when none could be made
+    };
+
+    explicit BackupQueue(Setup setup);
+
+    // Uploads a local file or folder into the remote folder under name, replacing `replaced` when given.
+    void addUpload(const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced);
+    // Removes a listed item: a file or a link by DELE (a link never by what it points to), anything else as a
+    // folder with its contents.
+    void addRemoval(const ftpkit::FTPListItem &item);
+
+    const ftpkit::FTPQueue &queue() const { return m_queue; }
+    // The records of the queued replacements and removals, in order.
+    const QList<QStringList> &records() const { return m_records; }
+
+    // One line for each item kept or not removed: those that could not be queued, and, once the queue has
+    // run, those whose backup copy or removal failed.
+    QStringList problems() const;
+
+private:
+    // Queues the backup copy of an item ahead of its replacement or removal; false when the item must stay
+    // (no copy can be made). The record to keep is set for every item but a link.
+    bool backUp(const ftpkit::FTPListItem &item, int &backupIndex, QStringList &record);
+    void watch(int action, int backup, const QString &name, bool removal);
+
+    struct Watch
+    {
+        int action;
+        int backup; // -1: none
+        QString name;
+        bool removal;
+    };
+
+    Setup m_setup;
+    ftpkit::FTPQueue m_queue;
+    BackupRules::BatchNames m_names;
+    QList<QStringList> m_records;
+    QList<Watch> m_watches;
+    QStringList m_kept;
+};

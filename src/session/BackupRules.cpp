@@ -1,0 +1,81 @@
+#include "session/BackupRules.h"
+
+#include "ftpkit/FTPModule.h"
+#include "platform/DateText.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace BackupRules {
+
+namespace {
+
+constexpr int NameMax = 255;
+constexpr int MaxRestoreDays = 36500;
+
+qsizetype localBytes(const QString &name)
+{
+    return QFile::encodeName(name).size();
+}
+
+} // namespace
+
+BackupTimes backupTimes(const QDateTime &now, int restoreDays)
+{
+    const int days = std::clamp(restoreDays, 0, MaxRestoreDays);
+    BackupTimes times;
+    times.dateText = platform::dateText(now);
+    times.keepUntilText = platform::dateText(now.addDays(days));
+    times.batchStamp = QString(times.dateText).replace(QLatin1Char(':'), QLatin1Char('-'));
+    return times;
+}
+
+QStringList backupRecord(
+    const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times, const QString &copyLocation)
+{
+    return { remoteFolder, item.Name, times.dateText, item.Type, ftpkit::FormatBytes(item.Size), copyLocation,
+        times.keepUntilText };
+}
+
+bool isLocalName(const QString &name)
+{
+    return ftpkit::IsSafeLocalName(name) && localBytes(name) <= NameMax;
+}
+
+QString numberedName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name;
+    const QString suffix = QStringLiteral(" (%1)").arg(n);
+    QString base = name;
+    // Whole characters only: a surrogate pair is never cut in two.
+    while (!base.isEmpty() && localBytes(base + suffix) > NameMax)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    return base + suffix;
+}
+
+QString BatchNames::take(const QString &name)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedName(name, n);
+        if (!m_taken.contains(candidate)) {
+            m_taken.insert(candidate);
+            return candidate;
+        }
+    }
+}
+
+QString copyLocation(const QString &backupsLocation, const QString &batchName, const QString &copyName)
+{
+    return backupsLocation + batchName + QLatin1Char(':')
+        + QString(copyName).replace(QLatin1Char(':'), QLatin1Char('/'));
+}
+
+QString copyPath(const QString &backupsFolder, const QString &batchName, const QString &copyName)
+{
+    if (backupsFolder.isEmpty() || !isLocalName(batchName) || !isLocalName(copyName))
+        return QString();
+    return backupsFolder + QLatin1Char('/') + batchName + QLatin1Char('/') + copyName;
+}
+
+} // namespace BackupRules

@@ -1,0 +1,125 @@
+#include "PairFixture.h"
+#include "connect/BookmarkMenuClass.h"
+#include "connect/BookmarksListView.h"
+#include "connect/BookmarksTableModel.h"
+#include "connect/editbookmarks.h"
+#include "peers/PyftpdlibServer.h"
+#include "peers/TestCa.h"
+#include "platform/MenuModel.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+
+#include <QFileInfo>
+
+// From a bookmark, made in the editor or found in the bookmarks file, through the Bookmarks menu to a
+// session that logs in and lists, against pyftpdlib.
+namespace {
+
+QString bookmarksPath()
+{
+    return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
+}
+
+QStringList listedNames(SessionWin *session)
+{
+    QStringList names;
+    const FileListModel *model = session->FileList->listModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->item(row).Name);
+    return names;
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class BookmarkRoad : public PairFixture
+{
+protected:
+    void SetUp() override
+    {
+        PairFixture::SetUp();
+        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
+        TestCa::instance().trustInThisProcess();
+    }
+
+    // Chooses the bookmark in a freshly read menu; the pair's connect window is made as the timer would.
+    SessionWin *choose(const QString &name)
+    {
+        controller->Timer1->fire();
+        platform::MenuItem *menu = App::BookmarksMenu();
+        for (int i = 4; i < menu->Count(); ++i) {
+            if (menu->Item(i)->Text == name) {
+                app.menuModel()->choose(menu->Item(i));
+                SessionWin *session = controller->NewSession;
+                controller->NewConnectWindowTimer->fire();
+                return session;
+            }
+        }
+        ADD_FAILURE() << "no bookmark " << name.toStdString() << " in the menu";
+        return nullptr;
+    }
+
+    static bool listed(SessionWin *session, const QString &name)
+    {
+        return QTest::qWaitFor([&] { return listedNames(session).contains(name); }, 20000);
+    }
+};
+
+TEST_F(BookmarkRoad, ABookmarkWhoseValuesHoldTheOldSeparatorConnectsSecurely)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.security = PyftpdlibServer::Security::TlsControl;
+    options.user = QStringLiteral("ann#$#x");
+    options.password = QStringLiteral("#$#pass#$# 2");
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    putFile(server.account().localFolder + QStringLiteral("/inner/secure.txt"), "s");
+
+    const QByteArray record
+        = "Secure\n127.0.0.1\nann#$#x\n#$#pass#$# 2\n" + QByteArray::number(server.account().port) + "\nSFTP\n/inner\n";
+    QDir().mkpath(QFileInfo(bookmarksPath()).path());
+    QFile file(bookmarksPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n" + record);
+    file.close();
+
+    SessionWin *session = choose(QStringLiteral("Secure"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(listed(session, QStringLiteral("secure.txt")));
+    EXPECT_EQ(session->myPath, QStringLiteral("/inner"));
+    EXPECT_TRUE(server.receivedCommands().contains(QStringLiteral("AUTH TLS"))) << "never plain FTP";
+    EXPECT_TRUE(server.receivedCommands().contains(QStringLiteral("USER ann#$#x")));
+    EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("#$#pass#$# 2")) << "the last connection";
+}
+
+TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    putFile(account.localFolder + QStringLiteral("/hello.txt"), "h");
+
+    editbookmarks *editor = editbookmarks::instance();
+    editor->AddButton_Action();
+    editor->bookmarkslist->commitEdit();
+    BookmarksTableModel *model = editor->model();
+    const int row = model->rowCount() - 1;
+    const QStringList values = { QStringLiteral("Mine"), account.host, account.user, account.password,
+        QString::number(account.port), QStringLiteral("FTP"), QStringLiteral("/") };
+    for (int column = 0; column < values.size(); ++column)
+        ASSERT_TRUE(model->setData(model->index(row, column), values.at(column))) << column;
+    editor->savetimer->fire();
+    editor->close();
+
+    SessionWin *session = choose(QStringLiteral("Mine"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(listed(session, QStringLiteral("hello.txt")));
+    EXPECT_TRUE(session->FTPStatus_Connected);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "session/BackupQueue.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ftpkit::FTPListItem;
+using ftpkit::FTPQueueItem;
+using Kind = ftpkit::FTPQueueItem::Kind;
+
+FTPListItem listed(const QString &name, const char *type, double size = 100)
+{
+    FTPListItem item;
+    item.Name = name;
+    item.Path = QStringLiteral("/pub/") + name;
+    item.Type = QString::fromLatin1(type);
+    item.Size = size;
+    return item;
+}
+
+BackupQueue::Setup setup(bool restore, const QString &batch = QStringLiteral("B"))
+{
+    BackupQueue::Setup s;
+    s.restore = restore;
+    s.remoteFolder = QStringLiteral("/pub");
+    s.times = { QStringLiteral("2026-01-02 10:00:00"), QStringLiteral("2026-01-09 10:00:00"),
+        QStringLiteral("2026-01-02 10-00-00") };
+    s.backupsLocation = QStringLiteral(":Tarvel Quenby Data:Backups:");
+    s.backupsFolder = QStringLiteral("/prefs/Tarvel Quenby Data/Backups");
+    s.batchName = batch;
+    return s;
+}
+
+// One line an item: kind, remote, local, binary forced, hidden entries, dependency.
+QStringList steps(const ftpkit::FTPQueue &queue)
+{
+    QStringList lines;
+    for (int i = 0; i < queue.Count(); ++i) {
+        const FTPQueueItem &item = queue.Item(i);
+        const char *const kinds[] = { "get", "getdir", "put", "putdir", "delete" };
+        QString line = QString::fromLatin1(kinds[int(item.kind)]) + QLatin1Char(' ') + item.remotePath;
+        if (!item.localPath.isEmpty())
+            line += QStringLiteral(" <> ") + item.localPath;
+        if (item.kind == Kind::Delete && item.isDirectory)
+            line += QStringLiteral(" folder");
+        if (item.customMode && !item.isText)
+            line += QStringLiteral(" binary");
+        if (item.allFiles)
+            line += QStringLiteral(" all");
+        if (item.dependsOnPrevious)
+            line += QStringLiteral(" after");
+        lines << line;
+    }
+    return lines;
+}
+
+TEST(BackupQueue, WithRestoreOnEachRemovalWaitsForItsBinaryCopy)
+{
+    BackupQueue queue(setup(true));
+    queue.addRemoval(listed(QStringLiteral("x.txt"), "File"));
+    queue.addRemoval(listed(QStringLiteral("d"), "Directory"));
+    queue.addRemoval(listed(QStringLiteral("www"), "Link"));
+    queue.addRemoval(listed(QStringLiteral("fifo"), ""));
+    EXPECT_EQ(steps(queue.queue()),
+        (QStringList { "get /pub/x.txt <> /prefs/Tarvel Quenby Data/Backups/B/x.txt binary", "delete /pub/x.txt after",
+            "getdir /pub/d <> /prefs/Tarvel Quenby Data/Backups/B/d binary all", "delete /pub/d folder after",
+            // A link is removed itself, with no copy and no record.
+            "delete /pub/www", "getdir /pub/fifo <> /prefs/Tarvel Quenby Data/Backups/B/fifo binary all",
+            "delete /pub/fifo folder after" }));
+    ASSERT_EQ(queue.records().size(), 3);
+    EXPECT_EQ(queue.records().at(0),
+        (QStringList { "/pub", "x.txt", "2026-01-02 10:00:00", "File", "100B", ":Tarvel Quenby Data:Backups:B:x.txt",
+            "2026-01-09 10:00:00" }));
+    EXPECT_EQ(queue.records().at(1).value(3), QStringLiteral("Directory"));
+    EXPECT_EQ(queue.records().at(2).value(1), QStringLiteral("fifo"));
+}
+
+TEST(BackupQueue, WithRestoreOffNothingIsCopiedButEveryReplacementIsRecorded)
+{
+    BackupQueue queue(setup(false));
+    const FTPListItem old = listed(QStringLiteral("a.txt"), "File");
+    queue.addUpload(QStringLiteral("/home/u/a.txt"), QStringLiteral("a.txt"), false, &old);
+    queue.addUpload(QStringLiteral("/home/u/b"), QStringLiteral("b"), true, nullptr);
+    queue.addUpload(QStringLiteral("/home/u/A.TXT"), QStringLiteral("A.TXT"), false, &old);
+    EXPECT_EQ(steps(queue.queue()),
+        (QStringList {
+            "put /pub/a.txt <> /home/u/a.txt", "putdir /pub/b <> /home/u/b", "put /pub/A.TXT <> /home/u/A.TXT" }));
+    ASSERT_EQ(queue.records().size(), 2);
+    // The second copy of one name in a batch gets a name of its own.
+    EXPECT_EQ(queue.records().at(1).value(1), QStringLiteral("a.txt"));
+    EXPECT_EQ(queue.records().at(1).value(5), QStringLiteral(":Tarvel Quenby Data:Backups:B:a.txt (2)"));
+    EXPECT_TRUE(queue.problems().isEmpty());
+}
+
+TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
+{
+    BackupQueue queue(setup(true));
+    queue.addRemoval(listed(QStringLiteral("a/b"), "File"));
+    const FTPListItem colon = listed(QStringLiteral("x:y"), "File");
+    queue.addUpload(QStringLiteral("/home/u/x:y"), QStringLiteral("x:y"), false, &colon);
+    EXPECT_EQ(steps(queue.queue()),
+        (QStringList {
+            "get /pub/x:y <> /prefs/Tarvel Quenby Data/Backups/B/x:y binary", "put /pub/x:y <> /home/u/x:y after" }));
+    ASSERT_EQ(queue.records().size(), 1);
+    // ":" is a character of the name: the colon path writes it as "/".
+    EXPECT_EQ(queue.records().at(0).value(5), QStringLiteral(":Tarvel Quenby Data:Backups:B:x/y"));
+    EXPECT_EQ(
+        queue.problems(), QStringList { "\"a/b\" was kept: its name cannot be the name of a local backup copy." });
+
+    BackupQueue noBatch(setup(true, QString()));
+    noBatch.addRemoval(listed(QStringLiteral("z"), "File"));
+    EXPECT_EQ(noBatch.queue().Count(), 0);
+    EXPECT_TRUE(noBatch.records().isEmpty());
+    EXPECT_EQ(noBatch.problems(), QStringList { "\"z\" was kept: the folder for its backup copy could not be made." });
+}
+
+TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemoved)
+{
+    BackupQueue queue(setup(true));
+    queue.addRemoval(listed(QStringLiteral("kept.bin"), "File"));
+    queue.addRemoval(listed(QStringLiteral("gone.bin"), "File"));
+    queue.addRemoval(listed(QStringLiteral("box"), "Directory"));
+    queue.addRemoval(listed(QStringLiteral("link"), "Link"));
+    const FTPListItem old = listed(QStringLiteral("r.txt"), "File");
+    queue.addUpload(QStringLiteral("/home/u/r.txt"), QStringLiteral("r.txt"), false, &old);
+    ftpkit::FTPQueue results = queue.queue();
+    const auto set = [&](int index, FTPQueueItem::Result result, const char *failure = "") {
+        results.item(index).result = result;
+        results.item(index).failure = QString::fromUtf8(failure);
+    };
+    using R = FTPQueueItem::Result;
+    set(0, R::Failed, "550 Refused.");
+    set(1, R::Skipped, "Not run.");
+    set(2, R::Succeeded);
+    set(3, R::Succeeded);
+    set(4, R::Succeeded);
+    set(5, R::Failed, "/pub/box/inner/x: 550 Permission denied.");
+    set(6, R::Failed, "550 No.");
+    set(7, R::Failed, "550 Busy.");
+    set(8, R::Skipped, "Not run.");
+    EXPECT_EQ(queue.problems(),
+        (QStringList { "\"kept.bin\" was kept: its backup copy could not be made: 550 Refused.",
+            "\"box\" could not be removed: /pub/box/inner/x: 550 Permission denied.",
+            "\"link\" could not be removed: 550 No.",
+            "\"r.txt\" was kept: its backup copy could not be made: 550 Busy." }));
+}
+
+} // namespace

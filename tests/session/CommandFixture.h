@@ -1,0 +1,126 @@
+#pragma once
+
+#include "SessionFixture.h"
+#include "controller/DataPaths.h"
+#include "dialogs/BackupsDefinitionFile.h"
+#include "peers/PeerAccount.h"
+#include "platform/ColonPath.h"
+#include "platform/Timer.h"
+#include "session/BackupsTable.h"
+#include "support/QtPrinters.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <map>
+#include <string>
+
+// Sessions on real servers that upload, replace and remove, and what they leave on the server, in the
+// backups folder and in the backups definition file.
+class CommandFixture : public SessionFixture
+{
+protected:
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Relative path -> "folder" or the file's bytes (hashed when long), every entry below root.
+    static std::map<std::string, std::string> tree(const QString &root)
+    {
+        std::map<std::string, std::string> entries;
+        QDirIterator it(
+            root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const std::string relative = QDir(root).relativeFilePath(path).toStdString();
+            if (it.fileInfo().isSymLink())
+                entries[relative] = "link";
+            else if (it.fileInfo().isDir())
+                entries[relative] = "folder";
+            else
+                entries[relative] = contents(readFile(path));
+        }
+        return entries;
+    }
+
+    // A file's bytes as tree() gives them: as they are when short, else their SHA-256.
+    static std::string contents(const QByteArray &bytes)
+    {
+        return bytes.size() <= 64 ? bytes.toStdString()
+                                  : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    }
+
+    void start(SessionWin *session, const PeerAccount &account, const QString &path)
+    {
+        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
+    }
+
+    bool listed(SessionWin *session, const QString &path)
+    {
+        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); }, 20000);
+    }
+
+    // A session on the account's folder, its first listing shown.
+    SessionWin *sessionOn(const PeerAccount &account)
+    {
+        SessionWin *session = newSession();
+        start(session, account, account.remoteFolder);
+        EXPECT_TRUE(listed(session, account.remoteFolder))
+            << (errorSheets(session).isEmpty() ? std::string()
+                                               : errorSheets(session).first()->MessageField->text().toStdString());
+        return session;
+    }
+
+    // Waits until a command's queue has run and the listing after it came.
+    bool settled(SessionWin *session)
+    {
+        return waitFor([&] { return session->mySocket->IsIdle(); }, 60000);
+    }
+
+    static QString backupsFolder() { return platform::ColonPath::resolve(DataPaths::BackupsFolder); }
+
+    // The batch folders made so far, by name.
+    static QStringList batchFolders()
+    {
+        return QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    static QList<QStringList> records()
+    {
+        return BackupsDefinitionFile::read(backupsFolder() + QStringLiteral("/Backups_Definition"));
+    }
+
+    // The file a record's copy location names.
+    static QString copyOf(const QStringList &record)
+    {
+        return platform::ColonPath::resolve(record.value(BackupsDefinitionFile::CopyLocation));
+    }
+
+    static void selectRows(SessionWin *session, const QStringList &names)
+    {
+        session->FileList->clearSelection();
+        for (const QString &name : names) {
+            const int row = rowOf(session, name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            session->FileList->selectionModel()->select(
+                session->FileList->listModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    void restoreOn(bool on)
+    {
+        controller->prefs_EnableRestore = on ? QStringLiteral("EnableRestore:On") : QStringLiteral("EnableRestore:Off");
+        controller->prefs_RestoreMaxFiles = QStringLiteral("7");
+    }
+};

@@ -1,0 +1,65 @@
+#include "CommandFixture.h"
+#include "peers/PyftpdlibServer.h"
+#include "session/SessionToolbar.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+
+namespace {
+
+class ToolbarPeerTest : public CommandFixture
+{
+};
+
+bool allDisabled(const SessionToolbar *bar)
+{
+    for (int i = 0; i < bar->itemCount(); ++i) {
+        if (bar->item(i)->isEnabled())
+            return false;
+    }
+    return true;
+}
+
+// Against a transfer that takes a few seconds: the updater, on its own 200 ms beat, takes every item away
+// while the transfer runs and gives them back after it, and the selection is not read meanwhile.
+TEST_F(ToolbarPeerTest, TheItemsFollowARealTransfer)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.throttle = 100000;
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/sub/keep.bin", "k");
+    QTemporaryDir local;
+    writeFile(local.filePath("big.bin"), QByteArray(250000, 'b'));
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = newSession();
+    start(session, account, "/sub");
+    ASSERT_TRUE(listed(session, "/sub"));
+    SessionToolbar *bar = session->mToolbar;
+    session->FileList->clearSelection();
+    ASSERT_TRUE(waitFor([&] { return bar->toolbar_upload->isEnabled() && !bar->toolbar_remove->isEnabled(); }, 1000));
+    EXPECT_TRUE(bar->toolbar_goback->isEnabled());
+    EXPECT_TRUE(bar->toolbar_root->isEnabled());
+    EXPECT_FALSE(session->SelectedCell);
+
+    session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("big.bin")) });
+    ASSERT_TRUE(session->mySocket->IsBusy());
+    EXPECT_TRUE(waitFor([&] { return allDisabled(bar); }, 1000));
+    selectRow(session, 0);
+    QTest::qWait(450);
+
+    EXPECT_TRUE(session->mySocket->IsBusy()) << "the transfer was expected to take longer";
+    EXPECT_FALSE(session->SelectedCell);
+    EXPECT_TRUE(allDisabled(bar));
+
+    ASSERT_TRUE(settled(session));
+    EXPECT_TRUE(waitFor([&] { return bar->toolbar_upload->isEnabled(); }, 1000));
+    selectRow(session, 0);
+    EXPECT_TRUE(waitFor([&] { return bar->toolbar_remove->isEnabled() && session->SelectedCell; }, 1000));
+    EXPECT_EQ(readFile(account.localFolder + "/sub/big.bin"), QByteArray(250000, 'b'));
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "CommandFixture.h"
+#include "peers/PyftpdlibServer.h"
+#include "peers/TestCa.h"
+#include "peers/VsftpdServer.h"
+#include "session/SessionToolbar.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+
+using platform::MessageButton;
+
+class UploadPeerTest : public CommandFixture
+{
+protected:
+    QString local(const QString &relative) const { return m_local.filePath(relative); }
+
+    static QList<QUrl> urls(const QStringList &paths)
+    {
+        QList<QUrl> list;
+        for (const QString &path : paths)
+            list << QUrl::fromLocalFile(path);
+        return list;
+    }
+
+    QTemporaryDir m_local;
+};
+
+// Files and folders dropped on the list arrive on the server as they are, whatever their names; nothing
+// is asked when nothing is replaced, and the drag's marker and what is no local file are left out.
+TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(local("tree/a b.txt"), "one\ntwo\n");
+    writeFile(local("tree/empty.bin"), QByteArray());
+    writeFile(local("tree/sub/déjà vu.bin"), QByteArray("\x00\xff\r\n", 4));
+    writeFile(local("tree/sub/deeper/ñandú 日本.dat"), QByteArray(100000, 'z'));
+    QDir().mkpath(local("tree/sub/empty folder"));
+    // A link inside a dropped folder is not followed: the home folder would go up with it.
+    ASSERT_TRUE(QFile::link(QDir::homePath(), local("tree/home link")));
+    writeFile(local("solo.bin"), "solo");
+    writeFile(local(".invisible"), "dropped on purpose");
+    writeFile(local("real target.bin"), "the target");
+    // A dropped item that is itself a link goes up as what it points to.
+    ASSERT_TRUE(QFile::link(local("real target.bin"), local("chosen link.bin")));
+    writeFile(local("drag__TQ.txt"), QByteArray());
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = sessionOn(account);
+    ASSERT_TRUE(rowNames(session).isEmpty());
+
+    // Through the list as a drag arrives and drops: the upload starts once the drop event is over.
+    QMimeData mime;
+    QList<QUrl> dropped = urls(
+        { local("tree"), local("solo.bin"), local("drag__TQ.txt"), local(".invisible"), local("chosen link.bin") });
+    dropped.insert(1, QUrl(QStringLiteral("https://example.com/page.html")));
+    mime.setUrls(dropped);
+    QWidget *viewport = session->FileList->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsBusy(); }));
+    ASSERT_TRUE(settled(session));
+
+    const std::map<std::string, std::string> expected {
+        { ".invisible", "dropped on purpose" },
+        { "chosen link.bin", "the target" },
+        { "solo.bin", "solo" },
+        { "tree", "folder" },
+        { "tree/a b.txt", "one\ntwo\n" },
+        { "tree/empty.bin", "" },
+        { "tree/sub", "folder" },
+        { "tree/sub/deeper", "folder" },
+        { "tree/sub/deeper/ñandú 日本.dat", contents(QByteArray(100000, 'z')) },
+        { "tree/sub/déjà vu.bin", std::string("\x00\xff\r\n", 4) },
+        { "tree/sub/empty folder", "folder" },
+    };
+    EXPECT_EQ(tree(account.localFolder), expected);
+    // The listing after the queue shows the new rows, hidden names aside.
+    QStringList rows = rowNames(session);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList { "chosen link.bin", "solo.bin", "tree" }));
+    // An operation is an operation: its batch folder is made, empty, and nothing is recorded.
+    EXPECT_EQ(batchFolders().size(), 1);
+    EXPECT_TRUE(QDir(backupsFolder() + QLatin1Char('/') + batchFolders().value(0)).isEmpty());
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// Replace, Cancel and Replace All in one drop, with restore on: each replaced item's copy is the very bytes
+// it had, and each has its record, in the order of the drop.
+TEST_F(UploadPeerTest, TheReplaceQuestionAndItsBackupsOverTls)
+{
+    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
+    TestCa::instance().trustInThisProcess();
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({ PyftpdlibServer::Security::TlsRequired })) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    const QByteArray oldA("old a\r\nwith CRLF\r\n\x00", 19);
+    writeFile(account.localFolder + "/a.txt", oldA);
+    writeFile(account.localFolder + "/b.bin", "old b");
+    writeFile(account.localFolder + "/c.bin", "old c");
+    writeFile(account.localFolder + "/D.bin", "old D");
+    writeFile(local("a.txt"), "new a\n");
+    writeFile(local("b.bin"), "new b");
+    writeFile(local("c.bin"), "new c");
+    writeFile(local("d.bin"), "new d");
+    writeFile(local("e.bin"), "new e");
+    restoreOn(true);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action); // a.txt: Replace
+    dialogs.answerMessage(MessageButton::Cancel); // b.bin: Cancel
+    dialogs.answerMessage(MessageButton::Alternate); // c.bin: Replace All, d.bin is not asked about
+    SessionWin *session = sessionOn(account);
+    session->FileList_DropObject(
+        urls({ local("a.txt"), local("b.bin"), local("c.bin"), local("d.bin"), local("e.bin") }));
+    ASSERT_TRUE(settled(session));
+
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    const platform::MessageBox &question = dialogs.messages.first();
+    EXPECT_EQ(question.message,
+        QStringLiteral("a.txt already exists at this location. Are you sure you want to replace it?"));
+    EXPECT_EQ(
+        question.explanation, QStringLiteral("This action cannot be undone unless Restore is currently enabled."));
+    EXPECT_EQ(question.actionButton, QStringLiteral("Replace"));
+    EXPECT_EQ(question.cancelButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(question.alternateButton, QStringLiteral("Replace All"));
+    EXPECT_EQ(question.parent, nullptr);
+    EXPECT_TRUE(dialogs.messages.at(2).message.startsWith(QStringLiteral("c.bin ")));
+
+    EXPECT_EQ(readFile(account.localFolder + "/a.txt"), "new a\n");
+    EXPECT_EQ(readFile(account.localFolder + "/b.bin"), "old b");
+    EXPECT_EQ(readFile(account.localFolder + "/c.bin"), "new c");
+    // The match ignores letter case; the upload keeps the dropped name, so this server keeps both.
+    EXPECT_EQ(readFile(account.localFolder + "/D.bin"), "old D");
+    EXPECT_EQ(readFile(account.localFolder + "/d.bin"), "new d");
+    EXPECT_EQ(readFile(account.localFolder + "/e.bin"), "new e");
+
+    const QList<QStringList> written = records();
+    ASSERT_EQ(written.size(), 3);
+    const QStringList names { written[0].value(1), written[1].value(1), written[2].value(1) };
+    EXPECT_EQ(names, (QStringList { "a.txt", "c.bin", "D.bin" }));
+    const QString batch = batchFolders().value(0);
+    ASSERT_EQ(batchFolders().size(), 1);
+    EXPECT_EQ(written[0],
+        (QStringList { "/", "a.txt", written[0].value(2), "File", "19B",
+            ":Tarvel Quenby Data:Backups:" + batch + ":a.txt", written[0].value(6) }));
+    EXPECT_EQ(QString(written[0].value(2)).replace(':', '-'), batch);
+    EXPECT_EQ(QDateTime::fromString(written[0].value(2), "yyyy-MM-dd HH:mm:ss")
+                  .daysTo(QDateTime::fromString(written[0].value(6), "yyyy-MM-dd HH:mm:ss")),
+        7);
+    EXPECT_EQ(readFile(copyOf(written[0])), oldA);
+    EXPECT_EQ(readFile(copyOf(written[1])), "old c");
+    EXPECT_EQ(readFile(copyOf(written[2])), "old D");
+    EXPECT_EQ(tree(backupsFolder() + '/' + batch).size(), 3u);
+    EXPECT_EQ(session->BackupsList->ListCount(), 3);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// The Upload command's open dialog: one chosen file, "Replace All" acting as "Replace"; a cancelled dialog
+// leaves nothing behind, not even a batch folder.
+TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/notes.txt", "old notes");
+    writeFile(local("notes.txt"), "new notes");
+    writeFile(local("more.bin"), "more");
+    restoreOn(false);
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = sessionOn(account);
+    dialogs.answerOpenFile(QString());
+    session->remote_Upload();
+    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(batchFolders().isEmpty());
+
+    dialogs.answerOpenFile(local("notes.txt"));
+    dialogs.answerMessage(MessageButton::Alternate);
+    session->ToolbarUpdater->fire();
+    session->mToolbar->toolbar_upload->trigger();
+    ASSERT_TRUE(settled(session));
+    dialogs.answerOpenFile(local("more.bin"));
+    session->remote_Upload();
+    ASSERT_TRUE(settled(session));
+
+    EXPECT_EQ(readFile(account.localFolder + "/notes.txt"), "new notes");
+    EXPECT_EQ(readFile(account.localFolder + "/more.bin"), "more");
+    // Restore off: the replacement is recorded, its copy never made.
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().value(1), QStringLiteral("notes.txt"));
+    EXPECT_FALSE(QFileInfo::exists(copyOf(records().first())));
+    EXPECT_EQ(batchFolders().size(), 2);
+    EXPECT_EQ(dialogs.fileRequests.size(), 3);
+}
+
+// A backup copy the server will not send: the item it was for stays as it was, and the user hears which.
+TEST_F(UploadPeerTest, ABackupTheServerRefusesKeepsTheOriginal)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.refuse = { QStringLiteral("RETR:guarded.bin") };
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/guarded.bin", "precious");
+    writeFile(account.localFolder + "/plain.bin", "old plain");
+    writeFile(local("guarded.bin"), "overwrite");
+    writeFile(local("plain.bin"), "new plain");
+    restoreOn(true);
+    controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = sessionOn(account);
+    session->FileList_DropObject(urls({ local("guarded.bin"), local("plain.bin") }));
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
+    ASSERT_TRUE(settled(session));
+
+    EXPECT_EQ(readFile(account.localFolder + "/guarded.bin"), "precious");
+    EXPECT_EQ(readFile(account.localFolder + "/plain.bin"), "new plain");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not replaced."));
+    EXPECT_TRUE(dialogs.messages.first().explanation.startsWith(
+        QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made: 550 ")))
+        << dialogs.messages.first().explanation.toStdString();
+    EXPECT_EQ(dialogs.messages.first().parent, session);
+    EXPECT_EQ(readFile(copyOf(records().value(1))), "old plain");
+}
+
+// A folder dropped on a listed folder of its name: asked about, backed up whole (hidden entries included)
+// and then merged into, on vsftpd with its strict TLS.
+TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
+{
+    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
+    TestCa::instance().trustInThisProcess();
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    const QString docs = account.localFolder + "/docs";
+    writeFile(docs + "/old.txt", "old text\n");
+    writeFile(docs + "/.profile", "hidden");
+    writeFile(docs + "/sub/x.bin", QByteArray(5000, 'x'));
+    account.handOver(docs);
+    writeFile(local("docs/old.txt"), "replaced text\n");
+    writeFile(local("docs/added.bin"), "added");
+    restoreOn(true);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = sessionOn(account);
+    ASSERT_EQ(rowNames(session), QStringList { "docs" });
+    session->FileList_DropObject(urls({ local("docs") }));
+    ASSERT_TRUE(settled(session));
+
+    // vsftpd keeps a text upload's line ends as they came over the wire.
+    EXPECT_EQ(readFile(docs + "/old.txt"), "replaced text\r\n");
+    EXPECT_EQ(readFile(docs + "/added.bin"), "added");
+    EXPECT_EQ(readFile(docs + "/.profile"), "hidden");
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().value(3), QStringLiteral("Directory"));
+    const std::map<std::string, std::string> copy = tree(copyOf(records().first()));
+    EXPECT_EQ(copy,
+        (std::map<std::string, std::string> { { ".profile", "hidden" }, { "old.txt", "old text\n" },
+            { "sub", "folder" }, { "sub/x.bin", contents(QByteArray(5000, 'x')) } }));
+    EXPECT_TRUE(dialogs.messages.size() == 1 && errorSheets(session).isEmpty());
+}
+
+} // namespace
