@@ -80,7 +80,10 @@ public:
     bool RemoteDownload_Action();
     bool RemoteNewFolder_Action();
     bool RemoteRenameItem_Action();
+    bool RemoteUpload_Action();
+    bool RemoteRemove_Action();
     bool FileSaveAs_Action();
+    bool FileSaveConnection_Action();
     bool HelpOnlineHelp_Action();
     bool HelpSambrelSite_Action();
 

@@ -1,5 +1,6 @@
 #include "shell/DocumentOpening.h"
 
+#include "connect/ConnectionDetails.h"
 #include "controller/Settings.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Dialogs.h"
@@ -7,6 +8,7 @@
 #include "platform/LineReader.h"
 #include "platform/Timer.h"
 #include "platform/WindowList.h"
+#include "session/DesktopLinkFile.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "shell/FileTypes.h"
@@ -20,8 +22,7 @@ namespace DocumentOpening {
 
 namespace {
 
-// No link file comes near this; a bookmarks file of this size holds about a hundred thousand bookmarks.
-constexpr qint64 MaxLinkBytes = 64 * 1024;
+// A bookmarks file of this size holds about a hundred thousand bookmarks.
 constexpr qint64 MaxBookmarksBytes = 16 * 1024 * 1024;
 constexpr int LinkLines = 6;
 constexpr int BookmarkLines = 7;
@@ -104,27 +105,10 @@ Kind recognise(const QString &path)
         return body && isWellFormedBookmarks(*body) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
     }
     if (hasExtension(path, link)) {
-        const std::optional<QByteArray> body = readBounded(path, MaxLinkBytes);
+        const std::optional<QByteArray> body = readBounded(path, DesktopLinkFile::MaxSize);
         return body && isWellFormedLink(*body) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
     }
     return Kind::Other;
-}
-
-std::optional<ConnectionDetails> readLink(const QString &path)
-{
-    const std::optional<QByteArray> body = readBounded(path, MaxLinkBytes);
-    if (!body)
-        return std::nullopt;
-    platform::LineReader reader = platform::LineReader::fromBytes(*body);
-    ConnectionDetails details;
-    // The file's order: host, user name, password, port, initial path, type.
-    details.host = reader.readLine();
-    details.username = reader.readLine();
-    details.password = reader.readLine();
-    details.port = reader.readLine();
-    details.initialPath = reader.readLine();
-    details.type = reader.readLine();
-    return details;
 }
 
 } // namespace DocumentOpening
@@ -163,7 +147,7 @@ void offerBookmarksFile(const QString &path)
 
 void openDesktopLink(App &app, const QString &path)
 {
-    const std::optional<ConnectionDetails> link = DocumentOpening::readLink(path);
+    const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path);
     if (!link) {
         tellCannotOpen(path, QStringLiteral("desktop link"));
         return;

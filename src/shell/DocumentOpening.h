@@ -1,10 +1,7 @@
 #pragma once
 
-#include "connect/ConnectionDetails.h"
-
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 // How a file handed to the program is recognised and read.
 namespace DocumentOpening {
@@ -30,9 +27,5 @@ bool isWellFormedLink(const QByteArray &body);
 // A bookmarks file's body: a count line of digits, and as many seven-line records as it says (the
 // last one's empty initial path may be missing at the end).
 bool isWellFormedBookmarks(const QByteArray &body);
-
-// The six lines of a desktop link file, each as it stands; nothing when the file is not a regular file,
-// is larger than any link file or cannot be read.
-std::optional<ConnectionDetails> readLink(const QString &path);
 
 } // namespace DocumentOpening

@@ -46,7 +46,10 @@ void ApplicationAddMenuHandlers(App &app)
         { "RemoteDownload", &App::RemoteDownload_Action },
         { "RemoteNewFolder", &App::RemoteNewFolder_Action },
         { "RemoteRenameItem", &App::RemoteRenameItem_Action },
+        { "RemoteUpload", &App::RemoteUpload_Action },
+        { "RemoteRemove", &App::RemoteRemove_Action },
         { "FileSaveAs", &App::FileSaveAs_Action },
+        { "FileSaveConnection", &App::FileSaveConnection_Action },
         { "HelpOnlineHelp", &App::HelpOnlineHelp_Action },
         { "HelpSambrelSite", &App::HelpSambrelSite_Action },
     };
@@ -113,6 +116,21 @@ bool App::RemoteNewFolder_Action()
 bool App::RemoteRenameItem_Action()
 {
     return forward(&SessionWin::remote_Rename);
+}
+
+bool App::RemoteUpload_Action()
+{
+    return forward(&SessionWin::remote_Upload);
+}
+
+bool App::RemoteRemove_Action()
+{
+    return forward(&SessionWin::remote_RemoveItemConfirm);
+}
+
+bool App::FileSaveConnection_Action()
+{
+    return forward(&SessionWin::save_SessiontoDesktop);
 }
 
 bool App::FileSaveAs_Action()

@@ -1,4 +1,5 @@
 #include "platform/FileCodes.h"
+#include "session/DesktopLinkFile.h"
 #include "shell/DocumentOpening.h"
 #include "shell/FileTypes.h"
 
@@ -82,19 +83,19 @@ TEST_F(DocumentOpeningTest, WhatCannotBeReadIsNeverTakenForADocument)
     const QString pipe = dir.filePath(QStringLiteral("pipe.lnkx"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_EQ(DocumentOpening::recognise(pipe), Kind::DamagedDesktopLink);
-    EXPECT_FALSE(DocumentOpening::readLink(pipe).has_value());
+    EXPECT_FALSE(DesktopLinkFile::read(pipe).has_value());
 
     // A link larger than any link file is not read, with or without its codes.
     const QByteArray huge = GoodLink + QByteArray(100 * 1024, 'x');
     EXPECT_EQ(DocumentOpening::recognise(file(QStringLiteral("huge.lnkx"), huge)), Kind::DamagedDesktopLink);
-    EXPECT_FALSE(DocumentOpening::readLink(file(QStringLiteral("huge.lnkx"), huge, "L!nK", "kVr0")).has_value());
+    EXPECT_FALSE(DesktopLinkFile::read(file(QStringLiteral("huge.lnkx"), huge, "L!nK", "kVr0")).has_value());
 }
 
 TEST_F(DocumentOpeningTest, ReadsTheSixLinesOfALinkAsTheyStand)
 {
     const QString path
         = file(QStringLiteral("host.lnkx"), " ftp.example.org\r\nann\r\npa ss#$#\r\n2121\r\n/a b\r\nsftp");
-    const std::optional<ConnectionDetails> link = DocumentOpening::readLink(path);
+    const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path);
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(link->host, QStringLiteral(" ftp.example.org"));
     EXPECT_EQ(link->username, QStringLiteral("ann"));
@@ -104,7 +105,7 @@ TEST_F(DocumentOpeningTest, ReadsTheSixLinesOfALinkAsTheyStand)
     EXPECT_EQ(link->type, QStringLiteral("sftp"));
 
     // Fewer lines than six: the rest read as empty.
-    const std::optional<ConnectionDetails> short_ = DocumentOpening::readLink(file(QStringLiteral("s.lnkx"), "h\n"));
+    const std::optional<ConnectionDetails> short_ = DesktopLinkFile::read(file(QStringLiteral("s.lnkx"), "h\n"));
     ASSERT_TRUE(short_.has_value());
     EXPECT_EQ(short_->host, QStringLiteral("h"));
     EXPECT_TRUE(short_->type.isEmpty());

@@ -1,16 +1,15 @@
 #include "connect/ConnectWin.h"
+#include "controller/SettingTokens.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/BackupsTable.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
 #include "session/SessionFixture.h"
-#include "session/SessionToolbar.h"
 #include "shell/MenuBar1.h"
 #include "shell/about.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 
-#include <QAction>
 #include <functional>
 #include <list>
 
@@ -39,32 +38,9 @@ const QStringList watched = {
 
 const QStringList always = { "FileNewConnection", "FileCheckforUpdates", "FileAboutTarvelQuenby", "PreferencesMenu" };
 
-// The entries that copy a toolbar button of the front session window, by the button's name.
-const std::pair<const char *, const char *> followers[] = {
-    { "toolbar_root", "RemoteGotoRoot" },
-    { "toolbar_goback", "RemoteGoBack" },
-    { "toolbar_newfolder", "RemoteNewFolder" },
-    { "toolbar_refresh", "RemoteRefresh" },
-    { "toolbar_upload", "RemoteUpload" },
-    { "toolbar_download", "RemoteDownload" },
-    { "toolbar_remove", "RemoteRemove" },
-    { "toolbar_restore", "RestoreMenuItem" },
-};
-
-// The entries that follow a button the session's toolbar has.
-QStringList toolbarFollowers()
-{
-    const SessionToolbar toolbar;
-    QStringList buttons;
-    for (const QAction *item : toolbar.actions())
-        buttons.append(item->objectName());
-    QStringList entries;
-    for (const auto &[button, entry] : followers) {
-        if (buttons.contains(QLatin1String(button)))
-            entries.append(QLatin1String(entry));
-    }
-    return entries;
-}
+// The entries that copy a toolbar button of the front session window.
+const QStringList toolbarFollowers = { "RemoteGotoRoot", "RemoteGoBack", "RemoteNewFolder", "RemoteRefresh",
+    "RemoteUpload", "RemoteDownload", "RemoteRemove", "RestoreMenuItem" };
 
 const QByteArray Listing
     = ScriptedFtpServer::listingLine("pub", 4096, true) + ScriptedFtpServer::listingLine("readme.txt", 120);
@@ -101,22 +77,14 @@ protected:
         return enabled;
     }
 
-    // What the session's toolbar updater leaves: the buttons usable only while connected and idle, the
-    // selection noted only then.
-    static void toolbarAsTheSessionLeavesIt(SessionWin *session)
-    {
-        const bool usable = session->FTPStatus_Connected && session->mySocket->IsIdle();
-        for (QAction *item : session->mToolbar->actions())
-            item->setEnabled(usable);
-        if (usable)
-            session->SelectedCell = !session->FileList->selectedRows().isEmpty();
-    }
+    // One run of the session's toolbar updater, as its timer would run it.
+    static void toolbarAsTheSessionLeavesIt(SessionWin *session) { session->ToolbarUpdater_Action(); }
 
     SessionWin *connectedSession(ScriptedFtpServer &server)
     {
         SessionWin *session = newSession();
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
-            QStringLiteral("/"));
+            QStringLiteral("/pub"));
         EXPECT_TRUE(waitFor([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
@@ -135,7 +103,7 @@ protected:
 
     static void addBackupRecord(SessionWin *session)
     {
-        session->BackupsList->AddRow({ "/", "readme.txt", "2026-01-01 10:00:00", "File", "120B",
+        session->BackupsList->AddRow({ "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B",
             ":Tarvel Quenby Data:Backups:x:readme.txt", "2026-01-31 10:00:00" });
     }
 
@@ -182,7 +150,8 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
         return made;
     };
     const QStringList sessionUp = plus(always, { "FileSaveConnection" });
-    const QStringList toolbarFollowers = ::toolbarFollowers();
+    QStringList withoutRestore = toolbarFollowers;
+    withoutRestore.removeAll(QStringLiteral("RestoreMenuItem"));
     const Situation situations[] = {
         { "no window but the hidden controller", [] {}, always },
         { "a connect window in front of its new session",
@@ -228,7 +197,17 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 selectRow(session, 1);
                 toolbarAsTheSessionLeavesIt(session);
             },
-            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, toolbarFollowers)) },
+            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, withoutRestore)) },
+        { "connected with restore on and backups of the folder shown",
+            [&] {
+                controller->prefs_EnableRestore = SettingTokens::EnableRestoreOn;
+                SessionWin *session = connectedSession(server());
+                addBackupRecord(session);
+                selectRow(session, 1);
+                toolbarAsTheSessionLeavesIt(session);
+                controller->prefs_EnableRestore.clear();
+            },
+            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem", "RemoveRestorableMenuItem" }, toolbarFollowers)) },
         { "a transfer running after a row was selected",
             [&] {
                 SessionWin *session = connectedSession(server());
@@ -267,7 +246,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 connected->activateWindow();
                 ASSERT_EQ(platform::WindowList::instance().frontMost(), connected);
             },
-            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, toolbarFollowers)) },
+            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, withoutRestore)) },
     };
     for (const Situation &situation : situations) {
         SCOPED_TRACE(situation.name);
