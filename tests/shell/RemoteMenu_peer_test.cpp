@@ -135,4 +135,48 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
     EXPECT_TRUE(windowsOf<NewFolderWindow>().isEmpty());
 }
 
+TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
+{
+    const QString local = chosen.filePath(QStringLiteral("delta.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("delta\n");
+    file.close();
+    const QString remoteFolder = server.account().localFolder;
+
+    dialogs.answerOpenFile(local);
+    choose("RemoteUpload");
+    EXPECT_TRUE(waitFor([&] { return contents(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+
+    select({ "alpha.txt" });
+    dialogs.answerMessage(platform::MessageButton::Action);
+    choose("RemoteRemove");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("Remove"));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
+    EXPECT_TRUE(QFileInfo::exists(remoteFolder + QStringLiteral("/gamma.txt")));
+}
+
+TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
+{
+    dialogs.answerSaveFile(chosen.filePath(QStringLiteral("peer")));
+    choose("FileSaveConnection");
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, server.account().host);
+    const QString link = chosen.filePath(QStringLiteral("peer.lnkx"));
+    ASSERT_TRUE(QFileInfo::exists(link));
+
+    session->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(windowsOf<SessionWin>().isEmpty());
+    app->Event_OpenDocument(link);
+    EXPECT_TRUE(waitFor([&] {
+        SessionWin *reopened = windowsOf<SessionWin>().value(0);
+        return reopened && reopened->FTPStatus_Connected && reopened->mySocket->IsIdle()
+            && reopened->FileList->listModel()->rowCount() == 3;
+    }));
+}
+
 } // namespace
