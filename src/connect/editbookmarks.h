@@ -44,6 +44,7 @@ public:
 
     void Event_Open() override;
     void Event_Close() override;
+    platform::WindowRole windowRole() const override { return platform::WindowRole::BookmarkEditor; }
 
     // Edits the cell that was double-clicked.
     void bookmarkslist_DoubleClick(const QModelIndex &index);

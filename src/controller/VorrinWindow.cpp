@@ -6,6 +6,8 @@
 #include "controller/DataPaths.h"
 #include "controller/SettingTokens.h"
 #include "controller/SettingsFile.h"
+#include "controller/UpdateCheck.h"
+#include "controller/UpdateInstallation.h"
 #include "platform/ColonPath.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowList.h"
@@ -14,6 +16,7 @@
 #include "shell/App.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
+#include "update/downloadupdatewindow.h"
 
 #include <QKeyEvent>
 
@@ -37,6 +40,8 @@ VorrinWindow::VorrinWindow()
     , updates_timer(new platform::Timer(this, FirstUpdateCheckMs, platform::Timer::Multiple))
     , Timer1(new platform::Timer(this, FirstBookmarksReloadMs, platform::Timer::Multiple))
     , m_bookmarksMenu({ [this] { return mybookmarkcount; }, [this] { ExportBookmarks(); } })
+    , m_updateCheck(new UpdateCheck(*this))
+    , m_updateInstallation(new UpdateInstallation(*this, *m_updateCheck))
 {
     setWindowTitle(QStringLiteral("VorrinWindow"));
     resize(600, 400);
@@ -55,17 +60,22 @@ void VorrinWindow::Event_Open()
 {
     resize(1, 1);
     read_prefs();
-    App::instance()->global_db = UpdateDatabase::make();
+    // Nothing connects here: each check reads the table on a thread of its own.
+    App *app = App::instance();
+    app->global_db = std::make_unique<UpdateDatabase>(UpdateServer::current());
+    connect(app->global_db.get(), &UpdateDatabase::tableRead, m_updateCheck, &UpdateCheck::tableRead);
     if (SettingTokens::opensConnectionAtStart(prefs_OnStartUp))
         instance()->new_connectwin_sessionwin();
     AUC = new ::AUC(this);
+    m_updateInstallation->follow(*AUC);
 }
 
 void VorrinWindow::Event_Close()
 {
     // A pair still waiting for its connect window is dropped: that window would ask for a new controller.
     NewConnectWindowTimer->setMode(platform::Timer::Off);
-    write_prefs();
+    if (m_writesSettingsAtClose)
+        write_prefs();
 }
 
 bool VorrinWindow::Event_KeyDown(QKeyEvent *event)
@@ -123,6 +133,16 @@ bool VorrinWindow::write_prefs()
 
 void VorrinWindow::usercheckingforupdates_Action()
 {
+    // The window is not made only to be closed.
+    if (auto *window = platform::WindowList::instance().find<downloadupdatewindow>()) {
+        window->setDownloadAppearance();
+        window->close();
+    }
+    // An update prompt open meanwhile already answers the user; a second would stack on it.
+    if (m_updateCheck->promptOpen()) {
+        usercheckingforupdates->setMode(platform::Timer::Off);
+        return;
+    }
     SkipVersionNumber = QStringLiteral("0");
     notifiedofupdate = false;
     userisrequestingupdatecheck = true;
@@ -167,6 +187,25 @@ void VorrinWindow::ExportBookmarks()
 
 void VorrinWindow::check_for_updates()
 {
-    // The check against the release table arrives with the update subsystem; until then nothing is
-    // checked and nothing is reported.
+    m_updateCheck->start();
+}
+
+void VorrinWindow::cancel_update()
+{
+    AUC->cancel();
+}
+
+void VorrinWindow::refresh_update_progressbar()
+{
+    if (auto *window = platform::WindowList::instance().find<downloadupdatewindow>())
+        window->showDownload(*AUC);
+}
+
+downloadupdatewindow *VorrinWindow::updateWindow()
+{
+    downloadupdatewindow *window = downloadupdatewindow::instance();
+    connect(window, &downloadupdatewindow::cancelPressed, this, &VorrinWindow::cancel_update, Qt::UniqueConnection);
+    connect(
+        window, &downloadupdatewindow::pollDue, this, &VorrinWindow::refresh_update_progressbar, Qt::UniqueConnection);
+    return window;
 }

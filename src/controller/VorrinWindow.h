@@ -13,6 +13,9 @@ class AUC;
 class QKeyEvent;
 class ConnectWin;
 class SessionWin;
+class UpdateCheck;
+class UpdateInstallation;
+class downloadupdatewindow;
 
 // The program's controller: a window made once at start-up and never shown. It holds every setting
 // (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
@@ -76,6 +79,14 @@ public:
     void updates_timer_Action();
     void Timer1_Action();
     void check_for_updates();
+    void cancel_update();
+    void refresh_update_progressbar();
+
+    // The update window, made and shown when none is open; its Cancel and its poll reach this controller.
+    downloadupdatewindow *updateWindow();
+    // The settings file now belongs to the new version that the update started: closing writes nothing
+    // more, so the new version never reads a file that the quitting one is rewriting.
+    void leaveSettingsToNewVersion() { m_writesSettingsAtClose = false; }
 
     // Reads the bookmarks file and fills the Bookmarks menu from it.
     void get_bookmarks();
@@ -91,4 +102,7 @@ protected:
 
 private:
     BookmarksMenuBuilder m_bookmarksMenu;
+    UpdateCheck *m_updateCheck;
+    UpdateInstallation *m_updateInstallation;
+    bool m_writesSettingsAtClose = true;
 };

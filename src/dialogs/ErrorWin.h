@@ -26,6 +26,7 @@ public:
     void Set(QWidget *parent, const QString &title, const QString &message);
 
     void OKButton_Action();
+    platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
 
     QLabel *TitleField;
     QLabel *MessageField;

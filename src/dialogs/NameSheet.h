@@ -30,6 +30,7 @@ public:
     void foldername_SelChange();
     virtual void okbutton_Action() = 0;
     virtual void cancelbutton_Action();
+    platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
 
 protected:
     explicit NameSheet(const QString &prompt);

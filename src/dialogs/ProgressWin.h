@@ -31,6 +31,7 @@ public:
 
     void AbortButton_Action();
     void Event_Close() override;
+    platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
 
     QWidget *session() const;
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <cerrno>
@@ -46,6 +47,13 @@ QString privateFolderIn(const QString &sharedFolder, QString *problem)
     return folder;
 }
 
+// The hand-overs of this process that listen, or listened until paused.
+QList<DocumentHandOver *> &listeners()
+{
+    static QList<DocumentHandOver *> all;
+    return all;
+}
+
 } // namespace
 
 DocumentHandOver::DocumentHandOver(const QString &key, QObject *parent)
@@ -65,6 +73,11 @@ DocumentHandOver::DocumentHandOver(const QString &key, QObject *parent)
         }
     }
     m_socketPath = folder + QLatin1Char('/') + key + QStringLiteral(".socket");
+}
+
+DocumentHandOver::~DocumentHandOver()
+{
+    listeners().removeAll(this);
 }
 
 bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) const
@@ -102,7 +115,32 @@ bool DocumentHandOver::listen()
         return false;
     // Nobody answering: a socket left by a crashed instance, or nothing.
     QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    if (!m_server.listen(path))
+        return false;
+    if (!listeners().contains(this))
+        listeners().append(this);
+    return true;
+}
+
+void DocumentHandOver::pauseListening()
+{
+    for (DocumentHandOver *handOver : listeners()) {
+        if (handOver->m_server.isListening()) {
+            // Closing removes the socket's name, so nobody finds this instance any more.
+            handOver->m_server.close();
+            handOver->m_paused = true;
+        }
+    }
+}
+
+void DocumentHandOver::resumeListening()
+{
+    for (DocumentHandOver *handOver : listeners()) {
+        if (handOver->m_paused) {
+            handOver->m_paused = false;
+            handOver->listen();
+        }
+    }
 }
 
 void DocumentHandOver::acceptConnection()

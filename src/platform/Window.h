@@ -7,8 +7,20 @@
 
 namespace platform {
 
-// What the orderly quit needs to know of a window; the program's windows say which they are.
-enum class WindowRole { Other, Controller, Session, Connect, MenuHost };
+// What the orderly quit and the update installer need to know of a window; the program's windows say
+// which they are. SessionDialog: the sheets and windows a session opens (error, progress, new folder,
+// rename, restore).
+enum class WindowRole {
+    Other,
+    Controller,
+    Session,
+    Connect,
+    MenuHost,
+    SessionDialog,
+    BookmarkEditor,
+    About,
+    Preferences,
+};
 
 // The events every window of the program has, reachable from a plain QWidget* of the window list
 // through dynamic_cast.

@@ -88,6 +88,7 @@ public:
 
     void Event_Open() override;
     void Event_Close() override;
+    platform::WindowRole windowRole() const override { return platform::WindowRole::Preferences; }
     void SetControlValues();
 
     void okbutton_Action();

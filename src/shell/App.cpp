@@ -6,6 +6,7 @@
 #include "platform/OrderlyQuit.h"
 #include "platform/WindowList.h"
 #include "shell/MenuBar1.h"
+#include "update/UpdateDatabase.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ App::~App()
 {
     delete m_menuHost.data();
     platform::Application::setExceptionHandler({});
-    const QString connection = global_db.connectionName();
-    global_db = QSqlDatabase();
-    if (!connection.isEmpty())
-        QSqlDatabase::removeDatabase(connection);
+    // Waits for a reading still running; its time-outs bound the wait.
+    global_db.reset();
     theApp = nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,6 +13,8 @@ class MenuHost;
 class MenuItem;
 class MenuModel;
 } // namespace platform
+
+class UpdateDatabase;
 
 // The program's application object: one per process, made at start-up before the controller and
 // alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
@@ -33,8 +34,8 @@ public:
 
     int SessionWindowIDManager = 0;
     int ConnectWindowIDManager = 0;
-    // The update database; made by the controller when it opens, connected only by an update check.
-    QSqlDatabase global_db;
+    // The update database; made by the controller when it opens, read only by an update check.
+    std::unique_ptr<UpdateDatabase> global_db;
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
@@ -72,6 +73,8 @@ public:
     // The menu commands; each returns false, so no command counts as handled.
     bool FileNewConnection_Action();
     bool FileQuit_Action();
+    // The update window says that a check is coming, and the controller's timer runs the check.
+    bool FileCheckforUpdates_Action();
     bool FileAboutTarvelQuenby_Action();
     bool PreferencesMenu_Action();
     bool RemoteRefresh_Action();

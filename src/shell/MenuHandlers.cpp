@@ -38,6 +38,7 @@ void ApplicationAddMenuHandlers(App &app)
     } bindings[] = {
         { "FileNewConnection", &App::FileNewConnection_Action },
         { "FileQuit", &App::FileQuit_Action },
+        { "FileCheckforUpdates", &App::FileCheckforUpdates_Action },
         { "FileAboutTarvelQuenby", &App::FileAboutTarvelQuenby_Action },
         { "PreferencesMenu", &App::PreferencesMenu_Action },
         { "RemoteRefresh", &App::RemoteRefresh_Action },

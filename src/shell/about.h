@@ -26,6 +26,8 @@ public:
     QLabel *dateinfo;
 
     void Event_Open() override;
+    // The update installer closes it before it replaces the program.
+    platform::WindowRole windowRole() const override { return platform::WindowRole::About; }
     void urlsurfername_Open();
     void versioninfo_Open();
     void dateinfo_Open();

@@ -1,14 +1,48 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "update/UpdateServer.h"
+#include "update/UpdateTable.h"
 
-// Where the update check finds the table of released versions.
-class UpdateDatabase
+#include <QObject>
+#include <memory>
+
+class QThread;
+
+// The update table, read off the user-interface thread: the MySQL client waits up to 5 seconds for
+// the server and may then wait on a stalled reply, and the windows must go on answering meanwhile.
+// Each reading runs on a thread of its own with a connection of its own (a connection belongs to the
+// thread that made it); its outcome comes back to this object's thread as tableRead().
+class UpdateDatabase : public QObject
 {
+    Q_OBJECT
 public:
-    static inline const QString ConnectionName = QStringLiteral("global_db");
+    static constexpr int ConnectTimeoutSeconds = 5;
+    // A server that accepted the connection and then stalls (a locked table) is given up after this.
+    static constexpr int DefaultReadTimeoutSeconds = 10;
 
-    // A new, unconnected MySQL connection object with a 5-second connect time-out and the client's
-    // default port. Nothing connects until an update check opens it.
-    static QSqlDatabase make();
+    explicit UpdateDatabase(const UpdateServer &server = UpdateServer::current(), QObject *parent = nullptr);
+    // Waits for a reading still running; the time-outs bound the wait.
+    ~UpdateDatabase() override;
+
+    const UpdateServer &server() const { return m_server; }
+    void setReadTimeout(int seconds) { m_readTimeoutSeconds = seconds; }
+
+    // Starts a reading. While one runs no second starts: the running one answers this request too.
+    void read();
+    bool isReading() const { return m_thread != nullptr; }
+
+    // One reading on the calling thread: "SELECT * FROM updates", every row in the server's order, the
+    // last one kept. A table without one of the five columns counts as not read.
+    static UpdateTable readTable(const UpdateServer &server, int readTimeoutSeconds);
+
+signals:
+    void tableRead(const UpdateTable &table);
+
+private:
+    void threadFinished();
+
+    UpdateServer m_server;
+    int m_readTimeoutSeconds = DefaultReadTimeoutSeconds;
+    QThread *m_thread = nullptr;
+    std::shared_ptr<UpdateTable> m_result;
 };

@@ -5,6 +5,7 @@
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "update/AUC.h"
+#include "update/UpdateDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -265,15 +266,24 @@ TEST_F(VorrinWindowTest, AFullBookmarksPathIsKept)
     EXPECT_EQ(VorrinWindow::instance()->prefs_BookmarksFile, QStringLiteral("/home/someone/My Bookmarks.kvb"));
 }
 
-TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotConnected)
+TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotRead)
 {
     VorrinWindow::instance();
-    const QSqlDatabase &db = app.global_db;
-    EXPECT_EQ(db.driverName(), QStringLiteral("QMYSQL"));
-    EXPECT_TRUE(db.connectOptions().contains(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")));
-    EXPECT_EQ(db.port(), -1);
-    EXPECT_FALSE(db.hostName().isEmpty());
-    EXPECT_FALSE(db.isOpen());
+    ASSERT_NE(app.global_db, nullptr);
+    // The built-in server on the client's default port, until an "Update Server" file names another.
+    EXPECT_EQ(app.global_db->server(), UpdateServer::builtIn());
+    EXPECT_EQ(app.global_db->server().port, 0);
+    EXPECT_FALSE(app.global_db->isReading());
+
+    QFile file(dataFolder() + QStringLiteral("/Update Server"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("host=db.example\nport=3307\n");
+    file.close();
+    VorrinWindow::instance()->close();
+    VorrinWindow::instance();
+    EXPECT_EQ(app.global_db->server().host, QStringLiteral("db.example"));
+    EXPECT_EQ(app.global_db->server().port, 3307);
+    EXPECT_FALSE(app.global_db->isReading());
 }
 
 TEST_F(VorrinWindowTest, TimersStartAsTheControllerIsMade)

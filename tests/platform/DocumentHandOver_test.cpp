@@ -86,6 +86,29 @@ TEST(DocumentHandOver, NoRunningInstanceAndStaleSocket)
     EXPECT_TRUE(next.listen());
 }
 
+// While the update starts the new version, the old instance is about to quit: the new one must not
+// hand its documents over to it and exit. Should the new one not start, the old one listens again.
+TEST(DocumentHandOver, APausedInstanceIsNotFoundUntilItListensAgain)
+{
+    DocumentHandOver first(QStringLiteral("handover-paused"));
+    ASSERT_TRUE(first.listen());
+    QSignalSpy received(&first, &DocumentHandOver::documentsReceived);
+
+    DocumentHandOver::pauseListening();
+    EXPECT_FALSE(QFileInfo::exists(first.socketPath()));
+    EXPECT_FALSE(DocumentHandOver(QStringLiteral("handover-paused")).sendToRunning({ QStringLiteral("/x") }, 500));
+    // The new version takes the name for itself.
+    {
+        DocumentHandOver newVersion(QStringLiteral("handover-paused"));
+        EXPECT_TRUE(newVersion.listen());
+    }
+
+    DocumentHandOver::resumeListening();
+    ASSERT_TRUE(sendFromSecondLaunch(QStringLiteral("handover-paused"), { QStringLiteral("/y") }, received));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList { "/y" });
+}
+
 TEST(DocumentHandOver, GarbageAndOversizedMessagesAreNotDocuments)
 {
     DocumentHandOver first(QStringLiteral("handover-garbage"));

@@ -1,17 +1,20 @@
 #include "connect/ConnectWin.h"
 #include "platform/DateText.h"
 #include "platform/DocumentHandOver.h"
+#include "platform/OrderlyQuit.h"
 #include "preferences/PreferencesWindow.h"
 #include "shell/MakerSite.h"
 #include "shell/ProgramFixture.h"
 #include "shell/about.h"
 #include "support/QtPrinters.h"
+#include "update/downloadupdatewindow.h"
 #include "version.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -148,6 +151,19 @@ TEST_F(MenuCommandsTest, CommandCommaFromASessionWindowShowsThePreferencesOnce)
     EXPECT_EQ(platform::WindowList::instance().frontMost(), windowsOf<PreferencesWindow>().value(0));
 }
 
+TEST_F(MenuCommandsTest, CheckForUpdatesShowsTheCheckAndArmsTheControllersTimer)
+{
+    app->MenuBar()->choose(app->MenuBar()->FileCheckforUpdates());
+    downloadupdatewindow *window = windowsOf<downloadupdatewindow>().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->statustext->text(), QStringLiteral("Checking for Updates..."));
+    EXPECT_FALSE(window->PushButton1->isVisible());
+    EXPECT_TRUE(controller->usercheckingforupdates->isRunning());
+    // The check itself is the update's own to test; here it never runs.
+    controller->usercheckingforupdates->setMode(platform::Timer::Off);
+}
+
 TEST_F(MenuCommandsTest, AVisibleWindowAlwaysOffersTheMenus)
 {
     settle();
@@ -237,6 +253,8 @@ TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("About Tarvel Quenby"));
     EXPECT_EQ(window->size(), QSize(260, 234));
+    // The update installer finds it by its role and closes it.
+    EXPECT_EQ(platform::OrderlyQuit::roleOf(window), platform::WindowRole::About);
     // The build's own version data, as the build generated it.
     EXPECT_EQ(window->urlsurfername->text(),
         QStringLiteral("Tarvel Quenby %1.%2").arg(TQ_VERSION_MAJOR).arg(TQ_VERSION_MINOR));

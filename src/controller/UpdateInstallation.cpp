@@ -1,0 +1,153 @@
+#include "controller/UpdateInstallation.h"
+
+#include "controller/UpdateCheck.h"
+#include "controller/VorrinWindow.h"
+#include "platform/DocumentHandOver.h"
+#include "platform/OrderlyQuit.h"
+#include "platform/WindowList.h"
+#include "update/AUC.h"
+#include "update/downloadupdatewindow.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using platform::WindowRole;
+
+// Hidden kind by kind, in this order; the update window stays open.
+constexpr WindowRole HiddenRoles[]
+    = { WindowRole::Connect, WindowRole::Session, WindowRole::SessionDialog, WindowRole::BookmarkEditor };
+// Closed; they store nothing as they close.
+constexpr WindowRole ClosedRoles[] = { WindowRole::About, WindowRole::Preferences };
+
+// Puts a window shown again back where it stood once the window manager has placed it: with a modal
+// window open (the update window), some window managers place anew every window that is mapped again.
+// Only the first move is undone, and only for a short while, so the user's own moves stand.
+class KeepPosition : public QObject
+{
+public:
+    KeepPosition(QWidget *window, QPoint position)
+        : QObject(window)
+        , m_position(position)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(KeepMs, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Move && window->pos() != m_position) {
+            window->removeEventFilter(this);
+            deleteLater();
+            window->move(m_position);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int KeepMs = 2000;
+    QPoint m_position;
+};
+
+QList<QPointer<QWidget>> windowsOf(WindowRole role)
+{
+    QList<QPointer<QWidget>> found;
+    for (QWidget *window : platform::WindowList::instance().windows()) {
+        if (platform::OrderlyQuit::roleOf(window) == role)
+            found.append(window);
+    }
+    return found;
+}
+
+} // namespace
+
+UpdateInstallation::UpdateInstallation(VorrinWindow &controller, UpdateCheck &check)
+    : QObject(&controller)
+    , m_controller(controller)
+    , m_check(check)
+{ }
+
+void UpdateInstallation::follow(AUC &installer)
+{
+    m_installer = &installer;
+    connect(&installer, &AUC::aboutToInstall, this, &UpdateInstallation::aboutToInstall);
+    connect(&installer, &AUC::aboutToLaunch, this, &UpdateInstallation::aboutToLaunch);
+    connect(&installer, &AUC::installed, this, &UpdateInstallation::installed);
+    connect(&installer, &AUC::failed, this, &UpdateInstallation::failed);
+}
+
+void UpdateInstallation::aboutToInstall()
+{
+    m_hidden.clear();
+    const QList<QWidget *> frontToBack = platform::WindowList::instance().windows();
+    for (const WindowRole role : HiddenRoles) {
+        // Walked from a copy: hiding a window moves it to the back of the list.
+        for (const QPointer<QWidget> &window : windowsOf(role)) {
+            if (window && window->isVisible()) {
+                m_hidden.append({ window, window->pos(), frontToBack.indexOf(window.data()) });
+                window->hide();
+            }
+        }
+    }
+    for (const WindowRole role : ClosedRoles) {
+        for (const QPointer<QWidget> &window : windowsOf(role)) {
+            if (window)
+                window->close();
+        }
+    }
+}
+
+void UpdateInstallation::aboutToLaunch()
+{
+    m_controller.write_prefs();
+    platform::DocumentHandOver::pauseListening();
+    m_handOverPaused = true;
+}
+
+void UpdateInstallation::installed()
+{
+    m_controller.leaveSettingsToNewVersion();
+    quitProgram();
+}
+
+void UpdateInstallation::failed(const QString &message)
+{
+    if (std::exchange(m_handOverPaused, false))
+        platform::DocumentHandOver::resumeListening();
+    // The back-most first, so the windows come back in their order.
+    QList<Hidden> hidden = std::exchange(m_hidden, {});
+    std::sort(hidden.begin(), hidden.end(), [](const Hidden &a, const Hidden &b) { return a.depth > b.depth; });
+    for (const Hidden &each : hidden) {
+        if (!each.window)
+            continue;
+        each.window->move(each.position);
+        each.window->show();
+        new KeepPosition(each.window, each.position);
+    }
+    downloadupdatewindow *window = platform::WindowList::instance().find<downloadupdatewindow>();
+    // The update window says why in the place of its bar, in front of the windows shown again.
+    if (window && m_installer) {
+        window->showDownload(*m_installer);
+        window->raise();
+        window->activateWindow();
+    }
+    const bool installing = m_installer && m_installer->failedInstalling();
+    // A download that failed is told by its window; with the window closed, or once the download had
+    // come whole, by a message.
+    if (window && !installing)
+        return;
+    platform::MessageBox box;
+    if (installing) {
+        box.message = QStringLiteral("The update could not be installed.");
+        box.explanation = message + QStringLiteral(" Tarvel Quenby stays as it was.");
+    } else {
+        box.message = QStringLiteral("The update could not be downloaded.");
+        box.explanation = message;
+    }
+    m_check.prompt(box);
+}

@@ -1,0 +1,128 @@
+#include "update/downloadupdatewindow.h"
+
+#include "platform/FittedLabel.h"
+#include "platform/Fonts.h"
+#include "platform/WindowList.h"
+#include "update/AUC.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <climits>
+
+namespace {
+
+constexpr int Width = 400;
+constexpr int Height = 140;
+const QRect StatusLine(20, 29, 360, 20);
+// A failure's text may need several lines: it takes the bar's place as well.
+const QRect FailureText(20, 29, 360, 62);
+
+// The bar holds ints: a larger total is shown in proportion, never wrapped.
+constexpr qint64 BarSteps = 1000000;
+
+} // namespace
+
+downloadupdatewindow::downloadupdatewindow()
+    : ProgressBar1(new QProgressBar(this))
+    , statustext(new platform::FittedLabel(platform::FittedLabel::Fit::Wrap, this))
+    , PushButton1(new QPushButton(QStringLiteral("Cancel"), this))
+    , Timer1(new platform::Timer(this, 1, platform::Timer::Off))
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::WindowMinimizeButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(Width, Height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ProgressBar1->setGeometry(20, 61, 360, 19);
+    ProgressBar1->setTextVisible(false);
+
+    statustext->setFont(platform::Fonts::system(12));
+    statustext->setTextFormat(Qt::PlainText);
+    statustext->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = statustext->palette();
+    palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
+    statustext->setPalette(palette);
+
+    PushButton1->setGeometry(280, 100, 100, 20);
+    PushButton1->setFont(platform::Fonts::system());
+    PushButton1->setAutoDefault(false);
+    PushButton1->setDefault(false);
+    connect(PushButton1, &QPushButton::clicked, this, &downloadupdatewindow::PushButton1_Action);
+    Timer1->setAction([this] { Timer1_Action(); });
+
+    setDownloadAppearance();
+}
+
+downloadupdatewindow *downloadupdatewindow::instance()
+{
+    return platform::singleInstance<downloadupdatewindow>();
+}
+
+void downloadupdatewindow::Event_Open()
+{
+    show();
+}
+
+void downloadupdatewindow::setCheckingAppearance()
+{
+    setWindowTitle(QStringLiteral("Updating Tarvel Quenby..."));
+    statustext->setGeometry(StatusLine);
+    statustext->setText(QStringLiteral("Checking for Updates..."));
+    PushButton1->setVisible(false);
+    ProgressBar1->setVisible(true);
+    ProgressBar1->setRange(0, 0);
+    ProgressBar1->setValue(0);
+}
+
+void downloadupdatewindow::setDownloadAppearance()
+{
+    setWindowTitle(QStringLiteral("Downloading Update"));
+    statustext->setGeometry(StatusLine);
+    statustext->clear();
+    PushButton1->setVisible(true);
+    ProgressBar1->setVisible(true);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+}
+
+void downloadupdatewindow::showDownload(const AUC &installer)
+{
+    if (installer.zipstatus == AUC::Downloaded) {
+        Timer1->setMode(platform::Timer::Off);
+        return;
+    }
+    if (installer.zipstatus == AUC::Failed && !installer.failure().isEmpty()) {
+        // A bar that never moves again would say nothing; the reason takes its place.
+        Timer1->setMode(platform::Timer::Off);
+        ProgressBar1->setVisible(false);
+        statustext->setGeometry(FailureText);
+        statustext->setText(installer.failure());
+        return;
+    }
+    const qint64 done = std::max<qint64>(0, installer.downloadedbytes);
+    const qint64 total = std::max<qint64>(0, installer.zipbytes);
+    if (total <= INT_MAX) {
+        ProgressBar1->setRange(0, int(total));
+        ProgressBar1->setValue(int(std::min(done, total)));
+    } else {
+        ProgressBar1->setRange(0, int(BarSteps));
+        ProgressBar1->setValue(int(std::min(done, total) * BarSteps / total));
+    }
+}
+
+void downloadupdatewindow::PushButton1_Action()
+{
+    emit cancelPressed();
+    close();
+}
+
+void downloadupdatewindow::Timer1_Action()
+{
+    emit pollDue();
+}
