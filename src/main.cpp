@@ -10,17 +10,20 @@ int main(int argc, char **argv)
 {
     ftpkit::tuneHeapForTransfers();
     platform::Application application(argc, argv);
-    // The program runs on with no window open, as its menus stay reachable; it ends only by quitting.
+    // The program runs on with no document window open: the menu host keeps the menus; it ends only by
+    // quitting.
     application.setQuitOnLastWindowClosed(false);
     // Taken over first, so a logout during start-up still ends in an orderly quit.
     platform::QuitSignals::install(&application);
 
     // One instance per user: a second launch hands its documents to the running one and ends, so two
-    // instances never write the same settings file.
+    // instances never write the same settings file. Without documents it asks the running one to come
+    // to the front.
+    const QStringList documents = launchDocuments(application.arguments().mid(1));
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
     if (!handOver.errorText().isEmpty())
         std::fprintf(stderr, "Tarvel Quenby: %s\n", qPrintable(handOver.errorText()));
-    if (handOver.sendToRunning(application.arguments().mid(1)))
+    if (handOver.sendToRunning(documents))
         return 0;
     handOver.listen();
 
@@ -29,6 +32,8 @@ int main(int argc, char **argv)
         app = Startup();
         return true;
     });
+    if (app)
+        receiveDocuments(*app, handOver, documents);
     quitOrderlyAtLoopEnd();
     return application.exec();
 }

@@ -7,4 +7,4 @@ QString dateText(const QDateTime &when)
     return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-}  // namespace platform
+} // namespace platform

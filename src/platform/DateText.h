@@ -10,4 +10,4 @@ namespace platform {
 // also a valid file name.
 QString dateText(const QDateTime &when);
 
-}  // namespace platform
+} // namespace platform

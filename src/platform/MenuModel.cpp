@@ -1,9 +1,12 @@
 #include "platform/MenuModel.h"
 
+#include "platform/WindowList.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -91,6 +94,10 @@ bool MenuModel::dispatchKey(const QKeyEvent &event)
 {
     if (event.key() == 0 || event.key() == Qt::Key_unknown)
         return false;
+    // An application-modal dialog waits for its answer: no command runs under it, its keys are its own.
+    if (const QWidget *modal = QApplication::activeModalWidget();
+        modal && modal->windowModality() == Qt::ApplicationModal)
+        return false;
     const QKeyCombination key = keyOf(event);
     bool known = false;
     forEachItem(
@@ -139,6 +146,25 @@ QMenuBar *MenuModel::createMenuBar(QWidget *parent)
         });
     }
     return bar;
+}
+
+void MenuModel::showInDocumentWindows()
+{
+    connect(&WindowList::instance(), &WindowList::changed, this, &MenuModel::giveMenuBars);
+    giveMenuBars();
+}
+
+void MenuModel::giveMenuBars()
+{
+    for (QWidget *w : WindowList::instance().windows()) {
+        const auto *events = dynamic_cast<const WindowEvents *>(w);
+        auto *window = qobject_cast<QMainWindow *>(w);
+        if (!events || events->windowRole() != WindowRole::Session || !window || window->menuWidget())
+            continue;
+        QMenuBar *bar = createMenuBar(window);
+        window->setMenuBar(bar);
+        window->resize(window->width(), window->height() + bar->sizeHint().height());
+    }
 }
 
 void MenuModel::fillMenu(QMenu *menu, MenuItem *menuItem)
@@ -193,6 +219,9 @@ void MenuModel::addAction(QMenu *menu, MenuItem *item)
     if (!item->Icon.isNull())
         action->setIcon(item->Icon);
     action->setEnabled(item->Enabled);
+    // An entry that nothing acts on shows disabled, whatever its AutoEnable lets it be.
+    if (!hasCommand(item))
+        action->setEnabled(false);
     connect(action, &QAction::triggered, this, [this, item, alive = item->lifetime()] {
         if (!alive.expired())
             choose(item);

@@ -39,7 +39,8 @@ public:
     // The first enabled entry with that key that has a command (own action or handler), as the
     // last enabling pass left them.
     MenuItem *shortcutTarget(QKeyCombination key);
-    // Runs the enabling pass and the entry the key reaches; false when none.
+    // Runs the enabling pass and the entry the key reaches; false when none, or while an
+    // application-modal dialog is open.
     bool dispatchKey(const QKeyEvent &event);
     // Sends every key press of the application through dispatchKey first.
     void installShortcutDispatcher();
@@ -49,6 +50,9 @@ public:
     // that title when one is set.
     QMenuBar *createMenuBar(QWidget *parent);
     void setApplicationMenuTitle(const QString &title) { m_appMenuTitle = title; }
+    // Gives every document window (a session window) a menu bar as it joins the window list, before it
+    // shows; the window grows by the bar's height, so its content keeps its size.
+    void showInDocumentWindows();
 
 signals:
     // A Quit entry was chosen and its handler has run.
@@ -59,6 +63,7 @@ protected:
 
 private:
     bool hasCommand(const MenuItem *item) const;
+    void giveMenuBars();
     void fillMenu(QMenu *menu, MenuItem *menuItem);
     void fillApplicationMenu(QMenu *menu);
     void addAction(QMenu *menu, MenuItem *item);

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace platform {
 
 namespace {
+
+bool quitting = false;
 
 // Closes the windows of one role, hidden ones too; false when one refused.
 bool closeAll(const OrderlyQuit::Classify &classify, const std::function<bool(WindowRole)> &which)
@@ -33,8 +36,14 @@ WindowRole OrderlyQuit::roleOf(QWidget *window)
     return events ? events->windowRole() : WindowRole::Other;
 }
 
+bool OrderlyQuit::running()
+{
+    return quitting;
+}
+
 bool OrderlyQuit::run(const Classify &classify)
 {
+    const QScopedValueRollback inQuit(quitting, true);
     const Classify role = classify ? classify : Classify(&OrderlyQuit::roleOf);
     for (QWidget *w : WindowList::instance().windows()) {
         if (role(w) == WindowRole::Connect)

@@ -20,6 +20,8 @@ public:
     // True when every window closed and the event loop was told to end.
     static bool run(const Classify &classify = {});
     static WindowRole roleOf(QWidget *window);
+    // True while run() closes the windows.
+    static bool running();
 };
 
 } // namespace platform

@@ -5,6 +5,9 @@
 #include "platform/LineReader.h"
 #include "platform/TextFileWriter.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 QString DesktopLinkFile::dialogFilter()
 {
     return QStringLiteral("Tarvel Quenby Desktop Link (*") + Extension + QLatin1Char(')');
@@ -37,9 +40,17 @@ bool DesktopLinkFile::isDesktopLink(const QString &path)
 
 std::optional<ConnectionDetails> DesktopLinkFile::read(const QString &path)
 {
-    platform::LineReader reader(path);
-    if (!reader.isOpen())
+    // Opened by the user from anywhere: a pipe would never end, and no link file comes near the limit.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxSize)
         return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(MaxSize + 1);
+    if (bytes.size() > MaxSize)
+        return std::nullopt;
+    platform::LineReader reader = platform::LineReader::fromBytes(bytes);
     ConnectionDetails details;
     details.host = reader.readLine();
     details.username = reader.readLine();

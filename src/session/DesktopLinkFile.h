@@ -13,6 +13,8 @@ class DesktopLinkFile
 {
 public:
     static constexpr QLatin1String Extension { ".lnkx" };
+    // Larger than any link file: such a file is not read.
+    static constexpr qint64 MaxSize = 64 * 1024;
 
     // The save dialog's filter for the desktop-link document type.
     static QString dialogFilter();
@@ -24,6 +26,7 @@ public:
     static bool write(const QString &path, const ConnectionDetails &details);
     // Whether the file carries the desktop link's codes; its name plays no part.
     static bool isDesktopLink(const QString &path);
-    // The six values, missing lines read as empty; nothing when the file cannot be read.
+    // The six values, missing lines read as empty; nothing when the file is not a regular file, is larger
+    // than MaxSize or cannot be read.
     static std::optional<ConnectionDetails> read(const QString &path);
 };

@@ -271,9 +271,11 @@ QSize SessionWin::contentSize() const
 
 void SessionWin::resizeContent(const QSize &size)
 {
-    // What the window adds around its content (the toolbar) shows once it is laid out at its present
-    // size; a hidden window's layout hears of a resize only when the window shows.
-    layout()->setGeometry(rect());
+    // What the window adds around its content (the menu bar, the toolbar) shows once it is laid out at
+    // its present size; a hidden window's layout hears of a resize only when the window shows. Activated,
+    // not merely given the window's rect: only activation places the menu bar.
+    layout()->invalidate();
+    layout()->activate();
     resize(size + (this->size() - contentSize()));
 }
 

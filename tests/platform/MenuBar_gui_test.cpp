@@ -149,6 +149,9 @@ TEST_F(MenuBarTest, MenusAreRebuiltAfterAPassEachTimeTheyOpen)
     for (QAction *a : app->actions())
         appTexts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(appTexts, (QStringList { "About", "-", "Quit\tCtrl+Q" }));
+    // About has nothing bound to it: it shows disabled, though its AutoEnable leaves it enabled.
+    EXPECT_TRUE(menus.find(QStringLiteral("FileAbout"))->Enabled);
+    EXPECT_FALSE(actionOf(app, QStringLiteral("About"))->isEnabled());
 
     emit file->aboutToShow();
     QAction *saveAs = actionOf(file, QStringLiteral("Save As..."));

@@ -1,0 +1,204 @@
+#include "shell/DocumentOpening.h"
+
+#include "connect/ConnectionDetails.h"
+#include "controller/Settings.h"
+#include "controller/VorrinWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/FileCodes.h"
+#include "platform/LineReader.h"
+#include "platform/Timer.h"
+#include "platform/WindowList.h"
+#include "session/DesktopLinkFile.h"
+#include "session/SessionWin.h"
+#include "shell/App.h"
+#include "shell/FileTypes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace DocumentOpening {
+
+namespace {
+
+// A bookmarks file of this size holds about a hundred thousand bookmarks.
+constexpr qint64 MaxBookmarksBytes = 16 * 1024 * 1024;
+constexpr int LinkLines = 6;
+constexpr int BookmarkLines = 7;
+
+// The file's bytes, when it is a regular file no larger than limit (a pipe would never end).
+std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > limit)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> textLines(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError() || text.contains(QChar(0)))
+        return std::nullopt;
+    return platform::LineReader::splitLines(text);
+}
+
+bool isDecimal(const QString &text)
+{
+    return !text.isEmpty() && text.size() <= 9
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool hasExtension(const QString &path, const FileType &type)
+{
+    for (const QString &extension : type.extensions) {
+        if (path.endsWith(extension, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isWellFormedLink(const QByteArray &body)
+{
+    const std::optional<QStringList> lines = textLines(body);
+    if (!lines || lines->size() != LinkLines)
+        return false;
+    const QString &host = lines->at(0);
+    const QString &port = lines->at(3);
+    const QString &type = lines->at(5);
+    return !host.trimmed().isEmpty() && isDecimal(port) && port.toInt() >= 1 && port.toInt() <= 65535
+        && !type.trimmed().isEmpty() && ConnectionType::read(type) != ConnectionType::Reading::Unknown;
+}
+
+bool isWellFormedBookmarks(const QByteArray &body)
+{
+    const std::optional<QStringList> lines = textLines(body);
+    if (!lines || lines->isEmpty() || !isDecimal(lines->first()))
+        return false;
+    // The last record's initial path may be missing at the very end (an empty last line dropped).
+    return lines->size() / BookmarkLines >= lines->first().toLongLong();
+}
+
+Kind recognise(const QString &path)
+{
+    const FileType &bookmarks = FileTypes::TarvelQuenbyBookmarksFile();
+    const FileType &link = FileTypes::TarvelQuenbyDesktopLink();
+    if (bookmarks.isTypeOf(path))
+        return Kind::BookmarksFile;
+    if (link.isTypeOf(path))
+        return Kind::DesktopLink;
+    // Codes of another kind make it another kind of file, whatever its name.
+    if (!platform::FileCodes::type(path).isEmpty() || !platform::FileCodes::creator(path).isEmpty())
+        return Kind::Other;
+    if (hasExtension(path, bookmarks)) {
+        const std::optional<QByteArray> body = readBounded(path, MaxBookmarksBytes);
+        return body && isWellFormedBookmarks(*body) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
+    }
+    if (hasExtension(path, link)) {
+        const std::optional<QByteArray> body = readBounded(path, DesktopLinkFile::MaxSize);
+        return body && isWellFormedLink(*body) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
+    }
+    return Kind::Other;
+}
+
+} // namespace DocumentOpening
+
+namespace {
+
+void tellCannotOpen(const QString &path, const QString &what)
+{
+    platform::MessageBox box;
+    box.message = QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(QFileInfo(path).fileName());
+    box.explanation = QStringLiteral("It is not a Tarvel Quenby %1, or it is damaged.").arg(what);
+    platform::Dialogs::instance().showMessage(box);
+}
+
+void offerBookmarksFile(const QString &path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // The settings file holds one value a line: a name with a line break cannot be kept there.
+    if (fullPath.contains(QLatin1Char('\n')) || fullPath.contains(QLatin1Char('\r'))) {
+        platform::MessageBox box;
+        box.message = QStringLiteral("\u201c%1\u201d cannot be used as your bookmarks location.")
+                          .arg(QFileInfo(path).fileName().simplified());
+        box.explanation = QStringLiteral("Its path holds a line break. Rename it, then open it again.");
+        platform::Dialogs::instance().showMessage(box);
+        return;
+    }
+    platform::MessageBox box;
+    box.actionButton = QStringLiteral("Proceed");
+    box.cancelButton = QStringLiteral("Cancel");
+    box.message = QStringLiteral(
+        "This is a Tarvel Quenby Bookmarks File. Would you like to use it as your default bookmarks location?");
+    box.explanation = QStringLiteral("Your default location bookmarks are shown under the 'Bookmarks' menubar.");
+    if (platform::Dialogs::instance().showMessage(box) == platform::MessageButton::Action)
+        Settings::setBookmarksFile(fullPath);
+}
+
+void openDesktopLink(App &app, const QString &path)
+{
+    const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path);
+    if (!link) {
+        tellCannotOpen(path, QStringLiteral("desktop link"));
+        return;
+    }
+    VorrinWindow *controller = VorrinWindow::instance();
+    // A pair still waiting for its connect window gets it now, with the hand-over meant for it, before
+    // this file's values take the hand-over fields: so every link ends in its own connected session.
+    if (controller->NewConnectWindowTimer->mode() != platform::Timer::Off)
+        controller->NewConnectWindowTimer->fire();
+    ++app.SessionWindowIDManager;
+    ++app.ConnectWindowIDManager;
+    controller->NewSession = platform::openWindow<SessionWin>();
+    controller->bhost = link->host;
+    controller->busername = link->username;
+    controller->bpassword = link->password;
+    controller->bport = link->port;
+    controller->binitialpath = link->initialPath;
+    controller->bFTP = link->type;
+    controller->imabookmark = true;
+    controller->NewConnectWindowTimer->setMode(platform::Timer::Multiple);
+}
+
+} // namespace
+
+void App::Event_OpenDocument(const QString &path)
+{
+    using DocumentOpening::Kind;
+    switch (DocumentOpening::recognise(path)) {
+    case Kind::BookmarksFile:
+        offerBookmarksFile(path);
+        break;
+    case Kind::DesktopLink:
+        openDesktopLink(*this, path);
+        break;
+    case Kind::DamagedBookmarksFile:
+        tellCannotOpen(path, QStringLiteral("bookmarks file"));
+        break;
+    case Kind::DamagedDesktopLink:
+        tellCannotOpen(path, QStringLiteral("desktop link"));
+        break;
+    case Kind::Other:
+        break;
+    }
+}
+
+void App::openDocuments(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        bringToFront();
+        return;
+    }
+    for (const QString &path : paths)
+        Event_OpenDocument(path);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The maker's web site: the About window's link and the Help menu's two entries.
+namespace MakerSite {
+
+inline const QString Name = QStringLiteral("Sambrel Website");
+inline const QString Address = QStringLiteral("https://www.sambrel.example/");
+inline const QString LinkText = QStringLiteral("www.sambrel.example");
+// Both Help entries open this page.
+inline const QString SupportPage = QStringLiteral("https://www.sambrel.example/support/");
+
+} // namespace MakerSite

@@ -1,0 +1,169 @@
+#include "shell/MenuHandlers.h"
+
+#include "connect/ConnectWin.h"
+#include "controller/VorrinWindow.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/WindowList.h"
+#include "preferences/PreferencesWindow.h"
+#include "session/SessionWin.h"
+#include "shell/App.h"
+#include "shell/MakerSite.h"
+#include "shell/MenuBar1.h"
+#include "shell/MenuEnabling.h"
+#include "shell/about.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <optional>
+
+namespace {
+
+bool forward(void (SessionWin::*command)())
+{
+    if (SessionWin *session = MenuEnabling::frontSessionWindow())
+        (session->*command)();
+    return false;
+}
+
+} // namespace
+
+void ApplicationAddMenuHandlers(App &app)
+{
+    const struct
+    {
+        const char *entry;
+        bool (App::*handler)();
+    } bindings[] = {
+        { "FileNewConnection", &App::FileNewConnection_Action },
+        { "FileQuit", &App::FileQuit_Action },
+        { "FileCheckforUpdates", &App::FileCheckforUpdates_Action },
+        { "FileAboutTarvelQuenby", &App::FileAboutTarvelQuenby_Action },
+        { "PreferencesMenu", &App::PreferencesMenu_Action },
+        { "RemoteRefresh", &App::RemoteRefresh_Action },
+        { "RemoteGoBack", &App::RemoteGoBack_Action },
+        { "RemoteGotoRoot", &App::RemoteGotoRoot_Action },
+        { "RemoteDownload", &App::RemoteDownload_Action },
+        { "RemoteNewFolder", &App::RemoteNewFolder_Action },
+        { "RemoteRenameItem", &App::RemoteRenameItem_Action },
+        { "RemoteUpload", &App::RemoteUpload_Action },
+        { "RemoteRemove", &App::RemoteRemove_Action },
+        { "FileSaveAs", &App::FileSaveAs_Action },
+        { "FileSaveConnection", &App::FileSaveConnection_Action },
+        { "HelpOnlineHelp", &App::HelpOnlineHelp_Action },
+        { "HelpSambrelSite", &App::HelpSambrelSite_Action },
+    };
+    for (const auto &binding : bindings)
+        app.MenuBar()->addMenuHandler(QLatin1String(binding.entry), [&app, h = binding.handler] { return (app.*h)(); });
+}
+
+bool App::FileNewConnection_Action()
+{
+    VorrinWindow::instance()->new_connectwin_sessionwin();
+    return false;
+}
+
+bool App::FileQuit_Action()
+{
+    // Hidden, not closed: a connect window belongs to its session until that closes.
+    for (QWidget *w : platform::WindowList::instance().windows()) {
+        if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
+            connectWin->hide();
+    }
+    return false;
+}
+
+bool App::FileAboutTarvelQuenby_Action()
+{
+    about *window = about::instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return false;
+}
+
+bool App::PreferencesMenu_Action()
+{
+    PreferencesWindow::instance()->Show();
+    return false;
+}
+
+bool App::RemoteRefresh_Action()
+{
+    return forward(&SessionWin::remote_RefreshList);
+}
+
+bool App::RemoteGoBack_Action()
+{
+    return forward(&SessionWin::remote_GoBack);
+}
+
+bool App::RemoteGotoRoot_Action()
+{
+    return forward(&SessionWin::remote_GoRoot);
+}
+
+bool App::RemoteDownload_Action()
+{
+    return forward(&SessionWin::remote_Download);
+}
+
+bool App::RemoteNewFolder_Action()
+{
+    return forward(&SessionWin::remote_NewFolder);
+}
+
+bool App::RemoteRenameItem_Action()
+{
+    return forward(&SessionWin::remote_Rename);
+}
+
+bool App::RemoteUpload_Action()
+{
+    return forward(&SessionWin::remote_Upload);
+}
+
+bool App::RemoteRemove_Action()
+{
+    return forward(&SessionWin::remote_RemoveItemConfirm);
+}
+
+bool App::FileSaveConnection_Action()
+{
+    return forward(&SessionWin::save_SessiontoDesktop);
+}
+
+bool App::FileSaveAs_Action()
+{
+    const QPointer<SessionWin> session = MenuEnabling::frontSessionWindow();
+    platform::FileRequest request;
+    request.title = QStringLiteral("Save Item As");
+    request.folder = platform::Folders::documents();
+    // The lowest selected row's name, made one safe local name: a server's name never becomes a path.
+    if (session)
+        request.suggestedName = session->saveAsSuggestedName();
+    QString path;
+    {
+        // The keep-alive lists nothing while the user chooses, so the selected rows stay the ones asked about.
+        std::optional<SessionWin::UserQuestion> question;
+        if (session)
+            question.emplace(*session);
+        path = platform::Dialogs::instance().saveFile(request);
+    }
+    if (!path.isEmpty() && session && session == MenuEnabling::frontSessionWindow())
+        session->remote_DownloadSaveAs(path);
+    return false;
+}
+
+bool App::HelpOnlineHelp_Action()
+{
+    platform::Desktop::openUrl(QUrl(MakerSite::SupportPage));
+    return false;
+}
+
+bool App::HelpSambrelSite_Action()
+{
+    platform::Desktop::openUrl(QUrl(MakerSite::SupportPage));
+    return false;
+}

@@ -1,0 +1,136 @@
+#include "shell/about.h"
+
+#include "platform/DateText.h"
+#include "platform/Desktop.h"
+#include "platform/Fonts.h"
+#include "platform/WindowList.h"
+#include "shell/App.h"
+#include "shell/AppImages.h"
+#include "shell/MakerSite.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+QLabel *text(QWidget *parent, const QString &initial, const QRect &geometry, int size, const QColor &colour)
+{
+    auto *label = new QLabel(initial, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setGeometry(geometry);
+    label->setFont(platform::Fonts::system(size));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+void setUnderline(QLabel *label, bool underline)
+{
+    QFont font = label->font();
+    font.setUnderline(underline);
+    label->setFont(font);
+}
+
+} // namespace
+
+about::about()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("About Tarvel Quenby"));
+    setFixedSize(260, 234);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Canvas1 = new QLabel(this);
+    Canvas1->setGeometry(80, 7, 100, 100);
+    Canvas1->setPixmap(AppImages::icon100x100());
+    urlsurfername = text(this, QStringLiteral("Tarvel Quenby"), QRect(20, 105, 220, 30), 15, QColor(0x2D, 0x2D, 0x2D));
+    QFont bold = urlsurfername->font();
+    bold.setBold(true);
+    urlsurfername->setFont(bold);
+    createnewaccount = text(this, MakerSite::LinkText, QRect(20, 180, 220, 20), 11, QColor(0x00, 0x57, 0xC7));
+    setUnderline(createnewaccount, true);
+    createnewaccount->setAttribute(Qt::WA_Hover);
+    createnewaccount->installEventFilter(this);
+    versioninfo = text(this, QStringLiteral("---"), QRect(20, 133, 220, 20), 11, Qt::black);
+    dateinfo = text(this, QStringLiteral("---"), QRect(20, 154, 220, 20), 11, Qt::black);
+}
+
+about *about::instance()
+{
+    return platform::singleInstance<about>();
+}
+
+void about::Event_Open()
+{
+    urlsurfername_Open();
+    versioninfo_Open();
+    dateinfo_Open();
+    show();
+}
+
+void about::urlsurfername_Open()
+{
+    urlsurfername->setText(QStringLiteral("Tarvel Quenby ") + App::ShortVersion());
+}
+
+QString about::versionLine(const QString &longVersion, int stageCode, int nonReleaseVersion)
+{
+    QString line = longVersion;
+    if (stageCode == 2)
+        line += QStringLiteral(" (Beta)");
+    return line + QStringLiteral(" / Internal Build ") + QString::number(nonReleaseVersion);
+}
+
+void about::versioninfo_Open()
+{
+    versioninfo->setText(versionLine(App::LongVersion(), App::StageCode(), App::NonReleaseVersion()));
+}
+
+void about::dateinfo_Open()
+{
+    dateinfo->setText(QStringLiteral("Release Date: ") + platform::dateText(App::BuildDate()));
+}
+
+bool about::createnewaccount_MouseDown()
+{
+    platform::Desktop::openUrl(QUrl(MakerSite::Address));
+    return false;
+}
+
+void about::createnewaccount_MouseEnter()
+{
+    createnewaccount->setCursor(Qt::PointingHandCursor);
+    setUnderline(createnewaccount, false);
+}
+
+void about::createnewaccount_MouseExit()
+{
+    createnewaccount->setCursor(Qt::ArrowCursor);
+    setUnderline(createnewaccount, true);
+}
+
+bool about::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == createnewaccount) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            createnewaccount_MouseEnter();
+            break;
+        case QEvent::Leave:
+            createnewaccount_MouseExit();
+            break;
+        case QEvent::MouseButtonPress:
+            createnewaccount_MouseDown();
+            return true;
+        default:
+            break;
+        }
+    }
+    return platform::Window<QWidget>::eventFilter(watched, event);
+}

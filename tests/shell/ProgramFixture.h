@@ -1,0 +1,111 @@
+#pragma once
+
+#include "controller/DataPaths.h"
+#include "controller/SettingsFile.h"
+#include "controller/VorrinWindow.h"
+#include "platform/ColonPath.h"
+#include "platform/Folders.h"
+#include "platform/MenuHost.h"
+#include "platform/WindowList.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
+#include "session/SessionToolbar.h"
+#include "session/SessionWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/Startup.h"
+#include "support/ScriptedFtpServer.h"
+#include "support/WindowListReset.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The program as start-up leaves it, with the start-up setting that opens no connection, so each test
+// makes the windows it asks for; and helpers to reach a session logged in to a scripted server.
+class ProgramFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
+        StoredSettings settings;
+        settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
+        DataPaths::makeFolders();
+        SettingsFile::write(settingsPath(), settings);
+        app = Startup();
+        controller = platform::WindowList::instance().find<VorrinWindow>();
+        ASSERT_NE(controller, nullptr);
+    }
+
+    void TearDown() override
+    {
+        deleteAllWindows();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QString settingsPath() { return platform::ColonPath::resolve(DataPaths::SettingsFile); }
+
+    static QList<QByteArray> settingsLines()
+    {
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeLast();
+        return lines;
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
+    {
+        return QTest::qWaitFor(condition, ms);
+    }
+
+    // Lets the deferred work of the window list run (the menu host follows it a turn later).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    template<class T> static QList<T *> windowsOf()
+    {
+        QList<T *> found;
+        for (QWidget *w : platform::WindowList::instance().windows()) {
+            if (auto *t = dynamic_cast<T *>(w))
+                found.append(t);
+        }
+        return found;
+    }
+
+    static bool startListing(ScriptedFtpServer &server, const QByteArray &listing)
+    {
+        if (!server.start())
+            return false;
+        server.scriptLogin();
+        server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+        server.answer("CWD*", "250 OK");
+        server.answer("LIST*", [listing](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Here it comes.");
+            s.sendData(listing, [&s] { s.reply("226 Done."); });
+        });
+        return true;
+    }
+
+    // A session window logged in to the server, showing `path`.
+    SessionWin *loggedIn(ScriptedFtpServer &server, const QString &path)
+    {
+        auto *session = platform::openWindow<SessionWin>();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
+        EXPECT_TRUE(waitFor([&] {
+            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+                && session->FileList->listModel()->rowCount() > 0;
+        }));
+        return session;
+    }
+
+    std::unique_ptr<App> app;
+    QPointer<VorrinWindow> controller;
+};

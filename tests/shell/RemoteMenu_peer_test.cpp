@@ -1,0 +1,182 @@
+#include "dialogs/NewFolderWindow.h"
+#include "dialogs/RenameWindow.h"
+#include "peers/PyftpdlibServer.h"
+#include "shell/ProgramFixture.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QItemSelectionModel>
+
+namespace {
+
+// The Remote menu's and File menu's commands on the front session window, against a real server.
+class RemoteMenuTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+        const PeerAccount account = server.account();
+        for (const auto &[name, bytes] : files) {
+            QFile file(account.localFolder + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        session = platform::openWindow<SessionWin>();
+        session->Start(account.host, account.port, account.user, account.password, false, QStringLiteral("/"));
+        ASSERT_TRUE(waitFor([&] {
+            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+                && session->FileList->listModel()->rowCount() == 3;
+        }));
+    }
+
+    void select(const QStringList &names)
+    {
+        FileListView *list = session->FileList;
+        list->selectionModel()->clearSelection();
+        for (int row = 0; row < list->listModel()->rowCount(); ++row) {
+            if (names.contains(list->listModel()->item(row).Name))
+                list->selectionModel()->select(
+                    list->listModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    void saveAs() { choose("FileSaveAs"); }
+    void choose(const char *entry) { app->MenuBar()->choose(app->MenuBar()->find(QLatin1String(entry))); }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    const std::pair<const char *, QByteArray> files[3] = {
+        { "alpha.txt", "alpha\n" },
+        { "beta.bin", QByteArray("\x00\x01\x02", 3) },
+        { "gamma.txt", "gamma\n" },
+    };
+    PyftpdlibServer server;
+    SessionWin *session = nullptr;
+    ScriptedDialogs dialogs;
+    QTemporaryDir chosen;
+};
+
+TEST_F(RemoteMenuTest, OneRowGoesToTheChosenPath)
+{
+    select({ "beta.bin" });
+    const QString path = chosen.filePath(QStringLiteral("renamed.bin"));
+    dialogs.answerSaveFile(path);
+    saveAs();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    const platform::FileRequest &request = dialogs.fileRequests.at(0);
+    EXPECT_EQ(request.title, QStringLiteral("Save Item As"));
+    EXPECT_EQ(request.folder, platform::Folders::documents());
+    EXPECT_EQ(request.suggestedName, QStringLiteral("beta.bin"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(contents(path), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
+{
+    select({ "alpha.txt", "gamma.txt", "beta.bin" });
+    dialogs.answerSaveFile(chosen.filePath(QStringLiteral("whatever")));
+    saveAs();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    // The lowest selected row names the suggestion.
+    EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, QStringLiteral("gamma.txt"));
+    for (const auto &[name, bytes] : files) {
+        const QString path = chosen.filePath(QLatin1String(name));
+        EXPECT_TRUE(waitFor([&] { return contents(path) == bytes; })) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral("whatever"))));
+}
+
+TEST_F(RemoteMenuTest, CancelledOrWithNothingSelectedNothingIsDownloaded)
+{
+    select({ "alpha.txt" });
+    dialogs.answerSaveFile(QString());
+    saveAs();
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+    EXPECT_FALSE(server.receivedCommands().join(QLatin1Char('\n')).contains(QStringLiteral("RETR")));
+
+    select({});
+    dialogs.answerSaveFile(chosen.filePath(QStringLiteral("x")));
+    saveAs();
+    ASSERT_EQ(dialogs.fileRequests.size(), 2);
+    EXPECT_TRUE(dialogs.fileRequests.at(1).suggestedName.isEmpty());
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(chosen.path()).isEmpty());
+}
+
+TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
+{
+    select({ "alpha.txt", "gamma.txt" });
+    choose("RemoteDownload");
+    for (const char *name : { "alpha.txt", "gamma.txt" }) {
+        const QString path = platform::Folders::downloads() + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
+    }
+
+    choose("RemoteNewFolder");
+    EXPECT_EQ(windowsOf<NewFolderWindow>().size(), 1);
+    select({ "beta.bin" });
+    choose("RemoteRenameItem");
+    EXPECT_EQ(windowsOf<RenameWindow>().size(), 1);
+
+    // With another window in front, the commands leave the session alone.
+    for (QWidget *sheet : platform::WindowList::instance().windows()) {
+        if (dynamic_cast<NewFolderWindow *>(sheet) || dynamic_cast<RenameWindow *>(sheet))
+            sheet->close();
+    }
+    app->FileAboutTarvelQuenby_Action();
+    choose("RemoteNewFolder");
+    EXPECT_TRUE(windowsOf<NewFolderWindow>().isEmpty());
+}
+
+TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
+{
+    const QString local = chosen.filePath(QStringLiteral("delta.txt"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("delta\n");
+    file.close();
+    const QString remoteFolder = server.account().localFolder;
+
+    dialogs.answerOpenFile(local);
+    choose("RemoteUpload");
+    EXPECT_TRUE(waitFor([&] { return contents(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+
+    select({ "alpha.txt" });
+    dialogs.answerMessage(platform::MessageButton::Action);
+    choose("RemoteRemove");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("Remove"));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
+    EXPECT_TRUE(QFileInfo::exists(remoteFolder + QStringLiteral("/gamma.txt")));
+}
+
+TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
+{
+    dialogs.answerSaveFile(chosen.filePath(QStringLiteral("peer")));
+    choose("FileSaveConnection");
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, server.account().host);
+    const QString link = chosen.filePath(QStringLiteral("peer.lnkx"));
+    ASSERT_TRUE(QFileInfo::exists(link));
+
+    session->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(windowsOf<SessionWin>().isEmpty());
+    app->Event_OpenDocument(link);
+    EXPECT_TRUE(waitFor([&] {
+        SessionWin *reopened = windowsOf<SessionWin>().value(0);
+        return reopened && reopened->FTPStatus_Connected && reopened->mySocket->IsIdle()
+            && reopened->FileList->listModel()->rowCount() == 3;
+    }));
+}
+
+} // namespace
