@@ -3,6 +3,7 @@
 #include "connect/ConnectWin.h"
 #include "controller/VorrinWindow.h"
 #include "platform/WindowList.h"
+#include "session/BackupsTable.h"
 #include "session/SessionWin.h"
 
 namespace ConnectionPairs {
@@ -63,6 +64,23 @@ bool renameItem(int sessionId, const QString &from, const QString &to)
     if (!target)
         return false;
     target->renameItem(from, to);
+    return true;
+}
+
+std::optional<SessionBackups> sessionBackups(int sessionId)
+{
+    const SessionWin *target = session(sessionId);
+    if (!target)
+        return std::nullopt;
+    return SessionBackups { target->myPath, target->BackupsList->rows() };
+}
+
+bool restoreItem(int sessionId, const QString &folder, const QString &copyLocation, const QString &name)
+{
+    SessionWin *target = session(sessionId);
+    if (!target)
+        return false;
+    target->remote_RestoreUploader(copyLocation, name, folder);
     return true;
 }
 

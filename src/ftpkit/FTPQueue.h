@@ -19,7 +19,7 @@ struct FTPQueueItem
     bool isText = false; // used only with customMode; otherwise the name's extension decides
     bool isDirectory = false; // for Delete: a folder removal (its contents, then the folder)
     bool dependsOnPrevious = false; // run only when the item before it succeeded, else Skipped
-    bool allFiles = false; // for DownloadDirectory: hidden entries too (LIST -a), at every level
+    bool allFiles = false; // folder transfers: hidden entries too (LIST -a down, dot-files up), at every level
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -45,7 +45,8 @@ public:
 
     // Makes the item run only when the item before it succeeded (a replace or a removal after its backup copy).
     void setDependsOnPrevious(int index, bool depends = true);
-    // Makes a folder download take the entries whose names begin with "." too (a backup copy must be whole).
+    // Makes a folder download or upload take the entries whose names begin with "." too (a backup copy, and
+    // the restore of one, must be whole).
     void setAllFiles(int index, bool allFiles = true);
 
     int Count() const;

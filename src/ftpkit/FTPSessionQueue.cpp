@@ -38,8 +38,8 @@ QString notUtf8Text(const QStringList &names, Direction direction)
     return FTPSession::tr("Not valid UTF-8, so not deleted: %1").arg(list);
 }
 
-// The names in a local folder that are not valid UTF-8, hidden ones (which a folder upload leaves) aside.
-QStringList visibleNamesNotUtf8(const QString &folder)
+// The names in a local folder that are not valid UTF-8; hidden ones only when the upload takes them.
+QStringList namesNotUtf8(const QString &folder, bool hidden)
 {
     QStringList names;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -47,7 +47,9 @@ QStringList visibleNamesNotUtf8(const QString &folder)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (!name.starts_with('.') && !utf8::isValid(name))
+        if (name == "." || name == ".." || (!hidden && name.starts_with('.')))
+            continue;
+        if (!utf8::isValid(name))
             names << QString::fromUtf8(name.data(), qsizetype(name.size()));
     }
     ::closedir(dir);
@@ -270,11 +272,13 @@ void FTPSession::uploadTree(const Task &task)
     }
     if (!report(tr("Creating New Directory..."), tr("Creating %1").arg(quoted(lastPart(task.remote)))))
         return;
+    const bool allFiles = m_run->queue.Item(m_run->index).allFiles;
     const auto uploadEntries = [=, this] {
         std::vector<Task> children;
-        const QFileInfoList entries
-            = QDir(task.local)
-                  .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+        QDir::Filters filters = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable;
+        if (allFiles)
+            filters |= QDir::Hidden;
+        const QFileInfoList entries = QDir(task.local).entryInfoList(filters, QDir::Name);
         for (const QFileInfo &entry : entries) {
             if (entry.isSymLink())
                 continue;
@@ -283,7 +287,7 @@ void FTPSession::uploadTree(const Task &task)
                 { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
         }
         // QDir passes over them without a word.
-        const QStringList unreadable = visibleNamesNotUtf8(task.local);
+        const QStringList unreadable = namesNotUtf8(task.local, allFiles);
         runFirst(std::move(children));
         taskEnded(
             unreadable.isEmpty() ? Outcome::success() : Outcome::failed(notUtf8Text(unreadable, Direction::Upload)));

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace platform {
 
@@ -94,6 +96,20 @@ QString Folders::privateTemp()
 bool Folders::moveToTrash(const QString &path)
 {
     return QFile::moveToTrash(path);
+}
+
+bool Folders::removeTree(const QString &path, QString *error)
+{
+    if (path.isEmpty())
+        return true;
+    // The standard library's removal never follows a link; Qt's does not say.
+    std::error_code failure;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), failure);
+    if (!failure)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(failure.message());
+    return false;
 }
 
 } // namespace platform

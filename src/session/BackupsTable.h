@@ -20,6 +20,7 @@ public:
 
     int ListCount() const { return int(m_rows.size()); }
     QString Cell(int row, int column) const;
+    const QList<QStringList> &rows() const { return m_rows; }
     void AddRow(const QStringList &record);
     void DeleteAllRows() { m_rows.clear(); }
 

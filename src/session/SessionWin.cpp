@@ -21,6 +21,7 @@
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
 #include "session/RemoveCommand.h"
+#include "session/RestoreCommand.h"
 #include "session/SaveConnection.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
@@ -38,6 +39,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -414,24 +416,35 @@ void SessionWin::mySocket_OperationCompleted()
 void SessionWin::mySocket_AbortSuccess()
 {
     // The user stopped it: what did not run is no news.
+    UploadisRestoration = false;
     m_reportedQueue.reset();
     CloseProgress();
 }
 
-void SessionWin::mySocket_QueueCompleted()
+void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
 {
     mySocket->ListFiles(myPath, false);
+    QList<platform::MessageBox> news;
     if (m_reportedQueue) {
         const std::unique_ptr<BackupQueue> finished = std::move(m_reportedQueue);
-        tellProblems(finished->problems(), m_reportHeadline);
+        if (const std::optional<platform::MessageBox> box = problemsMessage(finished->problems(), m_reportHeadline))
+            news.append(*box);
     }
     if (UploadisRestoration) {
         UploadisRestoration = false;
-        platform::MessageBox box;
-        box.message = QStringLiteral("The item '") + RestoreName + QStringLiteral(" has been successfully restored!");
-        platform::Dialogs::instance().showMessage(box);
+        news.append(RestoreCommand::outcome(RestoreName, queue));
     }
-    SetLocalProgressComplete();
+    if (news.isEmpty()) {
+        SetLocalProgressComplete();
+        return;
+    }
+    // A message waits in an event loop of its own. Inside the socket's event the replies to the listing just
+    // asked for would not be read until it closed, and the listing would run out of time meanwhile.
+    QTimer::singleShot(0, this, [this, news] {
+        for (const platform::MessageBox &box : news)
+            platform::Dialogs::instance().showMessage(box);
+        SetLocalProgressComplete();
+    });
 }
 
 void SessionWin::mySocket_FileComplete(bool upload)
@@ -656,6 +669,8 @@ void SessionWin::mToolbar_Action(QAction *item)
         remote_RemoveItemConfirm();
     else if (is(QLatin1String("toolbar_refresh")))
         remote_RefreshList();
+    else if (is(QLatin1String("toolbar_restore")))
+        remote_RestoreItem();
     else if (is(QLatin1String("toolbar_root")))
         remote_GoRoot();
 }
@@ -731,18 +746,39 @@ void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
     }
 }
 
-void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
+std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringList &problems, const QString &headline)
 {
     if (problems.isEmpty())
-        return;
+        return std::nullopt;
     platform::MessageBox box;
     box.message = headline;
     box.explanation = problems.join(QLatin1Char('\n'));
     box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    return box;
 }
 
-// ---- backups ----
+void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
+{
+    if (const std::optional<platform::MessageBox> box = problemsMessage(problems, headline))
+        platform::Dialogs::instance().showMessage(*box);
+}
+
+// ---- backups and restore ----
+
+void SessionWin::remote_RestoreItem()
+{
+    RestoreCommand::openWindow(*this);
+}
+
+void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
+{
+    RestoreCommand::upload(*this, copyLocation, itemName, chosenIn);
+}
+
+void SessionWin::RemoveAllRestorableItems()
+{
+    RestoreCommand::removeAll(*this);
+}
 
 void SessionWin::read_BackupsDefinition()
 {

@@ -6,6 +6,7 @@
 #include "ftpkit/FTPListing.h"
 #include "ftpkit/FTPResponse.h"
 #include "ftpkit/FTPSocket.h"
+#include "platform/Dialogs.h"
 #include "platform/Window.h"
 
 #include <QList>
@@ -62,6 +63,7 @@ public:
     QString FTPConnectionDetails_InitialPath;
     int MyNewFolderWindowID = 0;
     int MyRenameWindowID = 0;
+    int MyRestoreItemWindowID = 0;
     // Where the file manager's copy of the drag marker lies after the last drop on a folder.
     QString PathFile;
 
@@ -109,7 +111,7 @@ public:
     void mySocket_ProtocolError(const ftpkit::FTPResponse &reply);
     void mySocket_OperationCompleted();
     void mySocket_AbortSuccess();
-    void mySocket_QueueCompleted();
+    void mySocket_QueueCompleted(const ftpkit::FTPQueue &queue);
     void mySocket_FileComplete(bool upload);
     void mySocket_DirectoryComplete(bool upload);
     void mySocket_DeleteSuccess();
@@ -196,6 +198,13 @@ public:
     void delete_temp_Action();
     void delete_temp_file();
 
+    // Restore: opens the restore window on the folder shown; the version chosen there comes back to
+    // remote_RestoreUploader with the folder it was chosen in, and is uploaded there under the item's name.
+    void remote_RestoreItem();
+    void remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn);
+    // After the question, deletes every backup copy and record.
+    void RemoveAllRestorableItems();
+
     // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
     // their order) and the list read again.
     void read_BackupsDefinition();
@@ -239,6 +248,8 @@ private:
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 
+    // The message that tells of items kept or not removed; none when there are none.
+    std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
     void tellProblems(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;

@@ -1,5 +1,7 @@
 #include "session/ToolbarEnabling.h"
 
+#include "dialogs/RestoreChoices.h"
+
 #include <algorithm>
 
 namespace ToolbarEnabling {
@@ -27,7 +29,7 @@ Enabled enabledItems(const SessionState &state)
 bool hasBackupsFor(const QStringList &recordFolders, const QString &listedFolder)
 {
     return std::any_of(recordFolders.begin(), recordFolders.end(),
-        [&](const QString &folder) { return folder.compare(listedFolder, Qt::CaseInsensitive) == 0; });
+        [&](const QString &folder) { return RestoreChoices::isRecordOf(folder, listedFolder); });
 }
 
 } // namespace ToolbarEnabling

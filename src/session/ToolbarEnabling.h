@@ -38,7 +38,8 @@ struct Enabled
 
 Enabled enabledItems(const SessionState &state);
 
-// Whether a record's remote folder (column 0 of the backups list) is the listed folder, letter case aside.
+// Whether a record's remote folder (column 0 of the backups list) is the listed folder, by the rule the
+// restore window lists its items by, so Restore is offered exactly when the window has something to show.
 bool hasBackupsFor(const QStringList &recordFolders, const QString &listedFolder);
 
 } // namespace ToolbarEnabling

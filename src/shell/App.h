@@ -87,6 +87,8 @@ public:
     bool RemoteRemove_Action();
     bool FileSaveAs_Action();
     bool FileSaveConnection_Action();
+    bool RestoreMenuItem_Action();
+    bool RemoveRestorableMenuItem_Action();
     bool HelpOnlineHelp_Action();
     bool HelpSambrelSite_Action();
 

@@ -51,6 +51,8 @@ void ApplicationAddMenuHandlers(App &app)
         { "RemoteRemove", &App::RemoteRemove_Action },
         { "FileSaveAs", &App::FileSaveAs_Action },
         { "FileSaveConnection", &App::FileSaveConnection_Action },
+        { "RestoreMenuItem", &App::RestoreMenuItem_Action },
+        { "RemoveRestorableMenuItem", &App::RemoveRestorableMenuItem_Action },
         { "HelpOnlineHelp", &App::HelpOnlineHelp_Action },
         { "HelpSambrelSite", &App::HelpSambrelSite_Action },
     };
@@ -132,6 +134,16 @@ bool App::RemoteRemove_Action()
 bool App::FileSaveConnection_Action()
 {
     return forward(&SessionWin::save_SessiontoDesktop);
+}
+
+bool App::RestoreMenuItem_Action()
+{
+    return forward(&SessionWin::remote_RestoreItem);
+}
+
+bool App::RemoveRestorableMenuItem_Action()
+{
+    return forward(&SessionWin::RemoveAllRestorableItems);
 }
 
 bool App::FileSaveAs_Action()

@@ -153,6 +153,27 @@ TEST_P(FTPQueueItemsPeer, aFolderUploadMergesIntoAFolderThatExists)
     EXPECT_EQ(readAll(serverSide + QStringLiteral("/plain")), "a file, not a folder");
 }
 
+TEST_P(FTPQueueItemsPeer, aFolderUploadTakesHiddenEntriesOnlyWhenAsked)
+{
+    writeFile(local.filePath(QStringLiteral("site/.htaccess")), "deny");
+    writeFile(local.filePath(QStringLiteral("site/index.html")), "<p>");
+    writeFile(local.filePath(QStringLiteral("site/.git/HEAD")), "ref");
+    writeFile(local.filePath(QStringLiteral("site/pics/.thumbs")), "t");
+
+    FTPQueue queue;
+    queue.UploadFolder(local.filePath(QStringLiteral("site")), remote, QStringLiteral("visible"), true, false);
+    const int whole
+        = queue.UploadFolder(local.filePath(QStringLiteral("site")), remote, QStringLiteral("all"), true, false);
+    queue.setAllFiles(whole);
+    ASSERT_TRUE(perform(queue));
+    EXPECT_TRUE(queue.Item(0).Succeeded()) << queue.Item(0).failure.toStdString();
+    EXPECT_TRUE(queue.Item(1).Succeeded()) << queue.Item(1).failure.toStdString();
+    EXPECT_EQ(entries(serverSide + QStringLiteral("/visible")), (QStringList { "index.html", "pics/" }));
+    EXPECT_EQ(entries(serverSide + QStringLiteral("/all")),
+        (QStringList { ".git/", ".git/HEAD", ".htaccess", "index.html", "pics/", "pics/.thumbs" }));
+    EXPECT_EQ(readAll(serverSide + QStringLiteral("/all/.git/HEAD")), "ref");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FTPQueueItemsPeer, ::testing::Values("pyftpdlib", "vsftpd-tls"));
 
 // A removal that fails inside a folder says which entry stayed, not only the server's reply.

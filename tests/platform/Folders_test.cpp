@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Folders;
 
@@ -81,6 +83,43 @@ TEST(Folders, TrashTakesFilesAway)
     EXPECT_TRUE(Folders::moveToTrash(path));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(Folders::moveToTrash(path));
+}
+
+// A removal goes through links, never into them: what a link points to survives, at the top and inside.
+TEST(Folders, RemovingATreeTakesLinksButNotWhatTheyPointTo)
+{
+    QTemporaryDir root;
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/inner")));
+    QFile kept(elsewhere + QStringLiteral("/inner/kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    const QString tree = root.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/sub/.hidden")));
+    QFile file(tree + QStringLiteral("/sub/.hidden/f"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(elsewhere, tree + QStringLiteral("/sub/toElsewhere")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/inner"), root.filePath(QStringLiteral("link"))));
+
+    EXPECT_TRUE(Folders::removeTree(tree));
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    EXPECT_TRUE(Folders::removeTree(root.filePath(QStringLiteral("link"))));
+    EXPECT_FALSE(QFileInfo(root.filePath(QStringLiteral("link"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/inner/kept.txt")));
+    EXPECT_TRUE(Folders::removeTree(root.filePath(QStringLiteral("never there"))));
+
+    // A folder that refuses the removal of its entries says so (root may remove anything).
+    if (geteuid() != 0) {
+        const QString locked = root.filePath(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir().mkpath(locked + QStringLiteral("/inner")));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QString error;
+        EXPECT_FALSE(Folders::removeTree(locked, &error));
+        EXPECT_FALSE(error.isEmpty());
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST(AppVersion, ComesFromTheBuild)

@@ -1,11 +1,15 @@
 #include "dialogs/NewFolderWindow.h"
 #include "dialogs/RenameWindow.h"
+#include "dialogs/RestoreItemWindow.h"
 #include "peers/PyftpdlibServer.h"
+#include "session/BackupsTable.h"
 #include "shell/ProgramFixture.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -157,6 +161,56 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
     EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("Remove"));
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
     EXPECT_TRUE(QFileInfo::exists(remoteFolder + QStringLiteral("/gamma.txt")));
+}
+
+// Restore Item (Command-=) follows the toolbar's Restore and opens the restore window on the front session;
+// Remove All Restorable Items needs records and an idle socket only.
+TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
+{
+    platform::MenuItem *restoreItem = app->MenuBar()->RestoreMenuItem();
+    platform::MenuItem *removeAll = app->MenuBar()->RemoveRestorableMenuItem();
+    controller->prefs_EnableRestore = QStringLiteral("EnableRestore:On");
+    controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
+    session->ToolbarUpdater->fire();
+    app->MenuBar()->runEnablingPass();
+    EXPECT_FALSE(restoreItem->Enabled);
+    EXPECT_FALSE(removeAll->Enabled);
+
+    select({ "beta.bin" });
+    session->remote_RemoveItem();
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
+    session->ToolbarUpdater->fire();
+    app->MenuBar()->runEnablingPass();
+    EXPECT_TRUE(restoreItem->Enabled);
+    EXPECT_TRUE(removeAll->Enabled);
+
+    session->activateWindow();
+    QTest::keyClick(session->FileList, Qt::Key_Equal, Qt::ControlModifier);
+    RestoreItemWindow *window = windowsOf<RestoreItemWindow>().value(0);
+    ASSERT_NE(window, nullptr);
+    for (int step = 0; step < 2; ++step) {
+        window->FileList->setCurrentItem(window->FileList->topLevelItem(0));
+        window->Timer1->fire();
+        if (step == 1)
+            dialogs.answerMessage(platform::MessageButton::Action);
+        window->Okbutton->click();
+    }
+    const QString remoteFolder = server.account().localFolder;
+    EXPECT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(contents(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
+
+    // Without restore on, Restore Item is off, but the backups can still all go.
+    controller->prefs_EnableRestore = QStringLiteral("EnableRestore:Off");
+    session->ToolbarUpdater->fire();
+    app->MenuBar()->runEnablingPass();
+    EXPECT_FALSE(restoreItem->Enabled);
+    ASSERT_TRUE(removeAll->Enabled);
+    dialogs.answerMessage(platform::MessageButton::Action);
+    choose("RemoveRestorableMenuItem");
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.at(1).actionButton, QStringLiteral("Remove"));
+    EXPECT_EQ(session->BackupsList->ListCount(), 0);
+    EXPECT_TRUE(QDir(platform::ColonPath::resolve(DataPaths::BackupsFolder)).isEmpty());
 }
 
 TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)

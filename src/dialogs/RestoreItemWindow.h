@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QDialog>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QRect;
+class QTreeWidget;
+namespace platform {
+class Timer;
+} // namespace platform
+
+// The restore window: in step 1 the items of the session's folder that have backups, in step 2 the versions
+// of the chosen item, oldest first; Restore hands the chosen version to the session. It reads the session's
+// backup records through the pair lookup by MySessionWindowID and tells the session by a signal. Made anew
+// for every use through platform::openWindow<RestoreItemWindow>(), window-modal on its session, so the
+// session's folder stays put while the user chooses.
+class RestoreItemWindow : public platform::Window<QDialog>
+{
+    Q_OBJECT
+public:
+    RestoreItemWindow();
+
+    // Written by the session right after it made the window, before load_backups.
+    int MyWindowID = 0;
+    int MySessionWindowID = 0;
+    // The item chosen in step 1.
+    QString RestoreThisItem;
+
+    QFrame *Placard1;
+    QLabel *restoretitle;
+    QPushButton *CancelButton;
+    QPushButton *Okbutton;
+    QTreeWidget *FileList;
+    // Keeps Okbutton in step with the selection, every 100 ms.
+    platform::Timer *Timer1;
+
+    // Opens the window window-modal on the session that made it.
+    void openOn(QWidget *session);
+    platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
+
+    // Paints an unselected even row's cell; false leaves the cell to the list.
+    bool FileList_CellBackgroundPaint(QPainter *painter, const QRect &cell, int row, int column, bool selected);
+    void Okbutton_Action();
+    void CancelButton_Action();
+    void Timer1_Action();
+    // Step 1: the items of the session's folder that have backups.
+    void load_backups();
+    // Step 2: the versions of RestoreThisItem.
+    void ListFamilyItems();
+
+    // The folder whose versions step 2 lists.
+    QString folderShown() const { return m_folder; }
+
+signals:
+    // Restore: that session is to upload the copy at copyLocation into folder under name.
+    void restoreRequested(int sessionWindowId, const QString &folder, const QString &copyLocation, const QString &name);
+
+protected:
+    // Escape answers as Cancel does; there is no close box.
+    void reject() override;
+
+private:
+    void addRow(const QStringList &cells, const QString &type, const QString &copyLocation = QString());
+
+    QString m_folder;
+};
