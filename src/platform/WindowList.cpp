@@ -127,6 +127,15 @@ void WindowList::toBack(QWidget *window)
     emit changed();
 }
 
+bool WindowList::hasShownSheet(const QWidget *window) const
+{
+    for (const QWidget *w : m_windows) {
+        if (w && w->isVisible() && w->windowModality() == Qt::WindowModal && sheetParent(w) == window)
+            return true;
+    }
+    return false;
+}
+
 QWidget *WindowList::sheetParent(const QWidget *window)
 {
     // A dialog made for a window and not shown yet is taken for its sheet until it shows otherwise

@@ -34,6 +34,9 @@ public:
     QWidget *window(int index) const;
     QWidget *frontMost() const;
 
+    // Whether a sheet is shown on that window: while one is, the window waits for it.
+    bool hasShownSheet(const QWidget *window) const;
+
     // The first window, front to back, of class T that matches; nullptr when none does.
     template<class T> T *find(const std::function<bool(T *)> &match = {}) const
     {

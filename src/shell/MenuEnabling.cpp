@@ -35,8 +35,11 @@ const Follower followers[] = {
 
 SessionWin *frontSessionWindow()
 {
-    auto *session = dynamic_cast<SessionWin *>(platform::WindowList::instance().frontMost());
-    return session && session->isVisible() ? session : nullptr;
+    platform::WindowList &windows = platform::WindowList::instance();
+    auto *session = dynamic_cast<SessionWin *>(windows.frontMost());
+    // A session waits for its sheet: a key must not open a second restore window behind it or change
+    // the folder a sheet was opened for.
+    return session && session->isVisible() && !windows.hasShownSheet(session) ? session : nullptr;
 }
 
 std::optional<FrontSession> frontSession()

@@ -208,6 +208,17 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 controller->prefs_EnableRestore.clear();
             },
             plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem", "RemoveRestorableMenuItem" }, toolbarFollowers)) },
+        { "connected with a row selected and a sheet shown on the session",
+            [&] {
+                SessionWin *session = connectedSession(server());
+                addBackupRecord(session);
+                selectRow(session, 1);
+                toolbarAsTheSessionLeavesIt(session);
+                session->remote_NewFolder();
+                ASSERT_TRUE(platform::WindowList::instance().hasShownSheet(session));
+                toolbarAsTheSessionLeavesIt(session);
+            },
+            always },
         { "a transfer running after a row was selected",
             [&] {
                 SessionWin *session = connectedSession(server());
@@ -219,7 +230,8 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 ASSERT_TRUE(session->mySocket->IsBusy());
                 toolbarAsTheSessionLeavesIt(session);
             },
-            plus(sessionUp, { "FileSaveAs" }) },
+            // The progress sheet is shown on the session, which waits for it.
+            always },
         { "the connection lost while a row was selected",
             [&] {
                 silentListing = false;

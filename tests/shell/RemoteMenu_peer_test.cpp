@@ -124,8 +124,12 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
     }
 
     choose("RemoteNewFolder");
-    EXPECT_EQ(windowsOf<NewFolderWindow>().size(), 1);
+    ASSERT_EQ(windowsOf<NewFolderWindow>().size(), 1);
+    // While a sheet is shown the session waits for it: no second sheet.
     select({ "beta.bin" });
+    choose("RemoteRenameItem");
+    EXPECT_EQ(windowsOf<RenameWindow>().size(), 0);
+    windowsOf<NewFolderWindow>().first()->close();
     choose("RemoteRenameItem");
     EXPECT_EQ(windowsOf<RenameWindow>().size(), 1);
 
