@@ -1,6 +1,7 @@
 #include "controller/UpdateCheck.h"
 
 #include "controller/DataPaths.h"
+#include "controller/MakerSite.h"
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "controller/VorrinWindow.h"
@@ -20,15 +21,12 @@
 
 namespace {
 
-// The maker's web site, where each update is described.
-const QString MakerSite = QStringLiteral("www.sambrel.example");
-
 platform::MessageBox offerBox(const QString &versionText)
 {
     platform::MessageBox box;
     box.message = QStringLiteral("Tarvel Quenby has been Updated. Version ") + versionText
         + QStringLiteral(" is Now Available. Would You Like to Upgrade?");
-    box.explanation = QStringLiteral("Learn more about this update at ") + MakerSite + QLatin1Char('.');
+    box.explanation = QStringLiteral("Learn more about this update at ") + MakerSite::LinkText + QLatin1Char('.');
     box.actionButton = QStringLiteral("Download and Install");
     box.cancelButton = QStringLiteral("Later");
     box.alternateButton = QStringLiteral("Skip Update");

@@ -1,6 +1,7 @@
 #include "shell/MenuHandlers.h"
 
 #include "connect/ConnectWin.h"
+#include "controller/MakerSite.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -9,7 +10,6 @@
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
-#include "shell/MakerSite.h"
 #include "shell/MenuBar1.h"
 #include "shell/MenuEnabling.h"
 #include "shell/about.h"
