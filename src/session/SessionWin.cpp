@@ -794,8 +794,12 @@ void SessionWin::write_Add1_BackupsDefinition(const QString &remoteFolder, const
     const QString &backupDate, const QString &itemType, const QString &size, const QString &copyLocation,
     const QString &keepUntil)
 {
-    if (BackupsDefinitionFile::append(BackupsDefinitionFile::path(),
-            { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil }))
+    addBackupRecords({ { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil } });
+}
+
+void SessionWin::addBackupRecords(const QList<QStringList> &records)
+{
+    if (!records.isEmpty() && BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records))
         read_BackupsDefinition();
 }
 

@@ -210,6 +210,8 @@ public:
     void read_BackupsDefinition();
     void write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName, const QString &backupDate,
         const QString &itemType, const QString &size, const QString &copyLocation, const QString &keepUntil);
+    // An operation's records, appended in one write, then the list read again once.
+    void addBackupRecords(const QList<QStringList> &records);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);
