@@ -180,10 +180,7 @@ void ConnectWin::CancelButton_Action()
 bool ConnectWin::Event_KeyDown(const QString &key)
 {
     if (key.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0) {
-        for (QWidget *w : platform::WindowList::instance().windows()) {
-            if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
-                connectWin->hide();
-        }
+        hideAll();
         QApplication::quit();
     } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
         emit newConnectionRequested();
@@ -191,6 +188,14 @@ bool ConnectWin::Event_KeyDown(const QString &key)
         emit preferencesRequested();
     }
     return false;
+}
+
+void ConnectWin::hideAll()
+{
+    for (QWidget *w : platform::WindowList::instance().windows()) {
+        if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
+            connectWin->hide();
+    }
 }
 
 void ConnectWin::keyPressEvent(QKeyEvent *event)

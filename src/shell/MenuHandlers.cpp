@@ -6,7 +6,6 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
-#include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
@@ -68,11 +67,7 @@ bool App::FileNewConnection_Action()
 
 bool App::FileQuit_Action()
 {
-    // Hidden, not closed: a connect window belongs to its session until that closes.
-    for (QWidget *w : platform::WindowList::instance().windows()) {
-        if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
-            connectWin->hide();
-    }
+    ConnectWin::hideAll();
     return false;
 }
 
