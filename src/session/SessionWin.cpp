@@ -790,13 +790,6 @@ void SessionWin::read_BackupsDefinition()
         BackupsList->AddRow(record);
 }
 
-void SessionWin::write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName,
-    const QString &backupDate, const QString &itemType, const QString &size, const QString &copyLocation,
-    const QString &keepUntil)
-{
-    addBackupRecords({ { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil } });
-}
-
 void SessionWin::addBackupRecords(const QList<QStringList> &records)
 {
     if (!records.isEmpty() && BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records))
