@@ -59,6 +59,12 @@ platform::MessageBox criticalBox(const QString &minimumText)
     return box;
 }
 
+// The application object's update database; none without one.
+UpdateDatabase *updateDatabase()
+{
+    return App::instance() ? App::instance()->global_db.get() : nullptr;
+}
+
 } // namespace
 
 void quitProgram()
@@ -83,14 +89,14 @@ void UpdateCheck::start()
     VorrinWindow &controller = m_controller;
     if (m_promptOpen) {
         // A reading still running answers the user's request; without one it is dropped here.
-        UpdateDatabase *database = App::instance() ? App::instance()->global_db.get() : nullptr;
+        const UpdateDatabase *database = updateDatabase();
         if (!database || !database->isReading())
             controller.userisrequestingupdatecheck = false;
         return;
     }
     if (SettingTokens::checksForUpdates(controller.prefs_CheckForUpdates))
         m_offersAllowed = true;
-    UpdateDatabase *database = App::instance() ? App::instance()->global_db.get() : nullptr;
+    UpdateDatabase *database = updateDatabase();
     if (!database) {
         UpdateTable none;
         none.reason = QStringLiteral("No update server is set up.");
