@@ -8,7 +8,7 @@
 
 QString DesktopLinkFile::dialogFilter()
 {
-    return QStringLiteral("Tarvel Quenby Desktop Link (*") + Extension + QLatin1Char(')');
+    return DocumentCodes::dialogFilter(DocumentCodes::DesktopLinkTypeName, Extension);
 }
 
 QString DesktopLinkFile::withExtension(const QString &path)
