@@ -31,6 +31,13 @@ QString startPath(const FileRequest &request)
 
 } // namespace
 
+QString withExtension(const QString &path, QLatin1String extension)
+{
+    if (path.endsWith(extension, Qt::CaseInsensitive))
+        return path;
+    return path + extension;
+}
+
 Dialogs &Dialogs::instance()
 {
     return current() ? *current() : qtDialogs();
