@@ -34,6 +34,10 @@ struct FileRequest
     // Name filters such as "Tarvel Quenby Bookmarks (*.kvb)"; empty: any file.
     QStringList filters;
     QWidget *parent = nullptr;
+
+    // Where the dialog opens: the folder asked for, else the home folder (never the process's working
+    // folder, which means nothing to the user).
+    QString startFolder() const;
 };
 
 // A path chosen in a save dialog, ending in its document type's extension: added unless it is there
