@@ -177,6 +177,13 @@ void ConnectWin::CancelButton_Action()
     close();
 }
 
+void ConnectWin::Event_Close()
+{
+    // The close box cancels too: without this window its session window could never connect.
+    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID))
+        session->close();
+}
+
 bool ConnectWin::Event_KeyDown(const QString &key)
 {
     if (key.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0) {

@@ -15,8 +15,8 @@ class QPushButton;
 // The "New Connection" window of a connection pair: the details of one FTP or FTPS connection, typed,
 // recalled from the last connection or handed over by a bookmark or a link file (then it connects by
 // itself while it opens). Connect hides it and starts the paired session window; the error sheet of
-// that session brings it back. Only its Cancel closes it, together with its session window. It has no
-// QObject parent: it outlives its session window.
+// that session brings it back. Closing it, by Cancel or by its close box, closes its session window too.
+// It has no QObject parent: it outlives its session window.
 class ConnectWin : public platform::Window<QWidget>
 {
     Q_OBJECT
@@ -33,6 +33,7 @@ public:
     QByteArray allbookmarks;
 
     void Event_Open() override;
+    void Event_Close() override;
     platform::WindowRole windowRole() const override { return platform::WindowRole::Connect; }
     // Hides every connect window before a quit: hidden, not closed, for each belongs to its session until
     // that closes.

@@ -51,9 +51,11 @@ Outcome run(const QString &bookmarksSetting)
     request.suggestedName = QStringLiteral("Tarvel Quenby Bookmarks");
     request.filters
         = { DocumentCodes::dialogFilter(DocumentCodes::BookmarksFileTypeName, DocumentCodes::BookmarksFileExtension) };
-    const QString target = platform::Dialogs::instance().saveFile(request);
-    if (target.isEmpty())
+    const QString chosen = platform::Dialogs::instance().saveFile(request);
+    if (chosen.isEmpty())
         return Outcome::Cancelled;
+    // Without its extension a file manager would not hand the copy back to the program.
+    const QString target = platform::withExtension(chosen, DocumentCodes::BookmarksFileExtension);
 
     // Read again: the file may have changed while the dialog was up.
     const std::optional<QByteArray> bytes = contents(source);

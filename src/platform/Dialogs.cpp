@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,13 +25,23 @@ Dialogs *&current()
 QString startPath(const FileRequest &request)
 {
     if (request.suggestedName.isEmpty())
-        return request.folder;
-    if (request.folder.isEmpty())
-        return request.suggestedName;
-    return request.folder + QLatin1Char('/') + request.suggestedName;
+        return request.startFolder();
+    return request.startFolder() + QLatin1Char('/') + request.suggestedName;
 }
 
 } // namespace
+
+QString FileRequest::startFolder() const
+{
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+QString withExtension(const QString &path, QLatin1String extension)
+{
+    if (path.endsWith(extension, Qt::CaseInsensitive))
+        return path;
+    return path + extension;
+}
 
 Dialogs &Dialogs::instance()
 {
@@ -74,12 +85,12 @@ MessageButton QtDialogs::showMessage(const MessageBox &box)
 QString QtDialogs::openFile(const FileRequest &request)
 {
     return QFileDialog::getOpenFileName(
-        request.parent, request.title, request.folder, request.filters.join(QStringLiteral(";;")));
+        request.parent, request.title, request.startFolder(), request.filters.join(QStringLiteral(";;")));
 }
 
 QString QtDialogs::openFolder(const FileRequest &request)
 {
-    return QFileDialog::getExistingDirectory(request.parent, request.title, request.folder);
+    return QFileDialog::getExistingDirectory(request.parent, request.title, request.startFolder());
 }
 
 QString QtDialogs::saveFile(const FileRequest &request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,16 @@ struct FileRequest
     // Name filters such as "Tarvel Quenby Bookmarks (*.kvb)"; empty: any file.
     QStringList filters;
     QWidget *parent = nullptr;
+
+    // Where the dialog opens: the folder asked for, else the home folder (never the process's working
+    // folder, which means nothing to the user).
+    QString startFolder() const;
 };
+
+// A path chosen in a save dialog, ending in its document type's extension: added unless it is there
+// already (letter case aside), so a name such as "ftp.example.com" does not pass for one with an
+// extension of its own. A file manager knows the program's documents by that extension.
+QString withExtension(const QString &path, QLatin1String extension);
 
 // The questions the program puts to the user. The program reaches them only through instance(), so
 // tests can answer them from a script.

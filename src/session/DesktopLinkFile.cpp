@@ -1,6 +1,7 @@
 #include "session/DesktopLinkFile.h"
 
 #include "controller/DocumentCodes.h"
+#include "platform/Dialogs.h"
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
 #include "platform/SmallFile.h"
@@ -13,9 +14,7 @@ QString DesktopLinkFile::dialogFilter()
 
 QString DesktopLinkFile::withExtension(const QString &path)
 {
-    if (path.endsWith(Extension, Qt::CaseInsensitive))
-        return path;
-    return path + Extension;
+    return platform::withExtension(path, Extension);
 }
 
 bool DesktopLinkFile::write(const QString &path, const ConnectionDetails &details)

@@ -370,6 +370,8 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
     UploadisRestoration = false;
     m_reportedQueue.reset();
     CloseProgress();
+    // No completion event follows a lost connection: the strip would go on showing work forever.
+    SetLocalProgressComplete();
     ShowError(tr("Connection closed"),
         QStringLiteral("The server exceeded the ") + QString::number(mySocket->Timeout())
             + QStringLiteral(" second timeout."),
@@ -382,6 +384,7 @@ void SessionWin::mySocket_TCPError(int number)
     UploadisRestoration = false;
     m_reportedQueue.reset();
     CloseProgress();
+    SetLocalProgressComplete();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
 

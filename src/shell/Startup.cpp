@@ -14,6 +14,8 @@
 
 std::unique_ptr<App> Startup()
 {
+    // Message boxes take their title from it; the executable's name has no blank.
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvel Quenby"));
     FileTypes::Initialize();
     auto app = std::make_unique<App>();
     ApplicationAddMenuHandlers(*app);

@@ -1,6 +1,8 @@
 #include "PairFixture.h"
 #include "controller/ConnectionPairs.h"
 
+#include <QCloseEvent>
+
 namespace {
 
 class ConnectionPairs : public PairFixture
@@ -123,6 +125,24 @@ TEST_F(ConnectionPairs, CancelClosesTheSessionThenItself)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(otherConnect.isNull());
     EXPECT_EQ(windowsOf<SessionWin>().size(), 0);
+}
+
+TEST_F(ConnectionPairs, TheCloseBoxCancelsThePairToo)
+{
+    QPointer<ConnectWin> connectWin = makePair();
+    QPointer<SessionWin> session = controller->NewSession.data();
+    QPointer<ConnectWin> otherConnect = makePair();
+    QPointer<SessionWin> otherSession = controller->NewSession.data();
+
+    // What the window manager's close button does: a close event to the window, not a call of close().
+    ASSERT_NE(connectWin->windowHandle(), nullptr);
+    QCloseEvent event;
+    QApplication::sendEvent(connectWin->windowHandle(), &event);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(connectWin.isNull());
+    EXPECT_TRUE(session.isNull()) << "a session window without its connect window could never connect";
+    EXPECT_FALSE(otherConnect.isNull());
+    EXPECT_FALSE(otherSession.isNull());
 }
 
 TEST_F(ConnectionPairs, TheLookupsFindWindowsByIdentifierFrontToBack)

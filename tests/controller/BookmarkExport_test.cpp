@@ -90,6 +90,28 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
+{
+    // The dialog hands back the name as typed; a file manager knows the copy only by its extension.
+    writeBytes(bookmarksPath(), Bookmarks);
+    const struct
+    {
+        QString chosen;
+        QString written;
+    } cases[] = {
+        { "Tarvel Quenby Bookmarks", "Tarvel Quenby Bookmarks.kvb" },
+        { "backup.2024", "backup.2024.kvb" },
+        { "Mine.KVB", "Mine.KVB" },
+    };
+    for (const auto &c : cases) {
+        ScriptedDialogs dialogs;
+        dialogs.answerSaveFile(documents(c.chosen));
+        EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Exported) << c.chosen.toStdString();
+        EXPECT_EQ(fileBytes(documents(c.written)), Bookmarks) << c.chosen.toStdString();
+        EXPECT_FALSE(c.chosen != c.written && QFileInfo::exists(documents(c.chosen))) << c.chosen.toStdString();
+    }
+}
+
 TEST(BookmarkExport, CancelWritesNothing)
 {
     writeBytes(bookmarksPath(), Bookmarks);

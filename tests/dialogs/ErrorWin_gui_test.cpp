@@ -99,10 +99,10 @@ TEST_F(ErrorWinTest, EachSheetFindsItsOwnConnectWindow)
 
 TEST_F(ErrorWinTest, AMissingConnectWindowOnlyClosesTheSheet)
 {
-    QPointer<ConnectWin> connectWin = makePair();
+    makePair();
     SessionWin *session = controller->NewSession;
-    connectWin->close();
-    flushDeletes();
+    // Closing the connect window would close its session too: the sheet names one that is not there.
+    session->MyConnectWindowID = 999;
     QPointer<ErrorWin> sheet = showError(session, QStringLiteral("Protocol Error"), QStringLiteral("x"), "500");
     const int windows = platform::WindowList::instance().windowCount();
     sheet->OKButton->click();

@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
+#include <QDir>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -85,4 +86,13 @@ TEST(ScriptedDialogs, LeftoverAnswersFailTheTest)
             script.answerMessage(MessageButton::Action);
         },
         "was never asked for");
+}
+
+TEST(FileRequest, OpensInTheFolderAskedForElseTheHomeFolder)
+{
+    FileRequest request;
+    EXPECT_EQ(request.startFolder(), QDir::homePath());
+    EXPECT_NE(request.startFolder(), QDir::currentPath());
+    request.folder = QStringLiteral("/tmp");
+    EXPECT_EQ(request.startFolder(), QStringLiteral("/tmp"));
 }

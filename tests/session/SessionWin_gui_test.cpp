@@ -424,6 +424,26 @@ TEST_F(SessionWinTest, TheStripShowsTheTaskAndTheByteCounts)
     EXPECT_EQ(session->FileList->y(), 40);
 }
 
+TEST_F(SessionWinTest, ALostConnectionLeavesTheStripIdle)
+{
+    // No completion event follows these two, so they must end the strip's working state themselves.
+    controller->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
+    const std::pair<const char *, std::function<void(SessionWin *)>> failures[] = {
+        { "time-out", [](SessionWin *s) { s->mySocket_TimedOut(QString(), {}); } },
+        { "lost connection", [](SessionWin *s) { s->mySocket_TCPError(111); } },
+    };
+    for (const auto &[what, fail] : failures) {
+        SCOPED_TRACE(what);
+        SessionWin *session = newSession();
+        session->mySocket_ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+        session->mySocket_TransferProgress(1024, 0, 1024);
+        fail(session);
+        EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
+        EXPECT_TRUE(session->TransferBar->isHidden());
+        EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    }
+}
+
 TEST_F(SessionWinTest, CancelStopsADownloadAndNothingIsListedOrWritten)
 {
     ScriptedFtpServer server;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(Startup, TheApplicationObjectExistsWhileTheControllerOpens)
         EXPECT_EQ(counter, 0);
     EXPECT_NE(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
     EXPECT_EQ(FileTypes::TarvelQuenbyDesktopLink().macType, QStringLiteral("L!nK"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tarvel Quenby"))
+        << "the title of every message box";
 
     const QString data = platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
     EXPECT_TRUE(QFileInfo(data).isDir());
