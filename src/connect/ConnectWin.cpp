@@ -187,10 +187,7 @@ void ConnectWin::Event_Close()
 bool ConnectWin::Event_KeyDown(const QString &key)
 {
     if (key.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0) {
-        for (QWidget *w : platform::WindowList::instance().windows()) {
-            if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
-                connectWin->hide();
-        }
+        hideAll();
         QApplication::quit();
     } else if (key.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0) {
         emit newConnectionRequested();
@@ -198,6 +195,14 @@ bool ConnectWin::Event_KeyDown(const QString &key)
         emit preferencesRequested();
     }
     return false;
+}
+
+void ConnectWin::hideAll()
+{
+    for (QWidget *w : platform::WindowList::instance().windows()) {
+        if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
+            connectWin->hide();
+    }
 }
 
 void ConnectWin::keyPressEvent(QKeyEvent *event)

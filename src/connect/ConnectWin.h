@@ -35,6 +35,9 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     platform::WindowRole windowRole() const override { return platform::WindowRole::Connect; }
+    // Hides every connect window before a quit: hidden, not closed, for each belongs to its session until
+    // that closes.
+    static void hideAll();
     // The window's Command-key shortcuts, given the key pressed with Command; never consumes it.
     bool Event_KeyDown(const QString &key);
 

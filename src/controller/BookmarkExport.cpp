@@ -49,8 +49,8 @@ Outcome run(const QString &bookmarksSetting)
     request.title = QStringLiteral("Export Bookmarks");
     request.folder = platform::Folders::documents();
     request.suggestedName = QStringLiteral("Tarvel Quenby Bookmarks");
-    request.filters = { QString(DocumentCodes::BookmarksFileTypeName) + QStringLiteral(" (*")
-        + QString(DocumentCodes::BookmarksFileExtension) + QLatin1Char(')') };
+    request.filters
+        = { DocumentCodes::dialogFilter(DocumentCodes::BookmarksFileTypeName, DocumentCodes::BookmarksFileExtension) };
     const QString chosen = platform::Dialogs::instance().saveFile(request);
     if (chosen.isEmpty())
         return Outcome::Cancelled;

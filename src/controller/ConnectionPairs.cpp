@@ -36,17 +36,8 @@ bool showConnectWindow(int id)
 
 void openBookmark(const ConnectionDetails &details)
 {
-    VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>();
-    if (!controller)
-        return;
-    controller->bhost = details.host;
-    controller->busername = details.username;
-    controller->bpassword = details.password;
-    controller->bport = details.port;
-    controller->bFTP = details.type;
-    controller->binitialpath = details.initialPath;
-    controller->imabookmark = true;
-    controller->new_connectwin_sessionwin();
+    if (VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>())
+        controller->openHandedOver(details);
 }
 
 bool createFolder(int sessionId, const QString &name)

@@ -1,6 +1,7 @@
 #include "controller/UpdateCheck.h"
 
 #include "controller/DataPaths.h"
+#include "controller/MakerSite.h"
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "controller/VorrinWindow.h"
@@ -20,15 +21,12 @@
 
 namespace {
 
-// The maker's web site, where each update is described.
-const QString MakerSite = QStringLiteral("www.sambrel.example");
-
 platform::MessageBox offerBox(const QString &versionText)
 {
     platform::MessageBox box;
     box.message = QStringLiteral("Tarvel Quenby has been Updated. Version ") + versionText
         + QStringLiteral(" is Now Available. Would You Like to Upgrade?");
-    box.explanation = QStringLiteral("Learn more about this update at ") + MakerSite + QLatin1Char('.');
+    box.explanation = QStringLiteral("Learn more about this update at ") + MakerSite::LinkText + QLatin1Char('.');
     box.actionButton = QStringLiteral("Download and Install");
     box.cancelButton = QStringLiteral("Later");
     box.alternateButton = QStringLiteral("Skip Update");
@@ -61,6 +59,12 @@ platform::MessageBox criticalBox(const QString &minimumText)
     return box;
 }
 
+// The application object's update database; none without one.
+UpdateDatabase *updateDatabase()
+{
+    return App::instance() ? App::instance()->global_db.get() : nullptr;
+}
+
 } // namespace
 
 void quitProgram()
@@ -85,14 +89,14 @@ void UpdateCheck::start()
     VorrinWindow &controller = m_controller;
     if (m_promptOpen) {
         // A reading still running answers the user's request; without one it is dropped here.
-        UpdateDatabase *database = App::instance() ? App::instance()->global_db.get() : nullptr;
+        const UpdateDatabase *database = updateDatabase();
         if (!database || !database->isReading())
             controller.userisrequestingupdatecheck = false;
         return;
     }
     if (SettingTokens::checksForUpdates(controller.prefs_CheckForUpdates))
         m_offersAllowed = true;
-    UpdateDatabase *database = App::instance() ? App::instance()->global_db.get() : nullptr;
+    UpdateDatabase *database = updateDatabase();
     if (!database) {
         UpdateTable none;
         none.reason = QStringLiteral("No update server is set up.");

@@ -101,6 +101,20 @@ void VorrinWindow::new_connectwin_sessionwin()
     NewConnectWindowTimer->setMode(platform::Timer::Multiple);
 }
 
+void VorrinWindow::openHandedOver(const ConnectionDetails &details)
+{
+    if (NewConnectWindowTimer->mode() != platform::Timer::Off)
+        NewConnectWindowTimer->fire();
+    bhost = details.host;
+    busername = details.username;
+    bpassword = details.password;
+    bport = details.port;
+    bFTP = details.type;
+    binitialpath = details.initialPath;
+    imabookmark = true;
+    new_connectwin_sessionwin();
+}
+
 void VorrinWindow::NewConnectWindowTimer_Action()
 {
     // A hand-over connects inside this construction, while both identifiers are still 0: it starts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/ConnectionDetails.h"
 #include "controller/BookmarksMenuBuilder.h"
 #include "controller/StoredSettings.h"
 #include "platform/Timer.h"
@@ -68,6 +69,10 @@ public:
 
     // Asks for a new connection pair: a session window and, 10 ms later, its connect window.
     void new_connectwin_sessionwin();
+    // A bookmark's or a link file's connection, handed over to a new pair's connect window. A pair still
+    // waiting for its connect window gets it first, with the hand-over meant for it: so every hand-over
+    // ends in its own connected session.
+    void openHandedOver(const ConnectionDetails &details);
     // The second half of a pair: makes the connect window, then gives both windows their identifiers.
     void NewConnectWindowTimer_Action();
 

@@ -24,17 +24,24 @@ QList<QStringList> BackupsDefinitionFile::read(const QString &path)
 
 bool BackupsDefinitionFile::append(const QString &path, const QStringList &record)
 {
+    return appendAll(path, { record });
+}
+
+bool BackupsDefinitionFile::appendAll(const QString &path, const QList<QStringList> &records)
+{
     if (path.isEmpty())
         return false;
     platform::CountedRecords text;
     if (platform::CountedRecords::read(path, text) == platform::CountedRecords::Reading::Unreadable)
         return false;
-    QStringList fields = record.mid(0, FieldCount);
-    while (fields.size() < FieldCount)
-        fields.append(QString());
-    const platform::CountedRecords now = text.appended(fields, FieldCount);
+    for (const QStringList &record : records) {
+        QStringList fields = record.mid(0, FieldCount);
+        while (fields.size() < FieldCount)
+            fields.append(QString());
+        text = text.appended(fields, FieldCount);
+    }
     platform::TextFileWriter writer(path);
-    writer.writeLine(QString::number(now.count));
-    writer.writeBytes(now.records);
+    writer.writeLine(QString::number(text.count));
+    writer.writeBytes(text.records);
     return writer.commit();
 }

@@ -24,4 +24,6 @@ public:
     // is replaced whole, private to the user; a failed write leaves it as it was. A file that exists but
     // cannot be read is never rewritten: that would lose every record in it. False when nothing was written.
     static bool append(const QString &path, const QStringList &record);
+    // The same for several records, in their order, with one write: all of them or none.
+    static bool appendAll(const QString &path, const QList<QStringList> &records);
 };

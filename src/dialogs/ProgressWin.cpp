@@ -3,11 +3,11 @@
 #include "ftpkit/FTPModule.h"
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
+#include "platform/ProgressBars.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -24,9 +24,6 @@ QLabel *line(QWidget *parent, const QRect &geometry, int size, bool bold)
     l->setTextFormat(Qt::PlainText);
     return l;
 }
-
-// The bar holds ints: a total beyond their range is shown in proportion, never wrapped.
-constexpr double BarSteps = 1000000.0;
 
 } // namespace
 
@@ -80,13 +77,7 @@ void ProgressWin::Transfer(double done, double total, double /*step*/)
         TransferBar->setValue(0);
         TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
     } else {
-        if (total <= INT_MAX) {
-            TransferBar->setRange(0, int(total));
-            TransferBar->setValue(int(done));
-        } else {
-            TransferBar->setRange(0, int(BarSteps));
-            TransferBar->setValue(int(std::floor(done / total * BarSteps)));
-        }
+        platform::setProgress(TransferBar, done, total);
         TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
     }
     if (!isVisible())

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +61,9 @@ MessageButton QtDialogs::showMessage(const MessageBox &box)
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(box.message);
     dialog.setInformativeText(box.explanation);
+    // Names and replies from servers and files reach both texts; the box's text format covers only the first.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     QPushButton *action = dialog.addButton(box.actionButton, QMessageBox::AcceptRole);
     QPushButton *cancel
         = box.cancelButton.isEmpty() ? nullptr : dialog.addButton(box.cancelButton, QMessageBox::RejectRole);

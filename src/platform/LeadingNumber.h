@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -10,5 +11,9 @@ namespace platform {
 // character. No digits gives 0; a value beyond the int range is clamped to it.
 int leadingNumber(std::string_view text);
 int leadingNumber(const QString &text);
+
+// The same reading for a number that must be held exactly (a version): nothing when it lies beyond the
+// int range.
+std::optional<int> leadingNumberInRange(std::string_view text);
 
 } // namespace platform

@@ -40,7 +40,7 @@ MenuModel::~MenuModel() = default;
 
 void MenuModel::addMenuHandler(const QString &name, std::function<bool()> handler)
 {
-    m_handlers.insert(name.toLower(), std::move(handler));
+    m_handlers.emplace(name.toLower(), std::move(handler));
 }
 
 void MenuModel::setEnablingEvent(std::function<void()> event)

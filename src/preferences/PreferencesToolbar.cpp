@@ -1,7 +1,6 @@
 #include "preferences/PreferencesToolbar.h"
 
 #include "preferences/PreferencePanes.h"
-#include "shell/AppImages.h"
 
 #include <QAction>
 #include <QActionGroup>

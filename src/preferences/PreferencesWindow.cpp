@@ -292,8 +292,11 @@ void PreferencesWindow::createAdvancedPane(QWidget *page)
     setTextColour(bookmarkspathtext, QColor(58, 58, 58), QPalette::Text);
     setTextColour(bookmarkspathtext, Qt::white, QPalette::Base);
     bookmarkspathtext->setGeometry(193, 24, 150, 22);
-    // The field is narrow for a path: the whole of it shows on hover.
-    connect(bookmarkspathtext, &QLineEdit::textChanged, bookmarkspathtext, &QLineEdit::setToolTip);
+    // The field is narrow for a path: the whole of it shows on hover. Tooltips take markup, file names none.
+    connect(bookmarkspathtext, &QLineEdit::textChanged, bookmarkspathtext, [this](const QString &path) {
+        bookmarkspathtext->setToolTip(
+            path.isEmpty() ? QString() : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(path.toHtmlEscaped()));
+    });
     Changebutton = button<QPushButton>(page, "Changebutton", QStringLiteral("Edit..."), QRect(355, 24, 69, 20));
     Changebutton->setFont(platform::Fonts::system(10));
 

@@ -3,20 +3,13 @@
 #include "ftpkit/FTPModule.h"
 #include "platform/DateText.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace BackupRules {
 
 namespace {
 
-constexpr int NameMax = 255;
 constexpr int MaxRestoreDays = 36500;
-
-qsizetype localBytes(const QString &name)
-{
-    return QFile::encodeName(name).size();
-}
 
 } // namespace
 
@@ -37,21 +30,12 @@ QStringList backupRecord(
         times.keepUntilText };
 }
 
-bool isLocalName(const QString &name)
-{
-    return ftpkit::IsSafeLocalName(name) && localBytes(name) <= NameMax;
-}
-
 QString numberedName(const QString &name, int n)
 {
     if (n <= 1)
         return name;
     const QString suffix = QStringLiteral(" (%1)").arg(n);
-    QString base = name;
-    // Whole characters only: a surrogate pair is never cut in two.
-    while (!base.isEmpty() && localBytes(base + suffix) > NameMax)
-        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
-    return base + suffix;
+    return LocalName::cutToBytes(name, LocalName::MaxBytes - LocalName::storedBytes(suffix)) + suffix;
 }
 
 QString BatchNames::take(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftpkit/FTPListItem.h"
+#include "session/LocalName.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -26,9 +27,8 @@ BackupTimes backupTimes(const QDateTime &now, int restoreDays);
 QStringList backupRecord(const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times,
     const QString &copyLocation);
 
-// Whether a name can be one file name in a local folder: not empty, ".", "..", without "/" or NUL, and at
-// most 255 bytes as the file system stores it.
-bool isLocalName(const QString &name);
+// Whether a name can be one file name in a local folder.
+using LocalName::isLocalName;
 
 // The n-th of a series of names: "name" for 1, "name (2)" for 2, and so on. A name too long for the suffix
 // loses characters at its end so that the result still fits in 255 bytes.

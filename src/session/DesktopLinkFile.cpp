@@ -4,14 +4,12 @@
 #include "platform/Dialogs.h"
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 QString DesktopLinkFile::dialogFilter()
 {
-    return QStringLiteral("Tarvel Quenby Desktop Link (*") + Extension + QLatin1Char(')');
+    return DocumentCodes::dialogFilter(DocumentCodes::DesktopLinkTypeName, Extension);
 }
 
 QString DesktopLinkFile::withExtension(const QString &path)
@@ -39,17 +37,11 @@ bool DesktopLinkFile::isDesktopLink(const QString &path)
 
 std::optional<ConnectionDetails> DesktopLinkFile::read(const QString &path)
 {
-    // Opened by the user from anywhere: a pipe would never end, and no link file comes near the limit.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxSize)
+    // Opened by the user from anywhere; no link file comes near the limit.
+    const std::optional<QByteArray> bytes = platform::readSmallFile(path, MaxSize);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(MaxSize + 1);
-    if (bytes.size() > MaxSize)
-        return std::nullopt;
-    platform::LineReader reader = platform::LineReader::fromBytes(bytes);
+    platform::LineReader reader = platform::LineReader::fromBytes(*bytes);
     ConnectionDetails details;
     details.host = reader.readLine();
     details.username = reader.readLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/ConnectionDetails.h"
+#include "controller/DocumentCodes.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -12,7 +13,7 @@
 class DesktopLinkFile
 {
 public:
-    static constexpr QLatin1String Extension { ".lnkx" };
+    static constexpr QLatin1String Extension = DocumentCodes::DesktopLinkExtension;
     // Larger than any link file: such a file is not read.
     static constexpr qint64 MaxSize = 64 * 1024;
 

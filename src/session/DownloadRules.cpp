@@ -1,25 +1,11 @@
 #include "session/DownloadRules.h"
 
 #include "controller/SettingTokens.h"
-#include "ftpkit/FTPModule.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace DownloadRules {
-
-namespace {
-
-// NAME_MAX of the file systems the program writes to.
-constexpr qsizetype MaxNameBytes = 255;
-
-qsizetype storedLength(const QString &name)
-{
-    return QFile::encodeName(name).size();
-}
-
-} // namespace
 
 QString downloadFolder(const QString &setting, const Places &places)
 {
@@ -34,11 +20,6 @@ QString downloadFolder(const QString &setting, const Places &places)
         break;
     }
     return QString();
-}
-
-bool isLocalName(const QString &remoteName)
-{
-    return ftpkit::IsSafeLocalName(remoteName) && storedLength(remoteName) <= MaxNameBytes;
 }
 
 QString localTarget(const QString &folder, const QString &remoteName)
@@ -68,10 +49,7 @@ QString saveAsSuggestedName(const QString &remoteName)
     QString name = remoteName;
     name.replace(QLatin1Char('/'), QLatin1Char(':'));
     name.remove(QChar(0));
-    while (storedLength(name) > MaxNameBytes) {
-        // Drop whole characters, a surrogate pair together.
-        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
+    name = LocalName::cutToBytes(name, LocalName::MaxBytes);
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     return name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/LocalName.h"
+
 #include <QString>
 
 // Where downloads land on the local disk. A remote name is outside input: it becomes a local name only as
@@ -18,9 +20,8 @@ struct Places
 // Downloads folder); empty for a value that names no folder.
 QString downloadFolder(const QString &setting, const Places &places);
 
-// Whether a remote name can be one local file name: not empty, ".", "..", no "/" or NUL, and at most
-// 255 bytes as the file system stores it. Blanks and ":" are ordinary characters here.
-bool isLocalName(const QString &remoteName);
+// Whether a remote name can be one local file name; blanks and ":" are ordinary characters here.
+using LocalName::isLocalName;
 
 // The path of a remote item inside folder, under its own name; empty when the name cannot be a local name
 // or the folder is not an absolute path.

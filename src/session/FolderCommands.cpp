@@ -34,12 +34,6 @@ bool refusedName(SessionWin *session, const QString &name, const QString &what)
     return true;
 }
 
-int nextId(int App::*counter)
-{
-    App *app = App::instance();
-    return app ? ++(app->*counter) : 0;
-}
-
 } // namespace
 
 void SessionWin::remote_RefreshList()
@@ -60,7 +54,7 @@ void SessionWin::remote_GoBack()
 void SessionWin::remote_NewFolder()
 {
     auto *sheet = platform::openWindow<NewFolderWindow>();
-    MyNewFolderWindowID = nextId(&App::NewFolderWindowIDManager);
+    MyNewFolderWindowID = App::nextWindowId(&App::NewFolderWindowIDManager);
     sheet->MyWindowID = MyNewFolderWindowID;
     sheet->MySessionWindowID = MyWindowID;
     connect(sheet, &NewFolderWindow::createRequested, sheet, &ConnectionPairs::createFolder);
@@ -81,7 +75,7 @@ void SessionWin::remote_Rename()
     if (rows.isEmpty())
         return;
     auto *sheet = platform::openWindow<RenameWindow>();
-    MyRenameWindowID = nextId(&App::RenameWindowIDManager);
+    MyRenameWindowID = App::nextWindowId(&App::RenameWindowIDManager);
     sheet->MyWindowID = MyRenameWindowID;
     sheet->MySessionWindowID = MyWindowID;
     // The last selected row in list order.

@@ -45,9 +45,7 @@ void remove(SessionWin &session)
     const FileListModel *rows = session.FileList->listModel();
     for (const int row : session.FileList->selectedRows())
         queue.addRemoval(rows->item(row));
-    for (const QStringList &r : queue.records())
-        session.write_Add1_BackupsDefinition(
-            r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6));
+    session.addBackupRecords(queue.records());
     session.performQueue(queue, QStringLiteral("Some items were not removed."));
 }
 

@@ -85,8 +85,7 @@ Copy locateCopy(const QString &copyLocation)
 void openWindow(SessionWin &session)
 {
     auto *window = platform::openWindow<RestoreItemWindow>();
-    App *app = App::instance();
-    session.MyRestoreItemWindowID = app ? ++app->RestoreItemWindowIDManager : 0;
+    session.MyRestoreItemWindowID = App::nextWindowId(&App::RestoreItemWindowIDManager);
     window->MyWindowID = session.MyRestoreItemWindowID;
     window->MySessionWindowID = session.MyWindowID;
     QObject::connect(window, &RestoreItemWindow::restoreRequested, window, &ConnectionPairs::restoreItem);

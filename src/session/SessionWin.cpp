@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
+#include "platform/ProgressBars.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
@@ -41,8 +42,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <numeric>
 
 namespace {
@@ -63,16 +62,6 @@ QString connectionLostText(int number)
     if (number == ftpkit::FTPSocket::InvalidReplies)
         return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
-}
-
-// A progress bar holds ints: byte counts beyond that range are scaled down together, never wrapped.
-void setBarRange(QProgressBar *bar, double done, double total)
-{
-    constexpr double limit = std::numeric_limits<int>::max();
-    const double top = std::max({ done, total, 0.0 });
-    const double scale = top > limit ? limit / top : 1.0;
-    bar->setRange(0, int(std::max(0.0, std::floor(total * scale))));
-    bar->setValue(int(std::clamp(std::floor(done * scale), 0.0, double(bar->maximum()))));
 }
 
 // Rows tagged 0, 1, 2... in order, none chosen.
@@ -568,7 +557,7 @@ void SessionWin::ShowTransferLocal(double done, double total, double)
     // A transfer of known size keeps its bar and working icon in sight.
     IconCanvas->setBackdrop(AppImages::progressicon());
     TransferBar->show();
-    setBarRange(TransferBar, done, total);
+    platform::setProgress(TransferBar, done, total);
     notificationtext->setText(
         CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
 }
@@ -793,12 +782,9 @@ void SessionWin::read_BackupsDefinition()
         BackupsList->AddRow(record);
 }
 
-void SessionWin::write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName,
-    const QString &backupDate, const QString &itemType, const QString &size, const QString &copyLocation,
-    const QString &keepUntil)
+void SessionWin::addBackupRecords(const QList<QStringList> &records)
 {
-    if (BackupsDefinitionFile::append(BackupsDefinitionFile::path(),
-            { remoteFolder, itemName, backupDate, itemType, size, copyLocation, keepUntil }))
+    if (!records.isEmpty() && BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records))
         read_BackupsDefinition();
 }
 

@@ -205,11 +205,11 @@ public:
     // After the question, deletes every backup copy and record.
     void RemoveAllRestorableItems();
 
-    // The backups definition file, read into BackupsList; a record appended to it (the seven fields in
-    // their order) and the list read again.
+    // The backups definition file, read into BackupsList.
     void read_BackupsDefinition();
-    void write_Add1_BackupsDefinition(const QString &remoteFolder, const QString &itemName, const QString &backupDate,
-        const QString &itemType, const QString &size, const QString &copyLocation, const QString &keepUntil);
+    // An operation's records (the seven fields each, in their order), appended in one write; then the list
+    // is read again.
+    void addBackupRecords(const QList<QStringList> &records);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);

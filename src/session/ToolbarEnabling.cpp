@@ -21,7 +21,6 @@ Enabled enabledItems(const SessionState &state)
     enabled.download = state.rowSelected;
     enabled.remove = state.rowSelected;
     enabled.restore = state.backupsHere && state.restoreOn;
-    enabled.spacers.reset();
     enabled.selectionRead = true;
     return enabled;
 }

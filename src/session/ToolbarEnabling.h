@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // Which toolbar items a session's state enables. Nothing here needs the window, so every state can be
 // checked in a table.
@@ -28,9 +27,8 @@ struct Enabled
     bool restore = false;
     bool refresh = false;
     bool remove = false;
-    // The separator and the flexible space: disabled with the rest, otherwise left as they are.
-    std::optional<bool> spacers = false;
-    // Whether the session's row selection is taken as it is; otherwise SelectedCell keeps its value.
+    // Whether the session's row selection is taken as it is. Otherwise every item is off, the separator
+    // and the flexible space too, and SelectedCell keeps its value; with it they are left as they are.
     bool selectionRead = false;
 
     bool operator==(const Enabled &) const = default;

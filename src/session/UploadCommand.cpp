@@ -93,9 +93,7 @@ void upload(SessionWin &session, const QStringList &localPaths, const QDateTime 
     BackupQueue queue(BackupBatch::begin(session.myPath, start));
     for (const Upload &upload : uploads)
         queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
-    for (const QStringList &r : queue.records())
-        session.write_Add1_BackupsDefinition(
-            r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5), r.value(6));
+    session.addBackupRecords(queue.records());
     session.performQueue(queue, QStringLiteral("Some items were not replaced."));
 }
 

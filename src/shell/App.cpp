@@ -39,6 +39,11 @@ App *App::instance()
     return theApp;
 }
 
+int App::nextWindowId(int App::*counter)
+{
+    return theApp ? ++(theApp->*counter) : 0;
+}
+
 QString App::ShortVersion()
 {
     return platform::AppVersion::ShortVersion();

@@ -39,6 +39,8 @@ public:
     int NewFolderWindowIDManager = 0;
     int RestoreItemWindowIDManager = 0;
     int RenameWindowIDManager = 0;
+    // A counter's next identifier for a new sheet; 0 without an application object.
+    static int nextWindowId(int App::*counter);
 
     // The application's version data, as the build fixed it.
     static QString ShortVersion();

@@ -6,14 +6,11 @@
 #include "platform/Dialogs.h"
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
-#include "platform/Timer.h"
-#include "platform/WindowList.h"
+#include "platform/SmallFile.h"
 #include "session/DesktopLinkFile.h"
-#include "session/SessionWin.h"
 #include "shell/App.h"
 #include "shell/FileTypes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
@@ -26,21 +23,6 @@ namespace {
 constexpr qint64 MaxBookmarksBytes = 16 * 1024 * 1024;
 constexpr int LinkLines = 6;
 constexpr int BookmarkLines = 7;
-
-// The file's bytes, when it is a regular file no larger than limit (a pipe would never end).
-std::optional<QByteArray> readBounded(const QString &path, qint64 limit)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > limit)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
-}
 
 std::optional<QStringList> textLines(const QByteArray &body)
 {
@@ -101,11 +83,11 @@ Kind recognise(const QString &path)
     if (!platform::FileCodes::type(path).isEmpty() || !platform::FileCodes::creator(path).isEmpty())
         return Kind::Other;
     if (hasExtension(path, bookmarks)) {
-        const std::optional<QByteArray> body = readBounded(path, MaxBookmarksBytes);
+        const std::optional<QByteArray> body = platform::readSmallFile(path, MaxBookmarksBytes);
         return body && isWellFormedBookmarks(*body) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
     }
     if (hasExtension(path, link)) {
-        const std::optional<QByteArray> body = readBounded(path, DesktopLinkFile::MaxSize);
+        const std::optional<QByteArray> body = platform::readSmallFile(path, DesktopLinkFile::MaxSize);
         return body && isWellFormedLink(*body) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
     }
     return Kind::Other;
@@ -145,29 +127,12 @@ void offerBookmarksFile(const QString &path)
         Settings::setBookmarksFile(fullPath);
 }
 
-void openDesktopLink(App &app, const QString &path)
+void openDesktopLink(const QString &path)
 {
-    const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path);
-    if (!link) {
+    if (const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path))
+        VorrinWindow::instance()->openHandedOver(*link);
+    else
         tellCannotOpen(path, QStringLiteral("desktop link"));
-        return;
-    }
-    VorrinWindow *controller = VorrinWindow::instance();
-    // A pair still waiting for its connect window gets it now, with the hand-over meant for it, before
-    // this file's values take the hand-over fields: so every link ends in its own connected session.
-    if (controller->NewConnectWindowTimer->mode() != platform::Timer::Off)
-        controller->NewConnectWindowTimer->fire();
-    ++app.SessionWindowIDManager;
-    ++app.ConnectWindowIDManager;
-    controller->NewSession = platform::openWindow<SessionWin>();
-    controller->bhost = link->host;
-    controller->busername = link->username;
-    controller->bpassword = link->password;
-    controller->bport = link->port;
-    controller->binitialpath = link->initialPath;
-    controller->bFTP = link->type;
-    controller->imabookmark = true;
-    controller->NewConnectWindowTimer->setMode(platform::Timer::Multiple);
 }
 
 } // namespace
@@ -180,7 +145,7 @@ void App::Event_OpenDocument(const QString &path)
         offerBookmarksFile(path);
         break;
     case Kind::DesktopLink:
-        openDesktopLink(*this, path);
+        openDesktopLink(path);
         break;
     case Kind::DamagedBookmarksFile:
         tellCannotOpen(path, QStringLiteral("bookmarks file"));

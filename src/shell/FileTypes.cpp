@@ -30,8 +30,7 @@ void FileTypes::Initialize()
     types.text = { QStringLiteral("text"), {}, TextType, TextCreator };
     types.any = { QStringLiteral("any"), {}, AnyCode, AnyCode };
     types.bookmarksFile = { BookmarksFileTypeName, { BookmarksFileExtension }, BookmarksFileType, Creator };
-    types.desktopLink
-        = { QStringLiteral("Tarvel Quenby Desktop Link"), { QStringLiteral(".lnkx") }, DesktopLinkType, Creator };
+    types.desktopLink = { DesktopLinkTypeName, { DesktopLinkExtension }, DesktopLinkType, Creator };
     types.declared = true;
 }
 

@@ -1,8 +1,8 @@
 #include "shell/MenuBar1.h"
 
 #include "connect/BookmarkMenuClass.h"
+#include "controller/MakerSite.h"
 #include "platform/TextEditItem.h"
-#include "shell/MakerSite.h"
 
 #include <memory>
 

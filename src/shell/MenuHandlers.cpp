@@ -1,15 +1,14 @@
 #include "shell/MenuHandlers.h"
 
 #include "connect/ConnectWin.h"
+#include "controller/MakerSite.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
-#include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
-#include "shell/MakerSite.h"
 #include "shell/MenuBar1.h"
 #include "shell/MenuEnabling.h"
 #include "shell/about.h"
@@ -68,11 +67,7 @@ bool App::FileNewConnection_Action()
 
 bool App::FileQuit_Action()
 {
-    // Hidden, not closed: a connect window belongs to its session until that closes.
-    for (QWidget *w : platform::WindowList::instance().windows()) {
-        if (auto *connectWin = dynamic_cast<ConnectWin *>(w))
-            connectWin->hide();
-    }
+    ConnectWin::hideAll();
     return false;
 }
 

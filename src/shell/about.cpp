@@ -1,12 +1,12 @@
 #include "shell/about.h"
 
+#include "controller/MakerSite.h"
 #include "platform/DateText.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/WindowList.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
-#include "shell/MakerSite.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -3,6 +3,7 @@
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
 #include "update/InstalledBundle.h"
+#include "update/UpdateArchive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ QString AUC::replaceBundle()
     QTemporaryDir staging(bundle->folder + QStringLiteral("/.") + bundle->name + QStringLiteral(".app-update-XXXXXX"));
     if (!staging.isValid())
         return QStringLiteral("The folder %1 cannot be written to.").arg(bundle->folder);
-    const QString refused = UpdateArchive::unpack(archive, staging.path(), bundle->name, m_limits);
+    const QString refused = UpdateArchive::unpack(archive, staging.path(), bundle->name, UpdateArchive::Limits());
     if (!refused.isEmpty())
         return refused;
     QFile::remove(archive);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "update/UpdateArchive.h"
-
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -54,7 +52,6 @@ public:
     // The running program's executable; this process's unless set otherwise (tests install into a
     // bundle of their own).
     void setExecutableFile(const QString &path) { m_executableFile = path; }
-    void setArchiveLimits(const UpdateArchive::Limits &limits) { m_limits = limits; }
 
 signals:
     // The new bundle stands checked and staged: the windows go out of the way before it replaces the
@@ -91,7 +88,6 @@ private:
     std::unique_ptr<QSaveFile> m_archive;
     qint64 m_received = 0;
     QString m_executableFile;
-    UpdateArchive::Limits m_limits;
     QString m_failure;
     bool m_failedInstalling = false;
 };

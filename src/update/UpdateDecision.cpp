@@ -1,23 +1,12 @@
 #include "update/UpdateDecision.h"
 
-#include <climits>
+#include "platform/LeadingNumber.h"
+
 #include <string>
 
 int versionNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            return 0;
-    }
-    return static_cast<int>(negative ? -value : value);
+    return platform::leadingNumberInRange(text).value_or(0);
 }
 
 int runningVersionNumber(std::string_view longVersion)

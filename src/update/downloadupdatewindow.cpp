@@ -2,6 +2,7 @@
 
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
+#include "platform/ProgressBars.h"
 #include "platform/WindowList.h"
 #include "update/AUC.h"
 
@@ -11,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <climits>
 
 namespace {
 
@@ -20,9 +20,6 @@ constexpr int Height = 140;
 const QRect StatusLine(20, 29, 360, 20);
 // A failure's text may need several lines: it takes the bar's place as well.
 const QRect FailureText(20, 29, 360, 62);
-
-// The bar holds ints: a larger total is shown in proportion, never wrapped.
-constexpr qint64 BarSteps = 1000000;
 
 } // namespace
 
@@ -105,15 +102,7 @@ void downloadupdatewindow::showDownload(const AUC &installer)
         statustext->setText(installer.failure());
         return;
     }
-    const qint64 done = std::max<qint64>(0, installer.downloadedbytes);
-    const qint64 total = std::max<qint64>(0, installer.zipbytes);
-    if (total <= INT_MAX) {
-        ProgressBar1->setRange(0, int(total));
-        ProgressBar1->setValue(int(std::min(done, total)));
-    } else {
-        ProgressBar1->setRange(0, int(BarSteps));
-        ProgressBar1->setValue(int(std::min(done, total) * BarSteps / total));
-    }
+    platform::setProgress(ProgressBar1, double(installer.downloadedbytes), double(installer.zipbytes));
 }
 
 void downloadupdatewindow::PushButton1_Action()

@@ -20,23 +20,6 @@ QString bookmarksPath()
     return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
 }
 
-QStringList listedNames(SessionWin *session)
-{
-    QStringList names;
-    const FileListModel *model = session->FileList->listModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->item(row).Name);
-    return names;
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class BookmarkRoad : public PairFixture
 {
 protected:

@@ -19,23 +19,6 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, 20000);
 }
 
-QStringList listedNames(SessionWin *session)
-{
-    QStringList names;
-    const FileListModel *model = session->FileList->listModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        names.append(model->item(row).Name);
-    return names;
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The error sheets attached to a session window.
 QList<ErrorWin *> errorSheetsOn(SessionWin *session);
 

@@ -6,14 +6,18 @@
 #include "controller/VorrinWindow.h"
 #include "platform/ColonPath.h"
 #include "platform/WindowList.h"
+#include "session/FileListModel.h"
+#include "session/FileListView.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/ProgramWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
@@ -21,6 +25,25 @@
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// The names a session lists, in its order.
+inline QStringList listedNames(SessionWin *session)
+{
+    QStringList names;
+    const FileListModel *model = session->FileList->listModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->item(row).Name);
+    return names;
+}
+
+// A file with these bytes, its folders made.
+inline void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 // The application object and its controller as start-up leaves them, but without the start-up
 // connection pair, so each test makes exactly the pairs it asks for. `silent` is a server on
@@ -46,17 +69,7 @@ protected:
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     }
 
-    void TearDown() override
-    {
-        const QList<QWidget *> windows = platform::WindowList::instance().windows();
-        for (QWidget *w : windows) {
-            if (!dynamic_cast<VorrinWindow *>(w))
-                w->close();
-        }
-        if (controller)
-            controller->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { closeWindowsControllerLast(controller); }
 
     QString silentPort() const { return QString::number(silent.serverPort()); }
 
@@ -79,15 +92,5 @@ protected:
         controller->bFTP = type;
         controller->imabookmark = true;
         return makePair();
-    }
-
-    template<class T> static QList<T *> windowsOf()
-    {
-        QList<T *> found;
-        for (QWidget *w : platform::WindowList::instance().windows()) {
-            if (auto *t = dynamic_cast<T *>(w))
-                found.append(t);
-        }
-        return found;
     }
 };

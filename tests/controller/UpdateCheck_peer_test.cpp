@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "shell/App.h"
+#include "support/LoopGaps.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -356,19 +355,10 @@ TEST_F(UpdateCheckPeer, AStalledDatabaseNeverFreezesTheProgramAndTheUserIsToldWh
         app.global_db->setReadTimeout(2);
         ScriptedDialogs dialogs;
         dialogs.answerMessage(MessageButton::Action);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        beat.start(10);
-        clock.start();
+        const LoopGaps loop;
         requestedCheck();
-        EXPECT_GE(clock.elapsed(), 1900);
-        EXPECT_LT(longestGap, 500);
+        EXPECT_GE(loop.elapsedMs(), 1900);
+        EXPECT_LT(loop.longestGapMs(), 500);
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].message, QStringLiteral("Tarvel Quenby could not check for updates."));
         EXPECT_FALSE(dialogs.messages[0].explanation.isEmpty());

@@ -123,6 +123,26 @@ TEST(BackupsDefinitionFile, AnAppendIsAlwaysFoundAndKeepsEveryOldLine)
     }
 }
 
+// An operation's records go in with one write, and the file is what one append after the other makes.
+TEST(BackupsDefinitionFile, SeveralRecordsAppendAsOneAfterTheOther)
+{
+    const QByteArray a = record("a"), b = record("b");
+    QTemporaryDir dir;
+    const QString together = writeFile(dir, "2\n" + a + b + a);
+    const QString apart = dir.filePath(QStringLiteral("apart"));
+    {
+        QFile copy(apart);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("2\n" + a + b + a);
+    }
+    ASSERT_TRUE(
+        BackupsDefinitionFile::appendAll(together, { fields(QStringLiteral("x")), fields(QStringLiteral("y")) }));
+    ASSERT_TRUE(BackupsDefinitionFile::append(apart, fields(QStringLiteral("x"))));
+    ASSERT_TRUE(BackupsDefinitionFile::append(apart, fields(QStringLiteral("y"))));
+    EXPECT_EQ(readAll(together), readAll(apart));
+    EXPECT_EQ(BackupsDefinitionFile::read(together).size(), 4);
+}
+
 TEST(BackupsDefinitionFile, AFileThatCannotBeReadIsNeverRewritten)
 {
     QTemporaryDir dir;

@@ -3,13 +3,13 @@
 #include "support/QtPrinters.h"
 #include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
+#include "support/XvfbDisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -52,25 +52,17 @@ QRect geometryOf(const QByteArray &shell)
 
 TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
 {
-    QStringList missing;
-    for (const char *tool : { "Xvfb", "openbox", "thunar", "xdotool", "dbus-daemon" }) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            missing << QLatin1String(tool);
-    }
+    const QStringList missing = missingPrograms({ QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+        QStringLiteral("thunar"), QStringLiteral("xdotool"), QStringLiteral("dbus-daemon") });
     if (!missing.isEmpty())
         GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    StartedProcess display;
-    ASSERT_TRUE(display.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
-        environment));
-    const QByteArray number = display.firstLine(15000);
-    if (number.isEmpty())
+    XvfbDisplay display;
+    const XvfbDisplay::Start started = display.start();
+    ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
+    if (started == XvfbDisplay::Start::NoDisplay)
         GTEST_SKIP() << "Xvfb could not open a display here";
-    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment environment = display.environment();
 
     StartedProcess bus;
     ASSERT_TRUE(bus.start(QStringLiteral("dbus-daemon"),

@@ -104,3 +104,14 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart)
     // Digits of other scripts are not decimal digits here.
     EXPECT_EQ(platform::leadingNumber(QStringLiteral("٣")), 0);
 }
+
+TEST(LeadingNumber, InRangeGivesNothingWhereTheClampWouldStep)
+{
+    using platform::leadingNumberInRange;
+    EXPECT_EQ(leadingNumberInRange("2147483647"), 2147483647);
+    EXPECT_EQ(leadingNumberInRange("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(leadingNumberInRange(" 12abc"), 12);
+    EXPECT_EQ(leadingNumberInRange("abc"), 0);
+    for (const char *beyond : { "2147483648", "-2147483649", "99999999999999999999999" })
+        EXPECT_EQ(leadingNumberInRange(beyond), std::nullopt) << beyond;
+}

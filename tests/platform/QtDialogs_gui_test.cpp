@@ -1,10 +1,12 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using platform::MessageBox;
@@ -13,7 +15,7 @@ using platform::MessageButton;
 namespace {
 
 // Presses the button of that caption (Escape when empty) in the message box once it shows, and notes
-// its texts when they are shown as plain text.
+// its texts when every label of the box shows them as plain text.
 void pressWhenShown(const QString &caption, QString *seenText = nullptr)
 {
     QTimer::singleShot(0, [caption, seenText] {
@@ -22,7 +24,10 @@ void pressWhenShown(const QString &caption, QString *seenText = nullptr)
             pressWhenShown(caption, seenText);
             return;
         }
-        if (seenText && box->textFormat() == Qt::PlainText)
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        const bool plain = std::all_of(
+            labels.begin(), labels.end(), [](const QLabel *label) { return label->textFormat() == Qt::PlainText; });
+        if (seenText && box->textFormat() == Qt::PlainText && plain)
             *seenText = box->text() + QLatin1Char('|') + box->informativeText();
         if (caption.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Escape);
@@ -42,7 +47,7 @@ TEST(QtDialogs, MessageBoxReportsWhichButtonWasPressed)
     platform::QtDialogs dialogs;
     MessageBox box;
     box.message = QStringLiteral("Replace <b>a.txt</b>?");
-    box.explanation = QStringLiteral("It exists.");
+    box.explanation = QStringLiteral("It exists in <i>/pub</i>.");
     box.actionButton = QStringLiteral("Replace");
     box.cancelButton = QStringLiteral("Cancel");
     box.alternateButton = QStringLiteral("Replace All");
@@ -58,7 +63,7 @@ TEST(QtDialogs, MessageBoxReportsWhichButtonWasPressed)
         QString seen;
         pressWhenShown(QString::fromLatin1(c.press), &seen);
         EXPECT_EQ(dialogs.showMessage(box), c.answer);
-        EXPECT_EQ(seen, QStringLiteral("Replace <b>a.txt</b>?|It exists."));
+        EXPECT_EQ(seen, QStringLiteral("Replace <b>a.txt</b>?|It exists in <i>/pub</i>."));
     }
 
     // Without a cancel button, Escape confirms.

@@ -10,6 +10,7 @@
 #include "preferences/PreferencesToolbar.h"
 #include "preferences/PreferencesWindow.h"
 #include "shell/App.h"
+#include "support/ProgramWindows.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -28,14 +29,7 @@ class PreferencesFixture : public ::testing::Test
 protected:
     void TearDown() override
     {
-        const QList<QWidget *> windows = platform::WindowList::instance().windows();
-        for (QWidget *w : windows) {
-            if (!dynamic_cast<VorrinWindow *>(w))
-                w->close();
-        }
-        if (controller)
-            controller->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWindowsControllerLast(controller);
         m_app.reset();
     }
 

@@ -2,11 +2,11 @@
 #include "preferences/PreferencePanes.h"
 #include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
+#include "support/XvfbDisplay.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QWindow>
 
 // The saved pane under a real window manager: a private Xvfb display with openbox, where showing a window,
@@ -19,25 +19,16 @@ constexpr char OnDisplayVariable[] = "TQ_PREFERENCES_ON_DISPLAY";
 
 TEST(PreferencesOnX11, TheSavedPaneComesBackUnderAWindowManager)
 {
-    QStringList missing;
-    for (const char *tool : { "Xvfb", "openbox" }) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            missing << QLatin1String(tool);
-    }
+    const QStringList missing = missingPrograms({ QStringLiteral("Xvfb"), QStringLiteral("openbox") });
     if (!missing.isEmpty())
         GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    StartedProcess display;
-    ASSERT_TRUE(display.start(QStringLiteral("Xvfb"),
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
-        environment));
-    const QByteArray number = display.firstLine(15000);
-    if (number.isEmpty())
+    XvfbDisplay display;
+    const XvfbDisplay::Start started = display.start();
+    ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
+    if (started == XvfbDisplay::Start::NoDisplay)
         GTEST_SKIP() << "Xvfb could not open a display here";
-    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment environment = display.environment();
 
     // Openbox runs its start-up command once it manages the display: then the windows may come.
     StartedProcess windowManager;

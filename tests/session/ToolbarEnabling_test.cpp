@@ -17,7 +17,7 @@ std::string describe(const Enabled &e)
         if (on)
             text += std::string(name) + " ";
     }
-    return text + (e.spacers ? (*e.spacers ? "spacers on" : "spacers off") : "spacers kept");
+    return text;
 }
 
 TEST(ToolbarEnabling, TheItemsFollowConnectionBusySelectionFolderAndBackups)
@@ -31,7 +31,6 @@ TEST(ToolbarEnabling, TheItemsFollowConnectionBusySelectionFolderAndBackups)
         e.newFolder = e.upload = e.refresh = true;
         e.download = e.remove = selected;
         e.restore = restore;
-        e.spacers.reset();
         e.selectionRead = true;
         return e;
     };

@@ -41,8 +41,9 @@ protected:
             + QLatin1Char('\n'))
                        .toUtf8());
         file.close();
-        if (codes)
+        if (codes) {
             EXPECT_TRUE(platform::FileCodes::setCodes(path, QStringLiteral("L!nK"), QStringLiteral("kVr0")));
+        }
         return path;
     }
 
@@ -99,8 +100,9 @@ TEST_F(DocumentOpeningPeerTest, ALinkOpenedWhileTheStartUpPairWaitsConnectsAndTh
         = std::count_if(connectWindows.begin(), connectWindows.end(), [](ConnectWin *w) { return w->isVisible(); });
     EXPECT_EQ(waiting, 1);
     for (ConnectWin *w : connectWindows) {
-        if (w->isVisible())
+        if (w->isVisible()) {
             EXPECT_NE(w->ServerField->text(), server.account().host);
+        }
     }
 }
 

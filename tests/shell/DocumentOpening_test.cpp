@@ -28,8 +28,9 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(body);
         f.close();
-        if (type)
+        if (type) {
             EXPECT_TRUE(platform::FileCodes::setCodes(path, QLatin1String(type), QLatin1String(creator)));
+        }
         return path;
     }
 

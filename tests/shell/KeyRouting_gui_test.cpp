@@ -121,8 +121,9 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
         EXPECT_EQ(field->text(), c.fieldAfter);
         EXPECT_EQ(session->myPath, c.pathAfter);
         EXPECT_EQ(ran, c.ran);
-        if (c.key == ctrlX && c.focus == Focus::SheetField)
+        if (c.key == ctrlX && c.focus == Focus::SheetField) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "session/SessionWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Startup.h"
+#include "support/ProgramWindows.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WindowListReset.h"
 
@@ -67,16 +68,6 @@ protected:
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-    }
-
-    template<class T> static QList<T *> windowsOf()
-    {
-        QList<T *> found;
-        for (QWidget *w : platform::WindowList::instance().windows()) {
-            if (auto *t = dynamic_cast<T *>(w))
-                found.append(t);
-        }
-        return found;
     }
 
     static bool startListing(ScriptedFtpServer &server, const QByteArray &listing)

@@ -1,5 +1,6 @@
 #include "peers/MariaDbServer.h"
 #include "peers/PeerProcess.h"
+#include "support/LoopGaps.h"
 #include "support/WaitUntil.h"
 #include "update/UpdateDatabase.h"
 
@@ -8,7 +9,6 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,23 +97,14 @@ TEST_F(UpdateDatabasePeer, AStalledServerIsGivenUpWhileTheWindowsKeepAnswering)
         UpdateDatabase database(account());
         database.setReadTimeout(2);
         QSignalSpy spy(&database, &UpdateDatabase::tableRead);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        beat.start(10);
-        clock.start();
+        const LoopGaps loop;
         database.read();
         database.read();
         EXPECT_TRUE(database.isReading());
         ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, 30000));
-        const qint64 took = clock.elapsed();
+        const qint64 took = loop.elapsedMs();
         EXPECT_GE(took, 1900);
-        EXPECT_LT(longestGap, 500);
+        EXPECT_LT(loop.longestGapMs(), 500);
         const UpdateTable table = spy.first().first().value<UpdateTable>();
         EXPECT_FALSE(table.read);
         EXPECT_FALSE(table.reason.isEmpty());

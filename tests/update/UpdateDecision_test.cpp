@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, VersionNumbers,
     ::testing::Values(NumberCase { "124", 124 }, NumberCase { "123abc", 123 }, NumberCase { "", 0 },
         NumberCase { "abc", 0 }, NumberCase { "  42", 42 }, NumberCase { "+7", 7 }, NumberCase { "-5", -5 },
         NumberCase { "1.2.3", 1 }, NumberCase { "2147483647", INT_MAX }, NumberCase { "2147483648", 0 },
-        NumberCase { "99999999999999999999999", 0 }, NumberCase { "-2147483647", -INT_MAX }, NumberCase { "007", 7 }));
+        NumberCase { "99999999999999999999999", 0 }, NumberCase { "-2147483647", -INT_MAX },
+        NumberCase { "-2147483648", INT_MIN }, NumberCase { "-2147483649", 0 }, NumberCase { "007", 7 }));
 
 TEST(RunningVersion, DotsAreRemovedBeforeReading)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The maker's web site: the About window's link and the Help menu's two entries.
+// The maker's web site: the About window's link, the Help menu's two entries, and where the update offer
+// sends the user to read about an update.
 namespace MakerSite {
 
 inline const QString Name = QStringLiteral("Sambrel Website");

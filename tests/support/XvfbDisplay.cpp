@@ -1,0 +1,33 @@
+#include "support/XvfbDisplay.h"
+
+#include <QStandardPaths>
+
+QStringList missingPrograms(const QStringList &programs)
+{
+    QStringList missing;
+    for (const QString &program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            missing << program;
+    }
+    return missing;
+}
+
+XvfbDisplay::Start XvfbDisplay::start()
+{
+    // Xvfb picks a free display number and writes it on the descriptor -displayfd names.
+    if (!m_server.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") },
+            QProcessEnvironment::systemEnvironment()))
+        return Start::NotStarted;
+    m_number = m_server.firstLine(15000);
+    return m_number.isEmpty() ? Start::NoDisplay : Start::Running;
+}
+
+QProcessEnvironment XvfbDisplay::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(m_number));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
