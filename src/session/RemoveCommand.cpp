@@ -45,7 +45,7 @@ void remove(SessionWin &session)
     const FileListModel *rows = session.FileList->listModel();
     for (const int row : session.FileList->selectedRows())
         queue.addRemoval(rows->item(row));
-    session.addBackupRecords(queue.records());
+    session.write_Add1_BackupsDefinition(queue.records());
     session.performQueue(queue, QStringLiteral("Some items were not removed."));
 }
 

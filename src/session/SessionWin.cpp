@@ -782,7 +782,7 @@ void SessionWin::read_BackupsDefinition()
         BackupsList->AddRow(record);
 }
 
-void SessionWin::addBackupRecords(const QList<QStringList> &records)
+void SessionWin::write_Add1_BackupsDefinition(const QList<QStringList> &records)
 {
     if (!records.isEmpty() && BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records))
         read_BackupsDefinition();

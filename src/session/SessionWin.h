@@ -207,9 +207,9 @@ public:
 
     // The backups definition file, read into BackupsList.
     void read_BackupsDefinition();
-    // An operation's records (the seven fields each, in their order), appended in one write; then the list
-    // is read again.
-    void addBackupRecords(const QList<QStringList> &records);
+    // Appends an operation's backup records (the seven fields each, in their order) in one write, so a
+    // failure cannot leave half an operation recorded; then the list is read again.
+    void write_Add1_BackupsDefinition(const QList<QStringList> &records);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);

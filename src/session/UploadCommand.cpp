@@ -93,7 +93,7 @@ void upload(SessionWin &session, const QStringList &localPaths, const QDateTime 
     BackupQueue queue(BackupBatch::begin(session.myPath, start));
     for (const Upload &upload : uploads)
         queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
-    session.addBackupRecords(queue.records());
+    session.write_Add1_BackupsDefinition(queue.records());
     session.performQueue(queue, QStringLiteral("Some items were not replaced."));
 }
 
