@@ -1,5 +1,7 @@
 #include "ftpkit/FTPSocket.h"
 #include "peers/TestCa.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
@@ -15,10 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -27,19 +27,6 @@ using ftpkit::FTPQueueItem;
 using ftpkit::FTPSocket;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Answers a RETR with a 150, the bytes on the data connection and a 226 once they have gone.
 ScriptedFtpServer::Handler sending(const QByteArray &bytes)
@@ -62,30 +49,6 @@ qint64 peakMemory()
     }
     return -1;
 }
-
-// Makes every file write of this process beyond `bytes` fail, as on a full disk, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        const rlimit limit { bytes, m_saved.rlim_max };
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = nullptr;
-    bool m_set = false;
-};
 
 } // namespace
 

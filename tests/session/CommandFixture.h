@@ -7,6 +7,7 @@
 #include "platform/ColonPath.h"
 #include "platform/Timer.h"
 #include "session/BackupsTable.h"
+#include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
 #include <QCryptographicHash>
@@ -21,20 +22,6 @@
 class CommandFixture : public SessionFixture
 {
 protected:
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     // Relative path -> "folder" or the file's bytes (hashed when long), every entry below root.
     static std::map<std::string, std::string> tree(const QString &root)
     {

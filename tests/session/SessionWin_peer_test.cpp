@@ -4,6 +4,7 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "platform/Folders.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,6 @@
 #include <QPushButton>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
