@@ -95,7 +95,7 @@ protected:
 
     bool waitFor(const QString &event, int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return events.contains(event); }, ms);
+        return waitUntil([&] { return events.contains(event); }, ms);
     }
 
     void login()
@@ -500,8 +500,7 @@ TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
         });
         socket.ListFiles(QStringLiteral("/endless"), false);
         // Run by socket events as they come: the data must flow at the speed of the loopback.
-        ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
-            << events.join(' ').toStdString();
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List), 60000)) << events.join(' ').toStdString();
         EXPECT_EQ(events.value(0).toStdString(), "ProtocolError 0");
         EXPECT_EQ(lastError.toStdString(), c.error);
         EXPECT_LT(peakMemory(), gibibyte);
@@ -529,8 +528,7 @@ TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
     QObject::connect(
         &socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing) { listed = listing.Count(); });
     socket.ListFiles(QStringLiteral("/home/someone/a-big-folder"), false);
-    ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
-        << events.join(' ').toStdString();
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List), 60000)) << events.join(' ').toStdString();
     EXPECT_EQ(listed, count);
 }
 
@@ -841,7 +839,7 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
             s.sendData(QByteArray(2000, 'b')); // and no final reply yet
         });
         socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
         QTest::qWait(100);
         socket.Abort(true);
         QTest::qWait(100);
@@ -1078,8 +1076,7 @@ TEST_F(KitSocket, eachOperationReportsItsTaskAndSteps)
         events.clear();
         progress.clear();
         c.request();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
         EXPECT_EQ(progress, c.steps);
     }
 }
@@ -1096,7 +1093,7 @@ TEST_F(KitSocket, abortKeepingTheQueueDropsOnlyTheRunningItem)
     queue.DownloadFile(QStringLiteral("/one.bin"), local("one.bin"), false, false);
     queue.DownloadFile(QStringLiteral("/two.bin"), local("two.bin"), false, false);
     socket.Perform(queue);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR one.bin"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR one.bin"); }, 5000));
     socket.Abort(false);
     server.reply("426 Transfer aborted.");
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
