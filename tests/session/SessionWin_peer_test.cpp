@@ -23,16 +23,6 @@ void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, const 
 class SessionPeerTest : public SessionFixture
 {
 protected:
-    void start(SessionWin *session, const PeerAccount &account, const QString &path)
-    {
-        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
-    }
-
-    bool listed(SessionWin *session, const QString &path)
-    {
-        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); });
-    }
-
     static QString desktopFile(const QString &name) { return QDir(platform::Folders::desktop()).filePath(name); }
 };
 
@@ -143,9 +133,7 @@ TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
     start(session, account, account.remoteFolder);
     EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
     EXPECT_EQ(session->mySocket->ConnectionType(), ftpkit::FTPSocket::SecuredConnection);
-    ASSERT_TRUE(listed(session, account.remoteFolder))
-        << (errorSheets(session).isEmpty() ? std::string()
-                                           : errorSheets(session).first()->MessageField->text().toStdString());
+    ASSERT_TRUE(listed(session, account.remoteFolder)) << firstErrorText(session);
     EXPECT_EQ(rowNames(session), QStringList { "report.txt" });
     selectRow(session, 0);
     session->FileList_DoubleClick();
