@@ -562,9 +562,7 @@ void FTPSession::runDataCommand(
                 const QByteArray text = reply.Text.toLatin1();
                 const auto port = passivePort(std::string_view(text.constData(), size_t(text.size())));
                 if (!port) {
-                    if (m_transfer)
-                        m_transfer->replied = true, m_transfer->finalReply = reply;
-                    completeTransfer();
+                    failTransfer(reply);
                     return;
                 }
                 // The address the reply names is never used: the data goes to the server we speak to.
@@ -576,19 +574,12 @@ void FTPSession::runDataCommand(
         return;
     }
     const QHostAddress local = m_control->localAddress();
-    if (!data->listen(local, peer)) {
-        m_transfer->replied = true;
-        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
-        completeTransfer();
-        return;
-    }
     const QByteArray localText = local.toString().toLatin1();
-    const std::optional<PortCommand> port
-        = portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort());
+    const std::optional<PortCommand> port = data->listen(local, peer)
+        ? portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort())
+        : std::nullopt;
     if (!port) {
-        m_transfer->replied = true;
-        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
-        completeTransfer();
+        failTransfer(FTPResponse { 0, tr("No local port could be opened for the data connection.") });
         return;
     }
     qCDebug(protocolLog).noquote().nospace()
@@ -597,9 +588,7 @@ void FTPSession::runDataCommand(
     send(QString::fromStdString(port->command), QString::fromStdString(port->argument),
         [this, command, argument](const FTPResponse &reply) {
             if (!positive(reply)) {
-                m_transfer->replied = true;
-                m_transfer->finalReply = reply;
-                completeTransfer();
+                failTransfer(reply);
                 return;
             }
             startDataCommand(command, argument);
@@ -640,6 +629,16 @@ void FTPSession::onDataEnded()
     if (m_transfer->replied)
         completeTransfer();
     // Otherwise the final reply is still to come: a transfer ends only when both have.
+}
+
+// The transfer ends before its data command went out: the reply that refused a step, or the kit's own text.
+void FTPSession::failTransfer(const FTPResponse &reply)
+{
+    if (!m_transfer)
+        return;
+    m_transfer->replied = true;
+    m_transfer->finalReply = reply;
+    completeTransfer();
 }
 
 void FTPSession::completeTransfer()
