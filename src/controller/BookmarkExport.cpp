@@ -51,6 +51,7 @@ Outcome run(const QString &bookmarksSetting)
     request.suggestedName = QStringLiteral("Tarvel Quenby Bookmarks");
     request.filters
         = { DocumentCodes::dialogFilter(DocumentCodes::BookmarksFileTypeName, DocumentCodes::BookmarksFileExtension) };
+    request.extension = DocumentCodes::BookmarksFileExtension;
     const QString chosen = platform::Dialogs::instance().saveFile(request);
     if (chosen.isEmpty())
         return Outcome::Cancelled;

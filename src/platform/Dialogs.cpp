@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,9 +37,9 @@ QString FileRequest::startFolder() const
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-QString withExtension(const QString &path, QLatin1String extension)
+QString withExtension(const QString &path, const QString &extension)
 {
-    if (path.endsWith(extension, Qt::CaseInsensitive))
+    if (extension.isEmpty() || path.endsWith(extension, Qt::CaseInsensitive))
         return path;
     return path + extension;
 }
@@ -95,8 +96,26 @@ QString QtDialogs::openFolder(const FileRequest &request)
 
 QString QtDialogs::saveFile(const FileRequest &request)
 {
-    return QFileDialog::getSaveFileName(
-        request.parent, request.title, startPath(request), request.filters.join(QStringLiteral(";;")));
+    QString start = startPath(request);
+    for (;;) {
+        const QString chosen = QFileDialog::getSaveFileName(
+            request.parent, request.title, start, request.filters.join(QStringLiteral(";;")));
+        if (chosen.isEmpty())
+            return chosen;
+        // The dialog asked about the name as typed; the file written is the one with the extension.
+        const QString target = withExtension(chosen, request.extension);
+        if (target == chosen || !QFileInfo::exists(target))
+            return target;
+        MessageBox question;
+        question.message = QStringLiteral("\u201c%1\u201d already exists. Do you want to replace it?")
+                               .arg(QFileInfo(target).fileName());
+        question.actionButton = QStringLiteral("Replace");
+        question.cancelButton = QStringLiteral("Cancel");
+        question.parent = request.parent;
+        if (showMessage(question) == MessageButton::Action)
+            return target;
+        start = chosen;
+    }
 }
 
 } // namespace platform

@@ -33,6 +33,9 @@ struct FileRequest
     QString suggestedName;
     // Name filters such as "Tarvel Quenby Bookmarks (*.kvb)"; empty: any file.
     QStringList filters;
+    // Save dialogs: the document's extension (".kvb"), added to a name chosen without it. The dialog asks
+    // before it lets that file, not only the name as typed, be replaced.
+    QString extension;
     QWidget *parent = nullptr;
 
     // Where the dialog opens: the folder asked for, else the home folder (never the process's working
@@ -43,7 +46,7 @@ struct FileRequest
 // A path chosen in a save dialog, ending in its document type's extension: added unless it is there
 // already (letter case aside), so a name such as "ftp.example.com" does not pass for one with an
 // extension of its own. A file manager knows the program's documents by that extension.
-QString withExtension(const QString &path, QLatin1String extension);
+QString withExtension(const QString &path, const QString &extension);
 
 // The questions the program puts to the user. The program reaches them only through instance(), so
 // tests can answer them from a script.

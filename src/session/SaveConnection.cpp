@@ -16,6 +16,7 @@ void save(SessionWin &session)
     request.folder = platform::Folders::documents();
     request.suggestedName = session.FTPConnectionDetails_Hostname;
     request.filters = { DesktopLinkFile::dialogFilter() };
+    request.extension = DesktopLinkFile::Extension;
     QString path;
     const QPointer<SessionWin> alive(&session);
     {

@@ -1,9 +1,12 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -71,4 +74,74 @@ TEST(QtDialogs, MessageBoxReportsWhichButtonWasPressed)
     info.message = QStringLiteral("You're up to date!");
     pressWhenShown(QString());
     EXPECT_EQ(dialogs.showMessage(info), MessageButton::Action);
+}
+
+namespace {
+
+// Answers the modal windows in turn as they show: a save dialog with the path, a message box with the
+// button of that caption. Each answer waits until the window answered before it has gone.
+struct Answer
+{
+    QString savePath; // a save dialog
+    QString button; // else a message box
+};
+
+void answerInTurn(QList<Answer> answers, QString *seenMessages, QWidget *answered = nullptr)
+{
+    QTimer::singleShot(1, [answers, seenMessages, answered]() mutable {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (answers.isEmpty() || !modal || modal == answered) {
+            if (!answers.isEmpty())
+                answerInTurn(answers, seenMessages, answered);
+            return;
+        }
+        const Answer answer = answers.takeFirst();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && !answer.savePath.isEmpty()) {
+            dialog->selectFile(answer.savePath);
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && answer.savePath.isEmpty()) {
+            *seenMessages += box->text() + QLatin1Char('|');
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == answer.button)
+                    button->click();
+            }
+        } else {
+            ADD_FAILURE() << "an unexpected window: " << modal->metaObject()->className();
+            modal->close();
+        }
+        answerInTurn(answers, seenMessages, modal);
+    });
+}
+
+} // namespace
+
+// A name typed without the document's extension gets it, and the dialog asks before the file of that
+// name is replaced: "x" chosen beside an "x.kvb" is a question about "x.kvb".
+TEST(QtDialogs, ASaveDialogAsksBeforeTheFileWithItsExtensionIsReplaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString existing = folder.filePath(QStringLiteral("x.kvb"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    platform::QtDialogs dialogs;
+    platform::FileRequest request;
+    request.title = QStringLiteral("Export Bookmarks");
+    request.folder = folder.path();
+    request.extension = QStringLiteral(".kvb");
+
+    // A new name: no question.
+    QString asked;
+    answerInTurn({ { folder.filePath(QStringLiteral("y")), {} } }, &asked);
+    EXPECT_EQ(dialogs.saveFile(request), folder.filePath(QStringLiteral("y.kvb")));
+    EXPECT_EQ(asked, QString());
+
+    // Cancel at the question shows the dialog again; then Replace takes the file with its extension.
+    const QString x = folder.filePath(QStringLiteral("x"));
+    answerInTurn({ { x, {} }, { {}, QStringLiteral("Cancel") }, { x, {} }, { {}, QStringLiteral("Replace") } }, &asked);
+    EXPECT_EQ(dialogs.saveFile(request), existing);
+    const QString question = QStringLiteral("\u201cx.kvb\u201d already exists. Do you want to replace it?|");
+    EXPECT_EQ(asked, question + question);
 }
