@@ -65,22 +65,12 @@ void SessionWin::downloadInto(
     if (refused.isEmpty())
         return;
     // A name from the server that cannot be a local name is never made one; the user learns which.
-    const UserQuestion question(*this);
-    platform::MessageBox box;
-    box.message = tr("Not downloaded: %1").arg(quotedNames(refused));
-    box.explanation = tr("These names cannot be used for local files.");
-    box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    tellUser(tr("Not downloaded: %1").arg(quotedNames(refused)), tr("These names cannot be used for local files."));
 }
 
 void SessionWin::tellNothingDownloaded()
 {
-    const UserQuestion question(*this);
-    platform::MessageBox box;
-    box.message = tr("Nothing was downloaded.");
-    box.explanation = tr("The connection was closed or busy with another task.");
-    box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    tellUser(tr("Nothing was downloaded."), tr("The connection was closed or busy with another task."));
 }
 
 void SessionWin::remote_Download()
@@ -131,11 +121,8 @@ void SessionWin::saveAsWithDialog()
     {
         const UserQuestion question(*this);
         platform::FileRequest request;
-        request.title = tr("Save As");
-        // Where downloads go anyway, rather than wherever the program happened to start.
-        request.folder = DownloadRules::downloadFolder(Settings::current().prefs_DownloadFolder, standardPlaces());
-        if (request.folder.isEmpty())
-            request.folder = platform::Folders::downloads();
+        request.title = tr("Save Item As");
+        request.folder = platform::Folders::documents();
         request.suggestedName = saveAsSuggestedName();
         request.parent = this;
         path = platform::Dialogs::instance().saveFile(request);

@@ -140,6 +140,8 @@ public:
         QPointer<SessionWin> m_session;
     };
     bool isAskingUser() const { return m_questions > 0; }
+    // A message on the window, for the user to read; the keep-alive waits until it is closed.
+    void tellUser(const QString &message, const QString &explanation);
 
     // Progress display.
     void SetNotificationType();
@@ -188,8 +190,8 @@ public:
     // Every selected row to a path the user chose: one row to that path, several each under its own name
     // in its folder.
     void remote_DownloadSaveAs(const QString &path);
-    // Save As with its dialog: suggests the last selected row's name, asks, then downloads the rows that
-    // were selected when it was asked.
+    // Save As with its dialog (the File menu's): opens in Documents suggesting the last selected row's name,
+    // then downloads the rows that were selected when it was asked.
     void saveAsWithDialog();
     // The name a save dialog suggests: the last selected row's, made a local name; empty with none.
     QString saveAsSuggestedName() const;
@@ -250,7 +252,6 @@ private:
 
     // The message that tells of items kept or not removed; none when there are none.
     std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
-    void tellProblems(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;

@@ -53,19 +53,8 @@ protected:
         session->Start(peer.account.host, peer.account.port, peer.account.user, peer.account.password,
             peer.account.secure, peer.account.remoteFolder);
         EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }))
-            << (errorSheets(session).isEmpty() ? std::string()
-                                               : errorSheets(session).first()->MessageField->text().toStdString());
+            << firstErrorText(session);
         return session;
-    }
-
-    static void selectRows(SessionWin *session, const QStringList &names)
-    {
-        FileListView *list = session->FileList;
-        list->clearSelection();
-        for (const QString &name : names) {
-            list->selectionModel()->select(list->listModel()->index(rowOf(session, name), 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
     }
 
     // Waits for the queue a command handed to the socket to have run.
@@ -163,7 +152,8 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.first().suggestedName, QStringLiteral("photo.bin"));
     EXPECT_EQ(dialogs.fileRequests.first().parent, session);
-    EXPECT_EQ(dialogs.fileRequests.first().folder, home("Downloads"));
+    EXPECT_EQ(dialogs.fileRequests.first().folder, home("Documents"));
+    EXPECT_EQ(dialogs.fileRequests.first().title, QStringLiteral("Save Item As"));
     ASSERT_TRUE(downloaded(session, { chosen }));
     EXPECT_EQ(readFile(chosen), BinaryBytes);
     EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
