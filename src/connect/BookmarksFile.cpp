@@ -3,7 +3,6 @@
 #include "controller/DataPaths.h"
 #include "controller/DocumentCodes.h"
 #include "platform/ColonPath.h"
-#include "platform/CountedRecords.h"
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
 #include "platform/TextFileWriter.h"
@@ -79,30 +78,19 @@ QList<BookmarkRecord> BookmarksFile::addedSince(const QList<BookmarkRecord> &kno
 
 BookmarksFile::Reading BookmarksFile::readText(const QString &path, Text &text)
 {
-    platform::CountedRecords file;
-    switch (platform::CountedRecords::read(path, file)) {
-    case platform::CountedRecords::Reading::Missing:
-        return Reading::Missing;
-    case platform::CountedRecords::Reading::Unreadable:
-        return Reading::Unreadable;
-    case platform::CountedRecords::Reading::Read:
-        break;
-    }
-    text = { file.count, file.records };
-    return Reading::Read;
+    return platform::CountedRecords::read(path, text);
 }
 
 bool BookmarksFile::append(const QString &path, Text &text, const BookmarkRecord &record)
 {
     if (path.isEmpty())
         return false;
-    const platform::CountedRecords now
-        = platform::CountedRecords { text.count, text.records }.appended(lines(record), LinesPerRecord);
+    const Text now = text.appended(lines(record), LinesPerRecord);
     platform::TextFileWriter writer(path);
     writer.writeLine(QString::number(now.count));
     writer.writeBytes(now.records);
     if (!commit(writer))
         return false;
-    text = { now.count, now.records };
+    text = now;
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "connect/ConnectionDetails.h"
+#include "platform/CountedRecords.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -29,7 +29,7 @@ public:
     // setting names no file.
     static QString path(const QString &setting);
 
-    enum class Reading { Read, Missing, Unreadable };
+    using Reading = platform::CountedRecords::Reading;
 
     struct Bookmarks
     {
@@ -48,14 +48,10 @@ public:
     static QList<BookmarkRecord> addedSince(const QList<BookmarkRecord> &known, const QList<BookmarkRecord> &now);
 
     // The file as an append reads it: the count line's number, and everything after that line as bytes.
-    struct Text
-    {
-        int count = 0;
-        QByteArray records;
-    };
+    using Text = platform::CountedRecords;
     // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
     static Reading readText(const QString &path, Text &text);
-    // Writes text with one record more, counted, where the readers find it (see the .cpp); the lines the
+    // Writes text with one record more, counted, where the readers find it (see CountedRecords); the lines the
     // readers never reach stay after it, unchanged. On success text is what the file now holds.
     static bool append(const QString &path, Text &text, const BookmarkRecord &record);
 };

@@ -172,14 +172,12 @@ void ConnectWin::BeginFTPConnection()
 
 void ConnectWin::CancelButton_Action()
 {
-    if (SessionWin *session = ConnectionPairs::session(MySessionWindowID))
-        session->close();
     close();
 }
 
 void ConnectWin::Event_Close()
 {
-    // The close box cancels too: without this window its session window could never connect.
+    // Cancel and the close box both end here: without this window its session window could never connect.
     if (SessionWin *session = ConnectionPairs::session(MySessionWindowID))
         session->close();
 }

@@ -13,6 +13,8 @@ constexpr int MaxNameLength = 255;
 
 } // namespace
 
+const QString NameSheet::InitialName = QStringLiteral("Untitled Folder");
+
 NameSheet::NameSheet(const QString &prompt)
     : foldername(new QLineEdit(this))
     , okbutton(new QPushButton(QStringLiteral("OK"), this))
@@ -29,6 +31,8 @@ NameSheet::NameSheet(const QString &prompt)
     m_prompt->setTextFormat(Qt::PlainText);
     foldername->setGeometry(52, 39, 228, 22);
     foldername->setMaxLength(MaxNameLength);
+    // Before the field is connected: OK stays disabled until the user or the opener changes the name.
+    foldername->setText(InitialName);
     m_picture->setGeometry(24, 42, 20, 20);
     m_picture->setFocusPolicy(Qt::NoFocus);
     m_picture->setPixmap(AppImages::tinyfolder());

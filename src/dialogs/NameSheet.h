@@ -16,6 +16,9 @@ class NameSheet : public platform::Window<QDialog>
 {
     Q_OBJECT
 public:
+    // The name field's text as the sheet opens, before the opener or the user changes it.
+    static const QString InitialName;
+
     // Written by the opener right after it made the sheet.
     int MyWindowID = 0;
     int MySessionWindowID = 0;

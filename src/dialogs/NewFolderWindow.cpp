@@ -3,21 +3,12 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-
-namespace {
-
-const QString InitialName = QStringLiteral("Untitled Folder");
-
-} // namespace
 
 NewFolderWindow::NewFolderWindow()
     : NameSheet(QStringLiteral("Name the new folder:"))
     , StaticText1(prompt())
     , Canvas1(picture())
 {
-    foldername->setText(InitialName);
-    okbutton->setEnabled(false);
     foldername->installEventFilter(this);
 }
 

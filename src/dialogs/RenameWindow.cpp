@@ -2,16 +2,12 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 
 RenameWindow::RenameWindow()
     : NameSheet(QStringLiteral("Rename this item:"))
     , titletext(prompt())
     , iconimg(picture())
-{
-    foldername->setText(QStringLiteral("Untitled Folder"));
-    okbutton->setEnabled(false);
-}
+{ }
 
 void RenameWindow::okbutton_Action()
 {
