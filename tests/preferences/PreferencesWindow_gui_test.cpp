@@ -1,3 +1,4 @@
+#include "FirstRunValues.h"
 #include "PreferencesFixture.h"
 #include "connect/BookmarksFile.h"
 #include "connect/ConnectWin.h"
@@ -27,28 +28,6 @@ class PreferencesWindowTest : public PreferencesFixture
 {
 protected:
     static void changeEveryControl(PreferencesWindow *window, ScriptedDialogs &dialogs, const QString &otherBookmarks);
-};
-
-const QString defaultPartialPath = QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
-
-// The golden values of lines 15 to 30 after OK on a first run.
-const QList<QByteArray> firstRunLines = {
-    "0",
-    "OnStartup:NewConnection",
-    "DownloadFolder:DownloadsFolder",
-    "ShowDownloadInFinder:Off",
-    "UploadInvisibleFiles:Off",
-    "ServerNotifications:Window",
-    "EnableRestore:Off",
-    "10",
-    "RestoreIgnoreFilesLargerThan:Off",
-    "EnableUpdates:On",
-    "UpdateNotifications:All",
-    "KeepConnectionsAlive:Off",
-    "UsePassiveMode:On",
-    ":Tarvel Quenby Data:Tarvel Quenby Bookmarks",
-    "ConfirmBeforeRemovingFiles:On",
-    "ConfirmBeforeReplacingFiles:On",
 };
 
 // A key as the user types it: to the widget with the keyboard focus.
@@ -226,7 +205,10 @@ TEST_F(PreferencesWindowTest, FirstRunReturnWritesThirtyLinesWithTheGoldenValues
 
     const QList<QByteArray> lines = settingsFileLines();
     ASSERT_EQ(lines.size(), 30) << settingsBytes().toStdString();
-    EXPECT_EQ(lines.mid(14), firstRunLines);
+    QStringList values;
+    for (const QByteArray &line : lines.mid(14))
+        values.append(QString::fromUtf8(line));
+    EXPECT_EQ(values, firstRunValues);
     // The launch count of a first run stays empty.
     EXPECT_EQ(lines[12], QByteArray());
 }
