@@ -83,8 +83,8 @@ TEST_F(ConnectRoad, ATypedConnectionLogsInAndListsItsInitialFolder)
 {
     PyftpdlibServer plain;
     ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/sub/hello.txt"), "hello\n");
-    putFile(plain.account().localFolder + QStringLiteral("/sub/inner/deep.bin"), "x");
+    writeBytes(plain.account().localFolder + QStringLiteral("/sub/hello.txt"), "hello\n");
+    writeBytes(plain.account().localFolder + QStringLiteral("/sub/inner/deep.bin"), "x");
 
     ConnectWin *w = connectTo(plain.account(), plain.account().password, QStringLiteral("/sub"));
     SessionWin *session = sessionOf(w);
@@ -108,7 +108,7 @@ TEST_F(ConnectRoad, ASecureTypedConnectionLogsInToVsftpd)
     VsftpdServer vsftpd;
     ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Tls13)) << vsftpd.errorText().toStdString();
     const PeerAccount account = vsftpd.account();
-    putFile(account.localFolder + QStringLiteral("/secure.txt"), "secret\n");
+    writeBytes(account.localFolder + QStringLiteral("/secure.txt"), "secret\n");
     account.handOver(account.localFolder + QStringLiteral("/secure.txt"));
 
     ConnectWin *w = connectTo(account, account.password, account.remoteFolder);
@@ -125,7 +125,7 @@ TEST_F(ConnectRoad, AWrongPasswordShowsLoginFailureAndOKBringsTheConnectWindowBa
 {
     PyftpdlibServer plain;
     ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/top.txt"), "t");
+    writeBytes(plain.account().localFolder + QStringLiteral("/top.txt"), "t");
 
     ConnectWin *w = connectTo(plain.account(), QStringLiteral("wrong"), QString());
     SessionWin *session = sessionOf(w);
@@ -162,8 +162,8 @@ TEST_F(ConnectRoad, TwoSessionsOnTwoServersAtOnceKeepTheirOwnSheetsAndConnectWin
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     VsftpdServer vsftpd;
     ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Tls12)) << vsftpd.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/plain.txt"), "p");
-    putFile(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"), "f");
+    writeBytes(plain.account().localFolder + QStringLiteral("/plain.txt"), "p");
+    writeBytes(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"), "f");
     vsftpd.account().handOver(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"));
 
     // Two logins at once, both working.
@@ -209,7 +209,7 @@ TEST_F(ConnectRoad, ASecureHandOverConnectsWithoutShowingItsWindow)
     PyftpdlibServer tls;
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     const PeerAccount account = tls.account();
-    putFile(account.localFolder + QStringLiteral("/marked/b.txt"), "b");
+    writeBytes(account.localFolder + QStringLiteral("/marked/b.txt"), "b");
 
     controller->bhost = account.host;
     controller->busername = account.user;
@@ -234,7 +234,7 @@ TEST_F(ConnectRoad, ALowerCaseSecureTypeLogsInWithTls)
     PyftpdlibServer tls;
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     const PeerAccount account = tls.account();
-    putFile(account.localFolder + QStringLiteral("/t.txt"), "t");
+    writeBytes(account.localFolder + QStringLiteral("/t.txt"), "t");
 
     controller->bhost = account.host;
     controller->busername = account.user;

@@ -10,6 +10,7 @@
 #include "session/FileListView.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
 
 #include <QApplication>
@@ -34,15 +35,6 @@ inline QStringList listedNames(SessionWin *session)
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->item(row).Name);
     return names;
-}
-
-// A file with these bytes, its folders made.
-inline void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // The application object and its controller as start-up leaves them, but without the start-up

@@ -3,6 +3,7 @@
 #include "platform/ColonPath.h"
 #include "platform/FileCodes.h"
 #include "platform/Folders.h"
+#include "support/DataFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -17,25 +18,6 @@ using BookmarkExport::Outcome;
 
 const QString Setting = DataPaths::DefaultBookmarksFile;
 
-QString bookmarksPath()
-{
-    return platform::ColonPath::resolve(Setting);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QString documents(const QString &name)
 {
     return platform::Folders::documents() + QLatin1Char('/') + name;
@@ -48,7 +30,7 @@ const QByteArray Bookmarks = "\xef\xbb\xbf"
 
 TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeBytes(defaultBookmarksPath(), Bookmarks);
     const QString target = documents(QStringLiteral("Tarvel Quenby Bookmarks.kvb"));
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(target);
@@ -69,7 +51,7 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
             | QFileDevice::ExeOwner))
         << "0600: it holds passwords";
-    EXPECT_EQ(fileBytes(bookmarksPath()), Bookmarks) << "the source is only read";
+    EXPECT_EQ(fileBytes(defaultBookmarksPath()), Bookmarks) << "the source is only read";
     // Nothing of the write is left beside the copy.
     EXPECT_EQ(
         QDir(platform::Folders::documents()).entryList(QDir::Files), QStringList { QFileInfo(target).fileName() });
@@ -93,7 +75,7 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
 TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
 {
     // The dialog hands back the name as typed; a file manager knows the copy only by its extension.
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeBytes(defaultBookmarksPath(), Bookmarks);
     const struct
     {
         QString chosen;
@@ -114,7 +96,7 @@ TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
 
 TEST(BookmarkExport, CancelWritesNothing)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeBytes(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(QString());
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Cancelled);
@@ -130,11 +112,11 @@ TEST(BookmarkExport, NoBookmarksFileIsToldAndNoPlaceIsAskedFor)
         QString setting;
         std::function<void()> prepare;
     } cases[] = {
-        { "no file at the path", Setting, [] { QFile::remove(bookmarksPath()); } },
+        { "no file at the path", Setting, [] { QFile::remove(defaultBookmarksPath()); } },
         { "a folder at the path", Setting,
             [] {
-                QFile::remove(bookmarksPath());
-                QDir().mkpath(bookmarksPath());
+                QFile::remove(defaultBookmarksPath());
+                QDir().mkpath(defaultBookmarksPath());
             } },
         { "a Mac full path that names nothing here", QStringLiteral("Macintosh HD:Users:B"), [] {} },
         { "no setting", QString(), [] {} },
@@ -154,15 +136,15 @@ TEST(BookmarkExport, NoBookmarksFileIsToldAndNoPlaceIsAskedFor)
 
 TEST(BookmarkExport, AFileGoneWhileTheDialogWasUpOrAPlaceThatCannotBeWrittenIsTold)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeBytes(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     const QString target = documents(QStringLiteral("Gone.kvb"));
-    dialogs.answerSaveFile(target, [] { QFile::remove(bookmarksPath()); });
+    dialogs.answerSaveFile(target, [] { QFile::remove(defaultBookmarksPath()); });
     dialogs.answerMessage(platform::MessageButton::Action);
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::NoBookmarksFile);
     EXPECT_FALSE(QFileInfo::exists(target)) << "no empty file that looks like an export";
 
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeBytes(defaultBookmarksPath(), Bookmarks);
     const QString nowhere = QDir::homePath() + QStringLiteral("/no such folder/B.kvb");
     dialogs.answerSaveFile(nowhere);
     dialogs.answerMessage(platform::MessageButton::Action);
