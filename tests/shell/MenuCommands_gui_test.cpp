@@ -239,15 +239,15 @@ TEST_F(MenuCommandsTest, ALaterLaunchWithoutDocumentsShowsAWindow)
 TEST_F(MenuCommandsTest, BothHelpEntriesOpenTheSupportPage)
 {
     UrlRecorder browser;
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("HelpSambrelSite")));
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("HelpOnlineHelp")));
+    choose(QStringLiteral("HelpSambrelSite"));
+    choose(QStringLiteral("HelpOnlineHelp"));
     EXPECT_EQ(browser.opened, (QStringList { MakerSite::SupportPage, MakerSite::SupportPage }));
 }
 
 TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
 {
     UrlRecorder browser;
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("FileAboutTarvelQuenby")));
+    choose(QStringLiteral("FileAboutTarvelQuenby"));
     about *window = windowsOf<about>().value(0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -267,7 +267,7 @@ TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
     // A second About brings the same window forward.
     makePair()->hide();
     ASSERT_NE(platform::WindowList::instance().frontMost(), window);
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("FileAboutTarvelQuenby")));
+    choose(QStringLiteral("FileAboutTarvelQuenby"));
     EXPECT_EQ(windowsOf<about>().size(), 1);
     EXPECT_EQ(platform::WindowList::instance().frontMost(), window);
 

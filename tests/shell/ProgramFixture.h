@@ -3,6 +3,7 @@
 #include "controller/DataPaths.h"
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
+#include "peers/PyftpdlibServer.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
 #include "platform/MenuHost.h"
@@ -13,7 +14,9 @@
 #include "session/SessionWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Startup.h"
+#include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WindowListReset.h"
 
@@ -63,6 +66,9 @@ protected:
         return QTest::qWaitFor(condition, ms);
     }
 
+    // Chooses a menu bar entry by its name, as a click on it would.
+    void choose(const QString &entry) { app->MenuBar()->choose(app->MenuBar()->find(entry)); }
+
     // Lets the deferred work of the window list run (the menu host follows it a turn later).
     static void settle()
     {
@@ -99,4 +105,24 @@ protected:
 
     std::unique_ptr<App> app;
     QPointer<VorrinWindow> controller;
+};
+
+// The program against a pyftpdlib server of the case's own, with scripted dialogs.
+class PeerProgramFixture : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    }
+
+    // A file in the server's folder, its folders made.
+    void putServerFile(const QString &name, const QByteArray &bytes)
+    {
+        writeBytes(server.account().localFolder + QLatin1Char('/') + name, bytes);
+    }
+
+    PyftpdlibServer server;
+    ScriptedDialogs dialogs;
 };
