@@ -49,14 +49,8 @@ protected:
 
     void SetUp() override
     {
-        QList<QByteArray> lines(30);
-        lines[15] = "OnStartUp:Off";
         DataPaths::makeFolders();
-        QFile file(platform::ColonPath::resolve(DataPaths::SettingsFile));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QByteArray &line : lines)
-            file.write(line + '\n');
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(writeSettingsFile(blankSettings({ { 16, "OnStartUp:Off" } })));
         controller = VorrinWindow::instance();
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     }

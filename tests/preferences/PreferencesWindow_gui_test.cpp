@@ -203,7 +203,7 @@ TEST_F(PreferencesWindowTest, FirstRunReturnWritesThirtyLinesWithTheGoldenValues
     type(window, Qt::Key_Return);
     EXPECT_FALSE(preferencesOpen());
 
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30) << settingsBytes().toStdString();
     QStringList values;
     for (const QByteArray &line : lines.mid(14))
@@ -247,7 +247,7 @@ TEST_F(PreferencesWindowTest, SeededOddValuesShowAsTheTokensSayAndOkRewritesThem
     ASSERT_TRUE(waitUntil([&] { return window->okbutton->isVisible(); }, 2000));
     type(window, Qt::Key_Return);
     ASSERT_FALSE(preferencesOpen());
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     // Disabled controls are stored as they show.
     EXPECT_EQ(lines.mid(14),
@@ -275,7 +275,7 @@ TEST_F(PreferencesWindowTest, TheDaysFieldShowsOnlyAUsableValueAndOkStoresItAgai
         window->okbutton->click();
         EXPECT_FALSE(preferencesOpen());
         EXPECT_EQ(controller->prefs_RestoreMaxFiles, QString::fromUtf8(c.stored)) << c.seeded;
-        EXPECT_EQ(settingsFileLines().value(21), QByteArray(c.stored)) << c.seeded;
+        EXPECT_EQ(settingsOnDisk().value(21), QByteArray(c.stored)) << c.seeded;
     }
 }
 
@@ -572,7 +572,7 @@ TEST_F(PreferencesWindowTest, EditTakesABookmarksFileVerbatimAndTheReaderUsesIt)
 
     window->okbutton->click();
     EXPECT_EQ(controller->prefs_BookmarksFile, chosen);
-    EXPECT_EQ(settingsFileLines().value(27), chosen.toUtf8());
+    EXPECT_EQ(settingsOnDisk().value(27), chosen.toUtf8());
     const BookmarksFile::Bookmarks read = BookmarksFile::read(BookmarksFile::path(controller->prefs_BookmarksFile));
     ASSERT_EQ(read.records.size(), 1);
     EXPECT_EQ(read.records[0].name, QStringLiteral("work"));
@@ -603,7 +603,7 @@ TEST_F(PreferencesWindowTest, EditRefusesAPathWithALineBreakAndAFileThatIsNoBook
 
     window->okbutton->click();
     EXPECT_EQ(controller->prefs_BookmarksFile, defaultPartialPath);
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines[27], defaultPartialPath.toUtf8());
 }

@@ -156,7 +156,7 @@ TEST_F(DocumentOpeningPeerTest, ABookmarksFileIsOfferedAndProceedKeepsItsPathAtQ
     QTimer::singleShot(0, [this] { choose(QStringLiteral("FileQuit")); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
     ASSERT_EQ(QCoreApplication::exec(), 0);
-    const QList<QByteArray> lines = settingsLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines.at(27), QFile::encodeName(bookmarks));
 }

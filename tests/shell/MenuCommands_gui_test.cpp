@@ -97,7 +97,7 @@ TEST_F(MenuCommandsTest, QuitClosesEverySessionAndWritesTheWidthsTheyStored)
     EXPECT_TRUE(windowsOf<SessionWin>().isEmpty());
     EXPECT_TRUE(windowsOf<ConnectWin>().isEmpty());
     EXPECT_EQ(windowsOf<VorrinWindow>().size(), 0);
-    const QList<QByteArray> lines = settingsLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     for (int column = 0; column < 4; ++column)
         EXPECT_EQ(lines.at(7 + column), QByteArray::number(lastClosedWidths.at(column))) << column;

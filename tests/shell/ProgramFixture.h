@@ -49,18 +49,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QString settingsPath() { return platform::ColonPath::resolve(DataPaths::SettingsFile); }
-
-    static QList<QByteArray> settingsLines()
-    {
-        QFile file(settingsPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QByteArray> lines = file.readAll().split('\n');
-        lines.removeLast();
-        return lines;
-    }
-
     static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
     {
         return QTest::qWaitFor(condition, ms);

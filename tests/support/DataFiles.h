@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -32,4 +34,39 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
 inline QString defaultBookmarksPath()
 {
     return platform::ColonPath::resolve(DataPaths::DefaultBookmarksFile);
+}
+
+inline QString settingsPath()
+{
+    return platform::ColonPath::resolve(DataPaths::SettingsFile);
+}
+
+// The settings file's 30 lines, empty but for these, numbered from 1 as in the file.
+inline QList<QByteArray> blankSettings(const QMap<int, QByteArray> &lines = {})
+{
+    QList<QByteArray> all(30);
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        all[it.key() - 1] = it.value();
+    return all;
+}
+
+// The settings file with these lines, each ended by LF.
+inline void writeSettingsFile(const QList<QByteArray> &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    writeBytes(settingsPath(), bytes);
+}
+
+// The settings file's lines as the program wrote them: each ends in LF, so what follows the last LF is no line.
+// Empty when there is no file.
+inline QList<QByteArray> settingsOnDisk()
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeLast();
+    return lines;
 }
