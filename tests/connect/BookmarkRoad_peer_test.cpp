@@ -44,7 +44,7 @@ protected:
 
     static bool listed(SessionWin *session, const QString &name)
     {
-        return QTest::qWaitFor([&] { return listedNames(session).contains(name); }, 20000);
+        return waitFor([&] { return listedNames(session).contains(name); });
     }
 };
 

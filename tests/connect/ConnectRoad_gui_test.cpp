@@ -13,12 +13,6 @@
 // real servers; and back to the connect window when the login fails.
 namespace {
 
-// Runs the event loop until the condition holds, for at most 20 seconds.
-bool waitFor(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 20000);
-}
-
 // The error sheets attached to a session window.
 QList<ErrorWin *> errorSheetsOn(SessionWin *session);
 

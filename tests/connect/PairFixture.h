@@ -12,6 +12,7 @@
 #include "shell/App.h"
 #include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,12 @@ inline QStringList listedNames(SessionWin *session)
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->item(row).Name);
     return names;
+}
+
+// Runs the event loop until the condition holds, for at most 20 seconds: a login to a real server takes a while.
+inline bool waitFor(const std::function<bool()> &condition)
+{
+    return waitUntil(condition, 20000);
 }
 
 // The application object and its controller as start-up leaves them, but without the start-up

@@ -52,7 +52,7 @@ protected:
     // Lets every pending pair get its connect window, then waits until each session shows its folder.
     bool connectedTo(const QStringList &folders)
     {
-        return waitFor([&] {
+        return waitUntil([&] {
             QStringList shown;
             for (SessionWin *session : windowsOf<SessionWin>()) {
                 if (session->FTPStatus_Connected && session->mySocket->IsIdle()

@@ -111,7 +111,7 @@ TEST_F(MenuCommandsTest, CommandNFromASessionWindowMakesANewPair)
     windowsOf<ConnectWin>().value(0)->hide();
     pressInSession(session, Qt::Key_N);
     EXPECT_EQ(windowsOf<SessionWin>().size(), 2);
-    EXPECT_TRUE(waitFor([&] { return windowsOf<ConnectWin>().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return windowsOf<ConnectWin>().size() == 2; }));
 }
 
 TEST_F(MenuCommandsTest, NoCommandRunsUnderAnApplicationModalDialog)

@@ -9,6 +9,7 @@
 #include "shell/about.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 
 #include <functional>
 #include <list>
@@ -85,7 +86,7 @@ protected:
         SessionWin *session = newSession();
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/pub"));
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
@@ -241,7 +242,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 selectRow(session, 0);
                 toolbarAsTheSessionLeavesIt(session);
                 lost.dropControl();
-                ASSERT_TRUE(waitFor([&] { return !session->FTPStatus_Connected; }));
+                ASSERT_TRUE(waitUntil([&] { return !session->FTPStatus_Connected; }));
                 closeErrorSheets();
                 toolbarAsTheSessionLeavesIt(session);
             },

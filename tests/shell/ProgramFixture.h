@@ -18,6 +18,7 @@
 #include "support/ProgramWindows.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
 
 #include <QFile>
@@ -47,11 +48,6 @@ protected:
         deleteAllWindows();
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-    {
-        return QTest::qWaitFor(condition, ms);
     }
 
     // Chooses a menu bar entry by its name, as a click on it would.
@@ -84,7 +80,7 @@ protected:
         auto *session = platform::openWindow<SessionWin>();
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));

@@ -25,7 +25,7 @@ protected:
         const PeerAccount account = server.account();
         session = platform::openWindow<SessionWin>();
         session->Start(account.host, account.port, account.user, account.password, false, QStringLiteral("/"));
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() == 3;
         }));
@@ -64,7 +64,7 @@ TEST_F(RemoteMenuTest, OneRowGoesToTheChosenPath)
     EXPECT_EQ(request.title, QStringLiteral("Save Item As"));
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.suggestedName, QStringLiteral("beta.bin"));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
     EXPECT_EQ(fileBytes(path), QByteArray("\x00\x01\x02", 3));
 }
 
@@ -78,7 +78,7 @@ TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
     EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, QStringLiteral("gamma.txt"));
     for (const auto &[name, bytes] : files) {
         const QString path = chosen.filePath(QLatin1String(name));
-        EXPECT_TRUE(waitFor([&] { return fileBytes(path) == bytes; })) << name;
+        EXPECT_TRUE(waitUntil([&] { return fileBytes(path) == bytes; })) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral("whatever"))));
 }
@@ -107,7 +107,7 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
     choose(QStringLiteral("RemoteDownload"));
     for (const char *name : { "alpha.txt", "gamma.txt" }) {
         const QString path = platform::Folders::downloads() + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
     }
 
     choose(QStringLiteral("RemoteNewFolder"));
@@ -141,16 +141,16 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
 
     dialogs.answerOpenFile(local);
     choose(QStringLiteral("RemoteUpload"));
-    EXPECT_TRUE(waitFor([&] { return fileBytes(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return fileBytes(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
     ASSERT_TRUE(
-        waitFor([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+        waitUntil([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
 
     select({ "alpha.txt" });
     dialogs.answerMessage(platform::MessageButton::Action);
     choose(QStringLiteral("RemoteRemove"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("Remove"));
-    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
     EXPECT_TRUE(QFileInfo::exists(remoteFolder + QStringLiteral("/gamma.txt")));
 }
 
@@ -169,7 +169,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
 
     select({ "beta.bin" });
     session->remote_RemoveItem();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
     session->ToolbarUpdater->fire();
     app->MenuBar()->runEnablingPass();
     EXPECT_TRUE(restoreItem->Enabled);
@@ -187,7 +187,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
         window->Okbutton->click();
     }
     const QString remoteFolder = server.account().localFolder;
-    EXPECT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
     EXPECT_EQ(fileBytes(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
 
     // Without restore on, Restore Item is off, but the backups can still all go.
@@ -217,7 +217,7 @@ TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(windowsOf<SessionWin>().isEmpty());
     app->Event_OpenDocument(link);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         SessionWin *reopened = windowsOf<SessionWin>().value(0);
         return reopened && reopened->FTPStatus_Connected && reopened->mySocket->IsIdle()
             && reopened->FileList->listModel()->rowCount() == 3;
