@@ -1,6 +1,7 @@
 #include "controller/DataPaths.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,12 +69,6 @@ TEST(BackupsDefinitionFile, ItsPathMakesTheBackupsFolderFirst)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 // The owner, group and other bits of a file's mode.
 constexpr QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
     | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
@@ -113,7 +108,7 @@ TEST(BackupsDefinitionFile, AnAppendIsAlwaysFoundAndKeepsEveryOldLine)
         const QString path
             = c.before.isNull() ? dir.filePath(QStringLiteral("Backups_Definition")) : writeFile(dir, c.before);
         ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("new")))) << c.what;
-        EXPECT_EQ(readAll(path), c.after) << c.what;
+        EXPECT_EQ(readFile(path), c.after) << c.what;
         const auto records = BackupsDefinitionFile::read(path);
         ASSERT_FALSE(records.isEmpty()) << c.what;
         EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const QStringList &r) {
@@ -139,7 +134,7 @@ TEST(BackupsDefinitionFile, SeveralRecordsAppendAsOneAfterTheOther)
         BackupsDefinitionFile::appendAll(together, { fields(QStringLiteral("x")), fields(QStringLiteral("y")) }));
     ASSERT_TRUE(BackupsDefinitionFile::append(apart, fields(QStringLiteral("x"))));
     ASSERT_TRUE(BackupsDefinitionFile::append(apart, fields(QStringLiteral("y"))));
-    EXPECT_EQ(readAll(together), readAll(apart));
+    EXPECT_EQ(readFile(together), readFile(apart));
     EXPECT_EQ(BackupsDefinitionFile::read(together).size(), 4);
 }
 

@@ -1,15 +1,10 @@
 #include "dialogs/RestoreChoices.h"
+#include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList record(const QString &folder, const QString &name, const QString &date, const QString &type,
-    const QString &size, const QString &copy)
-{
-    return { folder, name, date, type, size, copy, QStringLiteral("keep") };
-}
 
 QStringList namesOf(const QList<RestoreChoices::Item> &items)
 {
@@ -44,7 +39,7 @@ TEST(RestoreChoices, TheRecordsOfTheFolderShownAreTakenLetterCaseAsideAndNoOther
     for (const Case &c : cases) {
         SCOPED_TRACE(c.recordFolder.toStdString() + " shown " + c.shown.toStdString());
         EXPECT_EQ(RestoreChoices::isRecordOf(c.recordFolder, c.shown), c.taken);
-        const QList<QStringList> records { record(c.recordFolder, "a.txt", "d", "File", "1B", ":x") };
+        const QList<QStringList> records { backupRecord(c.recordFolder, "a.txt", "d", "File", "1B", ":x") };
         EXPECT_EQ(RestoreChoices::items(records, c.shown).size(), c.taken ? 1 : 0);
         EXPECT_EQ(RestoreChoices::versions(records, c.shown, "a.txt").size(), c.taken ? 1 : 0);
     }
@@ -55,12 +50,12 @@ TEST(RestoreChoices, TheRecordsOfTheFolderShownAreTakenLetterCaseAsideAndNoOther
 TEST(RestoreChoices, AnItemIsListedOnceAndItsVersionsOldestFirst)
 {
     const QList<QStringList> records {
-        record("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
-        record("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
-        record("/other", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),
-        record("/www", "INDEX.HTML", "2026-01-03 10:00:00", "File", "20B", ":B:3:INDEX.HTML"),
-        record("/WWW", "index.html", "2026-01-04 10:00:00", "File", "1.5MB", ":B:4:index.html"),
-        record("/www", "link", "2026-01-05 10:00:00", "Link", "1B", ":B:5:link"),
+        backupRecord("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
+        backupRecord("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
+        backupRecord("/other", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),
+        backupRecord("/www", "INDEX.HTML", "2026-01-03 10:00:00", "File", "20B", ":B:3:INDEX.HTML"),
+        backupRecord("/WWW", "index.html", "2026-01-04 10:00:00", "File", "1.5MB", ":B:4:index.html"),
+        backupRecord("/www", "link", "2026-01-05 10:00:00", "Link", "1B", ":B:5:link"),
     };
     const QList<RestoreChoices::Item> items = RestoreChoices::items(records, "/www");
     EXPECT_EQ(namesOf(items), (QStringList { "index.html", "img", "link" }));

@@ -2,6 +2,7 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/FileBytes.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -20,20 +21,6 @@ using ftpkit::FTPQueueItem;
 using ftpkit::FTPSocket;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 // Every entry below root, hidden ones included, as "path" or "path/" for folders.
 QStringList entries(const QString &root)
@@ -125,7 +112,7 @@ TEST_P(FTPQueueItemsPeer, aFolderDownloadTakesHiddenEntriesOnlyWhenAsked)
     EXPECT_EQ(entries(local.filePath(QStringLiteral("visible"))), (QStringList { "index.html", "pics/" }));
     EXPECT_EQ(entries(local.filePath(QStringLiteral("all"))),
         (QStringList { ".git/", ".git/HEAD", ".htaccess", "index.html", "pics/", "pics/.thumbs" }));
-    EXPECT_EQ(readAll(local.filePath(QStringLiteral("all/.git/HEAD"))), "ref");
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("all/.git/HEAD"))), "ref");
 }
 
 TEST_P(FTPQueueItemsPeer, aFolderUploadMergesIntoAFolderThatExists)
@@ -144,13 +131,13 @@ TEST_P(FTPQueueItemsPeer, aFolderUploadMergesIntoAFolderThatExists)
     queue.UploadFolder(local.filePath(QStringLiteral("plain")), remote, QStringLiteral("plain"), false, true);
     ASSERT_TRUE(perform(queue));
     EXPECT_TRUE(queue.Item(0).Succeeded()) << queue.Item(0).failure.toStdString();
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/docs/old.txt")), "kept");
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/docs/same.bin")), "new");
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/docs/sub/deep.bin")), "deep");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/docs/old.txt")), "kept");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/docs/same.bin")), "new");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/docs/sub/deep.bin")), "deep");
     // A file of that name is no folder to merge into: the item fails with the refusal of MKD.
     EXPECT_EQ(queue.Item(1).result, FTPQueueItem::Result::Failed);
     EXPECT_FALSE(queue.Item(1).failure.isEmpty());
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/plain")), "a file, not a folder");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/plain")), "a file, not a folder");
 }
 
 TEST_P(FTPQueueItemsPeer, aFolderUploadTakesHiddenEntriesOnlyWhenAsked)
@@ -171,7 +158,7 @@ TEST_P(FTPQueueItemsPeer, aFolderUploadTakesHiddenEntriesOnlyWhenAsked)
     EXPECT_EQ(entries(serverSide + QStringLiteral("/visible")), (QStringList { "index.html", "pics/" }));
     EXPECT_EQ(entries(serverSide + QStringLiteral("/all")),
         (QStringList { ".git/", ".git/HEAD", ".htaccess", "index.html", "pics/", "pics/.thumbs" }));
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/all/.git/HEAD")), "ref");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/all/.git/HEAD")), "ref");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FTPQueueItemsPeer, ::testing::Values("pyftpdlib", "vsftpd-tls"));

@@ -2,6 +2,7 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/FileBytes.h"
 #include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
@@ -201,20 +202,6 @@ std::string fingerprint(const QByteArray &bytes)
         + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -335,8 +322,8 @@ TEST_P(FTPSocketPeer, utf8NamesSurviveListingAndTransfers)
     queue.DownloadFile(listing->Item(0).Path, local.filePath(name), false, false);
     queue.UploadFile(local.filePath(name), remote, name + QStringLiteral(".copy"), false, false);
     ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(readAll(local.filePath(name)), "umlauts and kanji");
-    EXPECT_EQ(readAll(serverSide + QLatin1Char('/') + name + QStringLiteral(".copy")), "umlauts and kanji");
+    EXPECT_EQ(readFile(local.filePath(name)), "umlauts and kanji");
+    EXPECT_EQ(readFile(serverSide + QLatin1Char('/') + name + QStringLiteral(".copy")), "umlauts and kanji");
 }
 
 TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
@@ -418,7 +405,7 @@ TEST_P(FTPSocketPeer, aFailedDownloadLeavesTheLocalFileAlone)
     ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
 
-    EXPECT_EQ(readAll(target), "precious");
+    EXPECT_EQ(readFile(target), "precious");
     EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("keep.bin") });
     EXPECT_TRUE(kit.socket.IsLoggedIn());
@@ -469,9 +456,9 @@ TEST_P(FTPSocketPeer, textFilesTravelWithCrlfAndArriveWithLf)
     for (int i = 0; i < queue.Count(); ++i)
         EXPECT_TRUE(queue.Item(i).Succeeded()) << i << ": " << queue.Item(i).failure.toStdString();
 
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/up.txt")), GetParam().storesWireLineEnds ? crlf : lf);
-    EXPECT_EQ(readAll(local.filePath(QStringLiteral("again.txt"))), lf);
-    EXPECT_EQ(readAll(local.filePath(QStringLiteral("down.txt"))), lf);
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/up.txt")), GetParam().storesWireLineEnds ? crlf : lf);
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("again.txt"))), lf);
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("down.txt"))), lf);
 }
 
 TEST_P(FTPSocketPeer, foldersUploadAndDownloadRecursively)
@@ -522,7 +509,7 @@ TEST_P(FTPSocketPeer, deletesFilesAndFoldersWithTheirContents)
     // The hidden file inside the folder goes too, or the folder could not.
     EXPECT_FALSE(QFileInfo::exists(serverSide + QStringLiteral("/doomed")));
     EXPECT_FALSE(QFileInfo::exists(serverSide + QStringLiteral("/single.bin")));
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/keeper.bin")), "stays");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/keeper.bin")), "stays");
 }
 
 TEST_P(FTPSocketPeer, createsAndRenamesFolders)
@@ -543,7 +530,7 @@ TEST_P(FTPSocketPeer, createsAndRenamesFolders)
     ASSERT_TRUE(kit.run([&] { kit.socket.Rename(from, to); }));
     EXPECT_TRUE(kit.events.contains(QStringLiteral("RenameSuccess %1 %2").arg(from, to)))
         << kit.events.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(readAll(serverSide + QStringLiteral("/made here/new name.txt")), "renamed");
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/made here/new name.txt")), "renamed");
     EXPECT_FALSE(QFileInfo::exists(serverSide + QStringLiteral("/old name.txt")));
 
     // A folder that exists already is refused with the server's reply, and the connection stays up.
@@ -586,7 +573,7 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     download.DownloadFile(remote + QStringLiteral("/big.bin"), target, false, false);
     ASSERT_TRUE(abortDuring(download)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(kit.events.contains(QStringLiteral("QueueCompleted")));
-    EXPECT_EQ(readAll(target), "the good old copy");
+    EXPECT_EQ(readFile(target), "the good old copy");
     EXPECT_EQ(
         QDir(local.filePath(QStringLiteral("down"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("big.bin") });

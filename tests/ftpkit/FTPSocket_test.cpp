@@ -1,5 +1,7 @@
 #include "ftpkit/FTPSocket.h"
 #include "peers/TestCa.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
@@ -15,10 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -27,19 +27,6 @@ using ftpkit::FTPQueueItem;
 using ftpkit::FTPSocket;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Answers a RETR with a 150, the bytes on the data connection and a 226 once they have gone.
 ScriptedFtpServer::Handler sending(const QByteArray &bytes)
@@ -62,30 +49,6 @@ qint64 peakMemory()
     }
     return -1;
 }
-
-// Makes every file write of this process beyond `bytes` fail, as on a full disk, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-        const rlimit limit { bytes, m_saved.rlim_max };
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = nullptr;
-    bool m_set = false;
-};
 
 } // namespace
 
@@ -132,7 +95,7 @@ protected:
 
     bool waitFor(const QString &event, int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return events.contains(event); }, ms);
+        return waitUntil([&] { return events.contains(event); }, ms);
     }
 
     void login()
@@ -537,8 +500,7 @@ TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
         });
         socket.ListFiles(QStringLiteral("/endless"), false);
         // Run by socket events as they come: the data must flow at the speed of the loopback.
-        ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
-            << events.join(' ').toStdString();
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List), 60000)) << events.join(' ').toStdString();
         EXPECT_EQ(events.value(0).toStdString(), "ProtocolError 0");
         EXPECT_EQ(lastError.toStdString(), c.error);
         EXPECT_LT(peakMemory(), gibibyte);
@@ -566,8 +528,7 @@ TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
     QObject::connect(
         &socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing) { listed = listing.Count(); });
     socket.ListFiles(QStringLiteral("/home/someone/a-big-folder"), false);
-    ASSERT_TRUE(waitUntil([&] { return events.contains(completed(FTPSocket::Operation::List)); }, 60000))
-        << events.join(' ').toStdString();
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List), 60000)) << events.join(' ').toStdString();
     EXPECT_EQ(listed, count);
 }
 
@@ -878,7 +839,7 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
             s.sendData(QByteArray(2000, 'b')); // and no final reply yet
         });
         socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
         QTest::qWait(100);
         socket.Abort(true);
         QTest::qWait(100);
@@ -1115,8 +1076,7 @@ TEST_F(KitSocket, eachOperationReportsItsTaskAndSteps)
         events.clear();
         progress.clear();
         c.request();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return events.filter(QStringLiteral("OperationCompleted")).size() == 1; }, 5000));
         EXPECT_EQ(progress, c.steps);
     }
 }
@@ -1133,7 +1093,7 @@ TEST_F(KitSocket, abortKeepingTheQueueDropsOnlyTheRunningItem)
     queue.DownloadFile(QStringLiteral("/one.bin"), local("one.bin"), false, false);
     queue.DownloadFile(QStringLiteral("/two.bin"), local("two.bin"), false, false);
     socket.Perform(queue);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.commands().endsWith("RETR one.bin"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR one.bin"); }, 5000));
     socket.Abort(false);
     server.reply("426 Transfer aborted.");
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));

@@ -1,5 +1,6 @@
 #include "platform/DragMarker.h"
 #include "platform/DragOutSession.h"
+#include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -34,13 +35,6 @@ protected:
         const QString path = dir.filePath(name);
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
-    }
-
-    static void writeFile(const QString &path, const QByteArray &content = {})
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
     }
 
     QTemporaryDir dir;

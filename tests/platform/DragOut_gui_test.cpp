@@ -52,16 +52,12 @@ QRect geometryOf(const QByteArray &shell)
 
 TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
 {
-    const QStringList missing = missingPrograms({ QStringLiteral("Xvfb"), QStringLiteral("openbox"),
-        QStringLiteral("thunar"), QStringLiteral("xdotool"), QStringLiteral("dbus-daemon") });
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
-
     XvfbDisplay display;
-    const XvfbDisplay::Start started = display.start();
+    const XvfbDisplay::Start started = display.start({ QStringLiteral("openbox"), QStringLiteral("thunar"),
+        QStringLiteral("xdotool"), QStringLiteral("dbus-daemon") });
     ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
-    if (started == XvfbDisplay::Start::NoDisplay)
-        GTEST_SKIP() << "Xvfb could not open a display here";
+    if (started != XvfbDisplay::Start::Running)
+        GTEST_SKIP() << display.skipReason();
     QProcessEnvironment environment = display.environment();
 
     StartedProcess bus;

@@ -1,31 +1,18 @@
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
 #include "platform/TextFileWriter.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using platform::TextFileWriter;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 int modeOf(const QString &path)
 {
@@ -37,36 +24,13 @@ int modeOf(const QString &path)
 
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Holds the file size limit of the process low, so writes beyond it fail (EFBIG) even as root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int);
-};
-
 } // namespace
 
 TEST(TextFileWriter, WritesUtf8LinesWithLfAndOwnerOnlyMode)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("My Settings"));
-    writeRaw(path, "old\n");
+    writeFile(path, "old\n");
     QFile::setPermissions(path, OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     TextFileWriter writer(path);
@@ -75,7 +39,7 @@ TEST(TextFileWriter, WritesUtf8LinesWithLfAndOwnerOnlyMode)
     writer.writeLine(QString());
     ASSERT_TRUE(writer.commit());
 
-    EXPECT_EQ(contents(path), QByteArray("EnableRestore:On\ncaf\xc3\xa9\n\n"));
+    EXPECT_EQ(readFile(path), QByteArray("EnableRestore:On\ncaf\xc3\xa9\n\n"));
     EXPECT_EQ(modeOf(path), 0600);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "My Settings" });
 
@@ -111,7 +75,7 @@ TEST(TextFileWriter, FailedWriteLeavesTheExistingFileInPlace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tarvel Quenby Bookmarks"));
-    writeRaw(path, "1\ngood record\n");
+    writeFile(path, "1\ngood record\n");
 
     {
         const FileSizeLimit limit(4096);
@@ -120,7 +84,7 @@ TEST(TextFileWriter, FailedWriteLeavesTheExistingFileInPlace)
         writer.writeBytes(QByteArray(64 * 1024, 'x'));
         EXPECT_FALSE(writer.commit());
     }
-    EXPECT_EQ(contents(path), QByteArray("1\ngood record\n"));
+    EXPECT_EQ(readFile(path), QByteArray("1\ngood record\n"));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "Tarvel Quenby Bookmarks" });
 
@@ -141,10 +105,10 @@ TEST(TextFileWriter, SetsCodesAndRefusesMalformedOnes)
     EXPECT_EQ(platform::FileCodes::type(path), QStringLiteral("KvBm"));
     EXPECT_EQ(platform::FileCodes::creator(path), QStringLiteral("kVr0"));
 
-    writeRaw(path, "kept\n");
+    writeFile(path, "kept\n");
     TextFileWriter bad(path);
     bad.writeLine(QStringLiteral("x"));
     bad.setCodes(QStringLiteral("TOOLONG"), QStringLiteral("kVr0"));
     EXPECT_FALSE(bad.commit());
-    EXPECT_EQ(contents(path), QByteArray("kept\n"));
+    EXPECT_EQ(readFile(path), QByteArray("kept\n"));
 }

@@ -7,6 +7,7 @@
 #include "platform/ColonPath.h"
 #include "platform/Timer.h"
 #include "session/BackupsTable.h"
+#include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
 #include <QCryptographicHash>
@@ -21,20 +22,6 @@
 class CommandFixture : public SessionFixture
 {
 protected:
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     // Relative path -> "folder" or the file's bytes (hashed when long), every entry below root.
     static std::map<std::string, std::string> tree(const QString &root)
     {
@@ -61,24 +48,12 @@ protected:
                                   : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
     }
 
-    void start(SessionWin *session, const PeerAccount &account, const QString &path)
-    {
-        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
-    }
-
-    bool listed(SessionWin *session, const QString &path)
-    {
-        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); }, 20000);
-    }
-
     // A session on the account's folder, its first listing shown.
     SessionWin *sessionOn(const PeerAccount &account)
     {
         SessionWin *session = newSession();
         start(session, account, account.remoteFolder);
-        EXPECT_TRUE(listed(session, account.remoteFolder))
-            << (errorSheets(session).isEmpty() ? std::string()
-                                               : errorSheets(session).first()->MessageField->text().toStdString());
+        EXPECT_TRUE(listed(session, account.remoteFolder)) << firstErrorText(session);
         return session;
     }
 
@@ -105,17 +80,6 @@ protected:
     static QString copyOf(const QStringList &record)
     {
         return platform::ColonPath::resolve(record.value(BackupsDefinitionFile::CopyLocation));
-    }
-
-    static void selectRows(SessionWin *session, const QStringList &names)
-    {
-        session->FileList->clearSelection();
-        for (const QString &name : names) {
-            const int row = rowOf(session, name);
-            ASSERT_GE(row, 0) << name.toStdString();
-            session->FileList->selectionModel()->select(
-                session->FileList->listModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
     }
 
     void restoreOn(bool on)

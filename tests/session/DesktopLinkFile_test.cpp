@@ -1,17 +1,12 @@
 #include "platform/FileCodes.h"
 #include "session/DesktopLinkFile.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 TEST(DesktopLinkFile, SixLinesCodesAndAPrivateModeAndTheyReadBack)
 {
@@ -20,7 +15,7 @@ TEST(DesktopLinkFile, SixLinesCodesAndAPrivateModeAndTheyReadBack)
     const ConnectionDetails details { QStringLiteral("ftp.example.com"), QStringLiteral("ann"),
         QStringLiteral("pass word"), QStringLiteral("2121"), QStringLiteral("SFTP"), QStringLiteral("/pub") };
     ASSERT_TRUE(DesktopLinkFile::write(path, details));
-    EXPECT_EQ(readAll(path), "ftp.example.com\nann\npass word\n2121\n/pub\nSFTP\n");
+    EXPECT_EQ(readFile(path), "ftp.example.com\nann\npass word\n2121\n/pub\nSFTP\n");
     EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(platform::FileCodes::type(path), QStringLiteral("L!nK"));
@@ -32,7 +27,7 @@ TEST(DesktopLinkFile, SixLinesCodesAndAPrivateModeAndTheyReadBack)
     const ConnectionDetails other { QStringLiteral("h"), QStringLiteral("u\nv"), QString(), QStringLiteral("21"),
         QStringLiteral("FTP"), QString() };
     ASSERT_TRUE(DesktopLinkFile::write(path, other));
-    EXPECT_EQ(readAll(path), "h\nu v\n\n21\n\nFTP\n");
+    EXPECT_EQ(readFile(path), "h\nu v\n\n21\n\nFTP\n");
 
     // A short file reads its missing lines as empty; a plain text file is no link.
     QFile shortFile(dir.filePath(QStringLiteral("short")));

@@ -2,6 +2,7 @@
 #include "platform/DragOut.h"
 #include "platform/DragOutSession.h"
 #include "platform/Timer.h"
+#include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
@@ -56,12 +57,6 @@ bool startHostile(ScriptedFtpServer &server)
         s.sendData("data:" + command.mid(5).leftJustified(2, '_', true), [&s] { s.reply("226 Done."); });
     });
     return true;
-}
-
-QByteArray readFileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Every file and folder below the home folder, as paths.
@@ -161,7 +156,7 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             (QStringList { " ..", ":", "box", "name  ", QString::fromLatin1(Long255) }));
         EXPECT_EQ(QDir(target + "/box").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
             (QStringList { "in.txt", "x:y" }));
-        EXPECT_EQ(readFileBytes(target + "/name  "), QByteArray("data:na"));
+        EXPECT_EQ(readFile(target + "/name  "), QByteArray("data:na"));
         for (const QString &made : everythingAtHome()) {
             if (!before.contains(made)) {
                 EXPECT_TRUE(made.startsWith(target + "/")) << made.toStdString();
@@ -208,7 +203,7 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
     session->saveAsWithDialog();
     EXPECT_FALSE(session->isAskingUser());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(chosen) && session->mySocket->IsIdle(); }));
-    EXPECT_EQ(readFileBytes(chosen), QByteArray("data:na"));
+    EXPECT_EQ(readFile(chosen), QByteArray("data:na"));
     // Only the listing after the download's queue.
     EXPECT_EQ(listings(server), listedAtStart + 1);
 

@@ -53,19 +53,8 @@ protected:
         session->Start(peer.account.host, peer.account.port, peer.account.user, peer.account.password,
             peer.account.secure, peer.account.remoteFolder);
         EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }))
-            << (errorSheets(session).isEmpty() ? std::string()
-                                               : errorSheets(session).first()->MessageField->text().toStdString());
+            << firstErrorText(session);
         return session;
-    }
-
-    static void selectRows(SessionWin *session, const QStringList &names)
-    {
-        FileListView *list = session->FileList;
-        list->clearSelection();
-        for (const QString &name : names) {
-            list->selectionModel()->select(list->listModel()->index(rowOf(session, name), 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
     }
 
     // Waits for the queue a command handed to the socket to have run.

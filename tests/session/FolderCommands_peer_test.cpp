@@ -22,31 +22,14 @@ protected:
     {
         SessionWin *session = newSession();
         session->MyWindowID = id;
-        session->Start(peer.account.host, peer.account.port, peer.account.user, peer.account.password,
-            peer.account.secure, peer.remote(folder));
-        EXPECT_TRUE(listed(session, peer.remote(folder)))
-            << (errorSheets(session).isEmpty() ? std::string()
-                                               : errorSheets(session).first()->MessageField->text().toStdString());
+        start(session, peer.account, peer.remote(folder));
+        EXPECT_TRUE(listed(session, peer.remote(folder))) << firstErrorText(session);
         return session;
     }
 
-    static bool listed(SessionWin *session, const QString &path)
-    {
-        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); });
-    }
     static bool shows(SessionWin *session, const QString &name)
     {
         return waitFor([&] { return rowNames(session).contains(name) && session->mySocket->IsIdle(); });
-    }
-
-    static void selectRows(SessionWin *session, const QStringList &names)
-    {
-        FileListView *list = session->FileList;
-        list->clearSelection();
-        for (const QString &name : names) {
-            list->selectionModel()->select(list->listModel()->index(rowOf(session, name), 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
     }
 
     // The sheet open on a session, made the active window as the window system would.

@@ -1,6 +1,7 @@
 #include "controller/DataPaths.h"
 #include "platform/ColonPath.h"
 #include "session/RestoreCommand.h"
+#include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -14,14 +15,6 @@
 namespace {
 
 using RestoreCommand::locateCopy;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 class RestoreCopyTest : public testing::Test
 {

@@ -3,6 +3,7 @@
 #include "dialogs/RestoreItemWindow.h"
 #include "session/BackupsTable.h"
 #include "shell/AppImages.h"
+#include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
@@ -74,21 +75,15 @@ protected:
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static QStringList record(const QString &folder, const QString &name, const QString &date, const QString &type,
-        const QString &size, const QString &copy)
-    {
-        return { folder, name, date, type, size, copy, QStringLiteral("2030-01-01 00:00:00") };
-    }
-
     const QList<QStringList> records {
-        record("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
-        record("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
-        record("/pub", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),
-        record("/WWW", "index.html", "2026-01-03 10:00:00", "File", "20B", ":B:3:index.html"),
-        record("/www/", "stray", "2026-01-03 10:00:00", "File", "1B", ":B:3:stray"),
-        record("/www", "index.html", "2026-01-04 10:00:00", "File", "1.5MB", ":B:4:index.html"),
-        record("/www", "feed", "2026-01-05 10:00:00", "Link", "1B", ":B:5:feed"),
-        record("/www", "odd", "2026-01-05 10:00:00", "", "1B", ":B:5:odd"),
+        backupRecord("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
+        backupRecord("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
+        backupRecord("/pub", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),
+        backupRecord("/WWW", "index.html", "2026-01-03 10:00:00", "File", "20B", ":B:3:index.html"),
+        backupRecord("/www/", "stray", "2026-01-03 10:00:00", "File", "1B", ":B:3:stray"),
+        backupRecord("/www", "index.html", "2026-01-04 10:00:00", "File", "1.5MB", ":B:4:index.html"),
+        backupRecord("/www", "feed", "2026-01-05 10:00:00", "Link", "1B", ":B:5:feed"),
+        backupRecord("/www", "odd", "2026-01-05 10:00:00", "", "1B", ":B:5:odd"),
     };
 };
 
@@ -239,7 +234,7 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
     file.write("kept");
     file.close();
     const QString location = QStringLiteral(":Tarvel Quenby Data:Backups:batch:index.html");
-    SessionWin *session = sessionWith({ record("/www", "index.html", "d", "File", "4B", location) });
+    SessionWin *session = sessionWith({ backupRecord("/www", "index.html", "d", "File", "4B", location) });
 
     struct Case
     {

@@ -3,6 +3,7 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,20 +12,6 @@
 #include <memory>
 
 // A real server of one of the kinds the session tests run against, and the files the tests put on it.
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 enum class Peer { PyftpdlibPlain, PyftpdlibTls, VsftpdTls };
 

@@ -4,6 +4,7 @@
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
 #include "dialogs/ErrorWin.h"
+#include "peers/PeerAccount.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
@@ -57,6 +58,17 @@ protected:
         return QTest::qWaitFor(condition, ms);
     }
 
+    static void start(SessionWin *session, const PeerAccount &account, const QString &path)
+    {
+        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
+    }
+
+    // Waits until the session shows path, its listing read; a real server's TLS login takes its time.
+    static bool listed(SessionWin *session, const QString &path)
+    {
+        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); }, 20000);
+    }
+
     // The error sheets on a session, oldest first.
     static QList<ErrorWin *> errorSheets(SessionWin *session)
     {
@@ -66,6 +78,13 @@ protected:
                 sheets.prepend(sheet);
         }
         return sheets;
+    }
+
+    // The first error sheet's message, to explain a session that did not get where it should.
+    static std::string firstErrorText(SessionWin *session)
+    {
+        const QList<ErrorWin *> sheets = errorSheets(session);
+        return sheets.isEmpty() ? std::string() : sheets.first()->MessageField->text().toStdString();
     }
 
     static QStringList rowNames(SessionWin *session)
@@ -78,6 +97,18 @@ protected:
     }
 
     static int rowOf(SessionWin *session, const QString &name) { return int(rowNames(session).indexOf(name)); }
+
+    // Selects the rows of these names, and only them; the case fails when one is not listed.
+    static void selectRows(SessionWin *session, const QStringList &names)
+    {
+        session->FileList->clearSelection();
+        for (const QString &name : names) {
+            const int row = rowOf(session, name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            session->FileList->selectionModel()->select(
+                session->FileList->listModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
 
     static void selectRow(SessionWin *session, int row)
     {

@@ -4,6 +4,7 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "platform/Folders.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +13,6 @@
 #include <QPushButton>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
@@ -36,16 +23,6 @@ void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, const 
 class SessionPeerTest : public SessionFixture
 {
 protected:
-    void start(SessionWin *session, const PeerAccount &account, const QString &path)
-    {
-        session->Start(account.host, account.port, account.user, account.password, account.secure, path);
-    }
-
-    bool listed(SessionWin *session, const QString &path)
-    {
-        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); });
-    }
-
     static QString desktopFile(const QString &name) { return QDir(platform::Folders::desktop()).filePath(name); }
 };
 
@@ -156,9 +133,7 @@ TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
     start(session, account, account.remoteFolder);
     EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
     EXPECT_EQ(session->mySocket->ConnectionType(), ftpkit::FTPSocket::SecuredConnection);
-    ASSERT_TRUE(listed(session, account.remoteFolder))
-        << (errorSheets(session).isEmpty() ? std::string()
-                                           : errorSheets(session).first()->MessageField->text().toStdString());
+    ASSERT_TRUE(listed(session, account.remoteFolder)) << firstErrorText(session);
     EXPECT_EQ(rowNames(session), QStringList { "report.txt" });
     selectRow(session, 0);
     session->FileList_DoubleClick();

@@ -12,8 +12,13 @@ QStringList missingPrograms(const QStringList &programs)
     return missing;
 }
 
-XvfbDisplay::Start XvfbDisplay::start()
+XvfbDisplay::Start XvfbDisplay::start(const QStringList &programsOnDisplay)
 {
+    const QStringList missing = missingPrograms(QStringList { QStringLiteral("Xvfb") } + programsOnDisplay);
+    if (!missing.isEmpty()) {
+        m_skipReason = "needs " + missing.join(QStringLiteral(", ")).toStdString() + " (scripts/deps test)";
+        return Start::MissingPrograms;
+    }
     // Xvfb picks a free display number and writes it on the descriptor -displayfd names.
     if (!m_server.start(QStringLiteral("Xvfb"),
             { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -21,7 +26,11 @@ XvfbDisplay::Start XvfbDisplay::start()
             QProcessEnvironment::systemEnvironment()))
         return Start::NotStarted;
     m_number = m_server.firstLine(15000);
-    return m_number.isEmpty() ? Start::NoDisplay : Start::Running;
+    if (m_number.isEmpty()) {
+        m_skipReason = "Xvfb could not open a display here";
+        return Start::NoDisplay;
+    }
+    return Start::Running;
 }
 
 QProcessEnvironment XvfbDisplay::environment() const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <string>
 
 // The programs among these that the PATH lacks: a test that needs one of them is skipped.
 QStringList missingPrograms(const QStringList &programs);
@@ -14,14 +15,18 @@ QStringList missingPrograms(const QStringList &programs);
 class XvfbDisplay
 {
 public:
-    enum class Start { Running, NotStarted, NoDisplay };
+    enum class Start { Running, NotStarted, NoDisplay, MissingPrograms };
 
-    // NotStarted: Xvfb did not run at all; NoDisplay: it ran but opened no display here.
-    Start start();
+    // Starts Xvfb once the PATH has it and the programs the test runs on the display. NotStarted: Xvfb did
+    // not run at all (a failure); NoDisplay: it ran but opened no display here; MissingPrograms: one of them
+    // is not installed. The last two skip the test, with skipReason().
+    Start start(const QStringList &programsOnDisplay = {});
+    std::string skipReason() const { return m_skipReason; }
     // The system's environment aimed at this display: DISPLAY set, WAYLAND_DISPLAY removed.
     QProcessEnvironment environment() const;
 
 private:
     StartedProcess m_server;
     QByteArray m_number;
+    std::string m_skipReason;
 };
