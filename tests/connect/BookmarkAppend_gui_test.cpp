@@ -57,7 +57,7 @@ TEST_F(BookmarkAppend, NoFileMakesOneRecordPrivateWithItsCodes)
     SessionWin *session = controller->NewSession;
     w->ConnectButton->click();
 
-    EXPECT_EQ(fileBytes(defaultBookmarksPath()), "1\n" + newRecord());
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "1\n" + newRecord());
     const QFileDevice::Permissions groupAndOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     const QFileDevice::Permissions mode = QFileInfo(defaultBookmarksPath()).permissions();
@@ -96,9 +96,9 @@ TEST_F(BookmarkAppend, TheNewRecordIsOneTheReadersFindAndTheCountMatchesThem)
         { "an empty file", "", newRecord(), { "127.0.0.1" } },
     };
     for (const auto &c : cases) {
-        writeBytes(defaultBookmarksPath(), c.before);
+        writeFile(defaultBookmarksPath(), c.before);
         typed()->ConnectButton->click();
-        const QByteArray after = fileBytes(defaultBookmarksPath());
+        const QByteArray after = readFile(defaultBookmarksPath());
         EXPECT_EQ(after, QByteArray::number(c.seen.size()) + "\n" + c.afterCount) << c.what;
         EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), c.seen) << c.what;
     }
@@ -112,7 +112,7 @@ TEST_F(BookmarkAppend, EveryConnectOfATickedWindowAppendsAgain)
     // The error sheet brings the window back; Connect again.
     w->show();
     w->ConnectButton->click();
-    EXPECT_EQ(fileBytes(defaultBookmarksPath()), "2\n" + newRecord() + newRecord());
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "2\n" + newRecord() + newRecord());
 
     // Unticked: nothing is written.
     w->show();
@@ -161,13 +161,13 @@ TEST_F(BookmarkAppend, TheSettingNamesTheFile)
 
 TEST_F(BookmarkAppend, AFileThatCannotBeReadIsNotReplaced)
 {
-    writeBytes(defaultBookmarksPath(), "2\n" + record("a") + record("b"));
+    writeFile(defaultBookmarksPath(), "2\n" + record("a") + record("b"));
     QFile::setPermissions(defaultBookmarksPath(), QFileDevice::WriteOwner);
     if (QFile(defaultBookmarksPath()).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "this user reads every file";
     typed()->ConnectButton->click();
     QFile::setPermissions(defaultBookmarksPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(fileBytes(defaultBookmarksPath()), "2\n" + record("a") + record("b"));
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "2\n" + record("a") + record("b"));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 // The bookmarks file's bytes.
 QByteArray bookmarksBytes()
 {
-    return fileBytes(defaultBookmarksPath());
+    return readFile(defaultBookmarksPath());
 }
 
 QByteArray rec(const char *name, const char *host, const char *user, const char *password, const char *port = "21",
@@ -35,7 +35,7 @@ class BookmarkEditor : public PairFixture
 protected:
     editbookmarks *open(const QByteArray &bytes)
     {
-        writeBytes(defaultBookmarksPath(), bytes);
+        writeFile(defaultBookmarksPath(), bytes);
         return editbookmarks::instance();
     }
 
@@ -263,7 +263,7 @@ TEST_F(BookmarkEditor, ClosingOrQuittingWritesWhatIsPending)
     }
 
     // Nothing changed: closing writes nothing.
-    writeBytes(defaultBookmarksPath(), "5\n" + Alpha + Beta);
+    writeFile(defaultBookmarksPath(), "5\n" + Alpha + Beta);
     editbookmarks::instance()->close();
     EXPECT_EQ(bookmarksBytes(), "5\n" + Alpha + Beta);
 
@@ -325,7 +325,7 @@ TEST_F(BookmarkEditor, TheCountWrittenIsTheNumberOfRecordsWritten)
         if (c.before == "<none>")
             QFile::remove(defaultBookmarksPath());
         else
-            writeBytes(defaultBookmarksPath(), c.before);
+            writeFile(defaultBookmarksPath(), c.before);
         editbookmarks *editor = editbookmarks::instance();
         EXPECT_EQ(editor->model()->rowCount(), c.rows) << c.what;
         EXPECT_EQ(editor->mybookmarkcount, c.rows) << c.what;

@@ -56,7 +56,7 @@ TEST_F(BookmarkRoad, ABookmarkWhoseValuesHoldTheOldSeparatorConnectsSecurely)
     options.user = QStringLiteral("ann#$#x");
     options.password = QStringLiteral("#$#pass#$# 2");
     ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
-    writeBytes(server.account().localFolder + QStringLiteral("/inner/secure.txt"), "s");
+    writeFile(server.account().localFolder + QStringLiteral("/inner/secure.txt"), "s");
 
     const QByteArray record
         = "Secure\n127.0.0.1\nann#$#x\n#$#pass#$# 2\n" + QByteArray::number(server.account().port) + "\nSFTP\n/inner\n";
@@ -80,7 +80,7 @@ TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
     PyftpdlibServer server;
     ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
     const PeerAccount account = server.account();
-    writeBytes(account.localFolder + QStringLiteral("/hello.txt"), "h");
+    writeFile(account.localFolder + QStringLiteral("/hello.txt"), "h");
 
     editbookmarks *editor = editbookmarks::instance();
     editor->AddButton_Action();

@@ -30,7 +30,7 @@ const QByteArray Bookmarks = "\xef\xbb\xbf"
 
 TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
 {
-    writeBytes(defaultBookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const QString target = documents(QStringLiteral("Tarvel Quenby Bookmarks.kvb"));
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(target);
@@ -43,7 +43,7 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.filters, QStringList { "Tarvel Quenby Bookmarks File (*.kvb)" });
 
-    EXPECT_EQ(fileBytes(target), Bookmarks);
+    EXPECT_EQ(readFile(target), Bookmarks);
     EXPECT_TRUE(platform::FileCodes::matches(target, QStringLiteral("KvBm"), QStringLiteral("kVr0")));
     const QFileDevice::Permissions mode = QFileInfo(target).permissions();
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -51,31 +51,31 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
             | QFileDevice::ExeOwner))
         << "0600: it holds passwords";
-    EXPECT_EQ(fileBytes(defaultBookmarksPath()), Bookmarks) << "the source is only read";
+    EXPECT_EQ(readFile(defaultBookmarksPath()), Bookmarks) << "the source is only read";
     // Nothing of the write is left beside the copy.
     EXPECT_EQ(
         QDir(platform::Folders::documents()).entryList(QDir::Files), QStringList { QFileInfo(target).fileName() });
 
     // Over an existing, longer file: replaced whole.
     const QString older = documents(QStringLiteral("Older.kvb"));
-    writeBytes(older, QByteArray(5000, 'x'));
+    writeFile(older, QByteArray(5000, 'x'));
     dialogs.answerSaveFile(older);
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Exported);
-    EXPECT_EQ(fileBytes(older), Bookmarks);
+    EXPECT_EQ(readFile(older), Bookmarks);
 
     // A full path of the setting is used as it stands.
     const QString elsewhere = QDir::homePath() + QStringLiteral("/elsewhere/B");
-    writeBytes(elsewhere, "0\n");
+    writeFile(elsewhere, "0\n");
     dialogs.answerSaveFile(documents(QStringLiteral("Zero.kvb")));
     EXPECT_EQ(BookmarkExport::run(elsewhere), Outcome::Exported);
-    EXPECT_EQ(fileBytes(documents(QStringLiteral("Zero.kvb"))), "0\n");
+    EXPECT_EQ(readFile(documents(QStringLiteral("Zero.kvb"))), "0\n");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
 {
     // The dialog hands back the name as typed; a file manager knows the copy only by its extension.
-    writeBytes(defaultBookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const struct
     {
         QString chosen;
@@ -89,14 +89,14 @@ TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
         ScriptedDialogs dialogs;
         dialogs.answerSaveFile(documents(c.chosen));
         EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Exported) << c.chosen.toStdString();
-        EXPECT_EQ(fileBytes(documents(c.written)), Bookmarks) << c.chosen.toStdString();
+        EXPECT_EQ(readFile(documents(c.written)), Bookmarks) << c.chosen.toStdString();
         EXPECT_FALSE(c.chosen != c.written && QFileInfo::exists(documents(c.chosen))) << c.chosen.toStdString();
     }
 }
 
 TEST(BookmarkExport, CancelWritesNothing)
 {
-    writeBytes(defaultBookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(QString());
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Cancelled);
@@ -136,7 +136,7 @@ TEST(BookmarkExport, NoBookmarksFileIsToldAndNoPlaceIsAskedFor)
 
 TEST(BookmarkExport, AFileGoneWhileTheDialogWasUpOrAPlaceThatCannotBeWrittenIsTold)
 {
-    writeBytes(defaultBookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     const QString target = documents(QStringLiteral("Gone.kvb"));
     dialogs.answerSaveFile(target, [] { QFile::remove(defaultBookmarksPath()); });
@@ -144,7 +144,7 @@ TEST(BookmarkExport, AFileGoneWhileTheDialogWasUpOrAPlaceThatCannotBeWrittenIsTo
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::NoBookmarksFile);
     EXPECT_FALSE(QFileInfo::exists(target)) << "no empty file that looks like an export";
 
-    writeBytes(defaultBookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const QString nowhere = QDir::homePath() + QStringLiteral("/no such folder/B.kvb");
     dialogs.answerSaveFile(nowhere);
     dialogs.answerMessage(platform::MessageButton::Action);

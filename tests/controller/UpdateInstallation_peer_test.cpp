@@ -122,12 +122,12 @@ protected:
         ASSERT_TRUE(web.start()) << web.errorText().toStdString();
         ASSERT_TRUE(installBuiltBundle());
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        writeBytes(dataFolder() + QStringLiteral("/Update Server"), database.updateServerFile());
+        writeFile(dataFolder() + QStringLiteral("/Update Server"), database.updateServerFile());
         // An earlier run was counted four times; the start-up opens a connection pair.
         QByteArray settings;
         for (int line = 1; line <= 30; ++line)
             settings += (line == 13 ? "4" : "") + QByteArray("\n");
-        writeBytes(dataFolder() + QStringLiteral("/My Settings"), settings);
+        writeFile(dataFolder() + QStringLiteral("/My Settings"), settings);
         const QString good = web.folder() + QStringLiteral("/scratch.zip");
         ASSERT_TRUE(writeZip(good, bundleEntries("TarvelQuenby", relaunchStub)));
         ASSERT_TRUE(QFile::rename(good, web.folder() + QStringLiteral("/good.zip")));
@@ -229,7 +229,7 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
         atLaunch.seen = true;
         atLaunch.visible = visibleWindows();
         atLaunch.open = openWindows();
-        atLaunch.settings = fileBytes(dataFolder() + QStringLiteral("/My Settings")).split('\n');
+        atLaunch.settings = readFile(dataFolder() + QStringLiteral("/My Settings")).split('\n');
         QLocalSocket secondLaunch;
         secondLaunch.connectToServer(handOver.socketPath());
         atLaunch.handOverFound = secondLaunch.waitForConnected(500);
@@ -268,15 +268,15 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
     while (!QFileInfo::exists(reportPath) && !deadline.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(reportPath));
-    const QJsonObject report = QJsonDocument::fromJson(fileBytes(reportPath)).object();
+    const QJsonObject report = QJsonDocument::fromJson(readFile(reportPath)).object();
     EXPECT_EQ(report.value("program").toString(), executable());
     EXPECT_EQ(report.value("applications").toArray(), QJsonArray { "TarvelQuenby.app" });
     EXPECT_EQ(report.value("data").toArray(), QJsonArray({ "Backups", "My Settings", "Update Server" }));
     const QByteArray settings = report.value("settings").toString().toUtf8();
     EXPECT_EQ(settings.split('\n'), atLaunch.settings);
-    EXPECT_EQ(fileBytes(dataFolder() + QStringLiteral("/My Settings")), settings);
+    EXPECT_EQ(readFile(dataFolder() + QStringLiteral("/My Settings")), settings);
     EXPECT_FALSE(settings.contains("changed after the launch"));
-    EXPECT_EQ(fileBytes(executable()), relaunchStub);
+    EXPECT_EQ(readFile(executable()), relaunchStub);
 }
 
 // Whatever fails, the windows hidden for the installation come back, the document hand-over listens

@@ -26,7 +26,7 @@ protected:
     QString document(const QString &name, const QByteArray &bytes)
     {
         const QString path = documents.filePath(name);
-        writeBytes(path, bytes);
+        writeFile(path, bytes);
         return path;
     }
 

@@ -104,7 +104,7 @@ protected:
     // A file in the server's folder, its folders made.
     void putServerFile(const QString &name, const QByteArray &bytes)
     {
-        writeBytes(server.account().localFolder + QLatin1Char('/') + name, bytes);
+        writeFile(server.account().localFolder + QLatin1Char('/') + name, bytes);
     }
 
     PyftpdlibServer server;

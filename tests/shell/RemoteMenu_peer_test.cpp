@@ -65,7 +65,7 @@ TEST_F(RemoteMenuTest, OneRowGoesToTheChosenPath)
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.suggestedName, QStringLiteral("beta.bin"));
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
-    EXPECT_EQ(fileBytes(path), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(readFile(path), QByteArray("\x00\x01\x02", 3));
 }
 
 TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
@@ -78,7 +78,7 @@ TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
     EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, QStringLiteral("gamma.txt"));
     for (const auto &[name, bytes] : files) {
         const QString path = chosen.filePath(QLatin1String(name));
-        EXPECT_TRUE(waitUntil([&] { return fileBytes(path) == bytes; })) << name;
+        EXPECT_TRUE(waitUntil([&] { return readFile(path) == bytes; })) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral("whatever"))));
 }
@@ -141,7 +141,7 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
 
     dialogs.answerOpenFile(local);
     choose(QStringLiteral("RemoteUpload"));
-    EXPECT_TRUE(waitUntil([&] { return fileBytes(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
     ASSERT_TRUE(
         waitUntil([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
 
@@ -188,7 +188,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
     }
     const QString remoteFolder = server.account().localFolder;
     EXPECT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
-    EXPECT_EQ(fileBytes(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(readFile(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
 
     // Without restore on, Restore Item is off, but the backups can still all go.
     controller->prefs_EnableRestore = QStringLiteral("EnableRestore:Off");

@@ -70,11 +70,11 @@ protected:
         const QString bundle = applications() + QStringLiteral("/TarvelQuenby.app/Contents");
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/MacOS")));
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Resources")));
-        writeBytes(bundle + QStringLiteral("/MacOS/TarvelQuenby"), "#!/bin/false\nold version\n");
+        writeFile(bundle + QStringLiteral("/MacOS/TarvelQuenby"), "#!/bin/false\nold version\n");
         QFile::setPermissions(bundle + QStringLiteral("/MacOS/TarvelQuenby"),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                 | QFileDevice::ExeGroup);
-        writeBytes(bundle + QStringLiteral("/Resources/connectionbg.png"), "old picture");
+        writeFile(bundle + QStringLiteral("/Resources/connectionbg.png"), "old picture");
         serveZip(QStringLiteral("good.zip"), bundleEntries("TarvelQuenby", relaunchStub));
         installedBefore = snapshot(applications());
         dataBefore = namesIn(dataFolder());
@@ -139,7 +139,7 @@ TEST_F(Installer, AGoodArchiveReplacesTheBundleAndTheNewVersionStartsInPlace)
     });
     QObject::connect(auc.get(), &AUC::aboutToLaunch, [&] {
         steps << "aboutToLaunch";
-        writeBytes(dataFolder() + QStringLiteral("/My Settings"), "settings of the old run\n");
+        writeFile(dataFolder() + QStringLiteral("/My Settings"), "settings of the old run\n");
     });
     QObject::connect(auc.get(), &AUC::installed, [&] { steps << "installed"; });
     QObject::connect(auc.get(), &AUC::failed, [&](const QString &why) { steps << "failed: " + why; });
@@ -191,7 +191,7 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
     serveZip(QStringLiteral("link.zip"),
         with({ app + "Contents/Resources", {}, 0777, ZipEntry::Kind::Symlink, home().toStdString() }));
     serveZip(QStringLiteral("not-runnable.zip"), notRunnable);
-    writeBytes(server.folder() + "/page.zip", "<html><body>Sorry, this page moved.</body></html>");
+    writeFile(server.folder() + "/page.zip", "<html><body>Sorry, this page moved.</body></html>");
     serveZip(QStringLiteral("not-a-program.zip"), bundleEntries("TarvelQuenby", "no program at all\n"));
 
     HttpsServer stranger;
