@@ -7,6 +7,7 @@
 #include "session/SessionFixture.h"
 #include "shell/MenuBar1.h"
 #include "shell/about.h"
+#include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
@@ -104,8 +105,8 @@ protected:
 
     static void addBackupRecord(SessionWin *session)
     {
-        session->BackupsList->AddRow({ "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B",
-            ":Tarvel Quenby Data:Backups:x:readme.txt", "2026-01-31 10:00:00" });
+        session->BackupsList->AddRow(backupRecord(
+            "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B", ":Tarvel Quenby Data:Backups:x:readme.txt"));
     }
 
     bool startServer(ScriptedFtpServer &server)
