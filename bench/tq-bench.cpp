@@ -55,12 +55,6 @@ QUrl parseUrl(const QString &text)
     return url;
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 QString nameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -185,7 +179,7 @@ int main(int argc, char **argv)
                 fail(QStringLiteral("no such file: %1").arg(local));
             FTPQueue queue;
             const bool intoFolder = path.endsWith(QLatin1Char('/'));
-            queue.UploadFile(local, intoFolder ? path : parentOf(path),
+            queue.UploadFile(local, intoFolder ? path : ftpkit::ParentDirectory(path),
                 intoFolder ? QFileInfo(local).fileName() : nameOf(path), true, false);
             socket.Perform(queue);
         } else {

@@ -78,12 +78,6 @@ struct Request
     QString name; // get: the remote file's name
 };
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 // The times of a run, and the event loop watched from the request on: what the window does before it (its
 // first drawing, the login) is no part of the transfer.
 struct Clock
@@ -256,7 +250,7 @@ int main(int argc, char **argv)
         fail(QStringLiteral("not an ftp:// or ftpes:// URL: %1").arg(r.url.toString()), 2);
     r.remote = r.url.path(QUrl::FullyDecoded);
     if (r.command == QLatin1String("get")) {
-        r.folder = parentOf(r.remote);
+        r.folder = ftpkit::ParentDirectory(r.remote);
         r.name = r.remote.mid(r.remote.lastIndexOf(QLatin1Char('/')) + 1);
     } else {
         r.folder = r.remote.size() > 1 && r.remote.endsWith(QLatin1Char('/')) ? r.remote.chopped(1) : r.remote;

@@ -14,6 +14,12 @@ bool isRunning(const platform::MenuItem &item)
     return entry && entry->isRunning();
 }
 
+// Whether both stand for one entry.
+bool sameEntry(const std::weak_ptr<const bool> &a, const std::weak_ptr<const bool> &b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
 } // namespace
 
 BookmarksMenuBuilder::BookmarksMenuBuilder(BookmarkMenuClass::Controller controller)
@@ -25,9 +31,8 @@ BookmarksMenuBuilder::~BookmarksMenuBuilder() = default;
 bool BookmarksMenuBuilder::isMine(const platform::MenuItem &entry) const
 {
     const std::weak_ptr<const bool> lifetime = entry.lifetime();
-    return std::any_of(m_entries.begin(), m_entries.end(), [&](const std::weak_ptr<const bool> &mine) {
-        return !mine.owner_before(lifetime) && !lifetime.owner_before(mine);
-    });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+        [&](const std::weak_ptr<const bool> &mine) { return sameEntry(mine, lifetime); });
 }
 
 bool BookmarksMenuBuilder::isBuilt(const platform::MenuItem &menu, const QList<BookmarkRecord> &bookmarks) const
@@ -36,9 +41,7 @@ bool BookmarksMenuBuilder::isBuilt(const platform::MenuItem &menu, const QList<B
         return false;
     std::size_t found = 0;
     for (int i = 0; i < menu.Count(); ++i) {
-        const std::weak_ptr<const bool> lifetime = menu.Item(i)->lifetime();
-        if (found < m_entries.size() && !m_entries[found].owner_before(lifetime)
-            && !lifetime.owner_before(m_entries[found]))
+        if (found < m_entries.size() && sameEntry(m_entries[found], menu.Item(i)->lifetime()))
             ++found;
     }
     return found == m_entries.size();

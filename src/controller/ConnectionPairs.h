@@ -25,8 +25,8 @@ ConnectWin *connectWindow(int id);
 // Shows that connect window and brings it to the front; false when none is open.
 bool showConnectWindow(int id);
 
-// A bookmark's connection for the next connect window, which fills itself from it and connects at once;
-// then a new connection pair. Nothing without an open controller.
+// A bookmark's or a link file's connection for the next connect window, which fills itself from it and
+// connects at once; then a new connection pair. Nothing without an open controller.
 void openBookmark(const ConnectionDetails &details);
 
 // What a new-folder or rename sheet asks of the session window that opened it, found by its identifier;

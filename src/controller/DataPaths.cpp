@@ -13,6 +13,9 @@ namespace {
 
 constexpr QFileDevice::Permissions privateFolder
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+// The mode's bits: what QFile::permissions() says of the current user is left out.
+constexpr QFileDevice::Permissions modeBits = privateFolder | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 // The folder holds the last connection's password: nobody else may look into it.
 bool makePrivateFolder(const QString &path)
@@ -21,7 +24,10 @@ bool makePrivateFolder(const QString &path)
         return false;
     if (!QFileInfo(path).isDir() && !QDir().mkdir(path, privateFolder))
         return false;
-    QFile::setPermissions(path, privateFolder);
+    // Every bookmarks reload comes here: a folder already private is left untouched, for a chmod
+    // stamps it changed even when the mode stays.
+    if ((QFile::permissions(path) & modeBits) != privateFolder)
+        QFile::setPermissions(path, privateFolder);
     return QFileInfo(path).isDir();
 }
 

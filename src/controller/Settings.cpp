@@ -89,9 +89,3 @@ bool Settings::applyPreferences(const StoredSettings &edited)
     open = controller();
     return open && open->write_prefs();
 }
-
-void Settings::write()
-{
-    if (VorrinWindow *open = controller())
-        open->write_prefs();
-}

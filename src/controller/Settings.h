@@ -34,8 +34,6 @@ public:
     // be written is left as it was; the new values hold for the rest of the run all the same. True when the
     // file was written.
     static bool applyPreferences(const StoredSettings &edited);
-    // Writes every value to the settings file.
-    static void write();
 
 signals:
     // New preferences are in place; every session window lays itself out by them at once.

@@ -147,16 +147,16 @@ bool VorrinWindow::write_prefs()
 
 void VorrinWindow::usercheckingforupdates_Action()
 {
+    // One run per request, even when a prompt below waits for the user meanwhile.
+    usercheckingforupdates->setMode(platform::Timer::Off);
     // The window is not made only to be closed.
     if (auto *window = platform::WindowList::instance().find<downloadupdatewindow>()) {
         window->setDownloadAppearance();
         window->close();
     }
     // An update prompt open meanwhile already answers the user; a second would stack on it.
-    if (m_updateCheck->promptOpen()) {
-        usercheckingforupdates->setMode(platform::Timer::Off);
+    if (m_updateCheck->promptOpen())
         return;
-    }
     SkipVersionNumber = QStringLiteral("0");
     notifiedofupdate = false;
     userisrequestingupdatecheck = true;
@@ -165,7 +165,6 @@ void VorrinWindow::usercheckingforupdates_Action()
     prefs_CheckForUpdates = QStringLiteral("0");
     check_for_updates();
     prefs_CheckForUpdates = kept;
-    usercheckingforupdates->setMode(platform::Timer::Off);
 }
 
 void VorrinWindow::updates_timer_Action()

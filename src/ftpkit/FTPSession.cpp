@@ -21,6 +21,10 @@ namespace ftpkit {
 
 Q_LOGGING_CATEGORY(protocolLog, "tq.ftpkit", QtInfoMsg)
 
+// A line of the protocol log, after the server it is about. A macro, as qCDebug is: the line is built only
+// while the log is on.
+#define PROTOCOL_LOG qCDebug(protocolLog).noquote().nospace() << logPrefix()
+
 namespace {
 
 // The folder named by a 257 reply: the text between the first quote and its closing quote ("" stands for ").
@@ -165,8 +169,7 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     if (!argument.isEmpty())
         line += QLatin1Char(' ') + argument;
     m_lastCommand = command == QLatin1String("PASS") ? command : line;
-    qCDebug(protocolLog).noquote().nospace()
-        << logPrefix() << "> " << (command == QLatin1String("PASS") ? QStringLiteral("PASS ****") : line);
+    PROTOCOL_LOG << "> " << (command == QLatin1String("PASS") ? QStringLiteral("PASS ****") : line);
     m_onReply = std::move(handler);
     m_control->write(encode(line) + "\r\n");
     m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
@@ -204,7 +207,7 @@ void FTPSession::onControlReadyRead()
         m_lastReply = reply;
         if (protocolLog().isDebugEnabled()) {
             for (const QString &text : reply.Text.split(QLatin1Char('\r')))
-                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "< " << text;
+                PROTOCOL_LOG << "< " << text;
         }
         if (reply.Code == 421) {
             connectionLost(FTPSocket::ClosedOn421);
@@ -219,8 +222,7 @@ void FTPSession::onControlReadyRead()
         handler(reply);
     }
     if (!ok && control && control == m_control) {
-        qCDebug(protocolLog).noquote().nospace()
-            << logPrefix() << "the reply is not valid FTP: " << m_reader.errorText();
+        PROTOCOL_LOG << "the reply is not valid FTP: " << m_reader.errorText();
         connectionLost(FTPSocket::InvalidReplies);
     }
 }
@@ -230,9 +232,8 @@ void FTPSession::onControlError()
     if (!m_control)
         return;
     const auto error = m_control->error();
-    qCDebug(protocolLog).noquote().nospace()
-        << logPrefix() << "connection: " << m_control->errorString()
-        << (m_sslErrors.isEmpty() ? QString() : QStringLiteral(" (") + m_sslErrors + ')');
+    PROTOCOL_LOG << "connection: " << m_control->errorString()
+                 << (m_sslErrors.isEmpty() ? QString() : QStringLiteral(" (") + m_sslErrors + ')');
     if (m_securing && (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
         const QString reason = m_sslErrors.isEmpty() ? m_control->errorString() : m_sslErrors;
         closeConnection();
@@ -252,7 +253,7 @@ void FTPSession::onTimeout()
         return;
     const QString command = m_lastCommand;
     const FTPResponse reply = m_lastReply;
-    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "no complete reply within " << timeout.count() << " ms";
+    PROTOCOL_LOG << "no complete reply within " << timeout.count() << " ms";
     closeConnection();
     emit q->TimedOut(command, reply);
 }
@@ -306,7 +307,7 @@ void FTPSession::disconnectFromServer()
         // It lives on by itself until the QUIT has gone out, also when the socket object goes.
         control->setParent(nullptr);
         if (control->state() == QAbstractSocket::ConnectedState) {
-            qCDebug(protocolLog).noquote().nospace() << logPrefix() << "> QUIT";
+            PROTOCOL_LOG << "> QUIT";
             control->write("QUIT\r\n");
         }
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
@@ -362,9 +363,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     });
     connect(control, &QSslSocket::encrypted, this, [this, user, password] {
         m_securing = false;
-        qCDebug(protocolLog).noquote().nospace()
-            << logPrefix() << "secured: " << m_control->sessionCipher().protocolString() << ' '
-            << m_control->sessionCipher().name();
+        PROTOCOL_LOG << "secured: " << m_control->sessionCipher().protocolString() << ' '
+                     << m_control->sessionCipher().name();
         // PBSZ 0 (200 needed) and PROT P: the data connections are secured too; a server refusing PROT P over
         // this protected connection gets clear ones.
         loginStep(tr("Securing Connection"));
@@ -392,7 +392,7 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     };
     m_lastCommand.clear();
     startReplyTimer();
-    qCDebug(protocolLog).noquote().nospace() << logPrefix() << "connecting";
+    PROTOCOL_LOG << "connecting";
     control->connectToHost(host, quint16(port));
 }
 
@@ -562,44 +562,31 @@ void FTPSession::runDataCommand(
                 const QByteArray text = reply.Text.toLatin1();
                 const auto port = passivePort(std::string_view(text.constData(), size_t(text.size())));
                 if (!port) {
-                    if (m_transfer)
-                        m_transfer->replied = true, m_transfer->finalReply = reply;
-                    completeTransfer();
+                    failTransfer(reply);
                     return;
                 }
                 // The address the reply names is never used: the data goes to the server we speak to.
-                qCDebug(protocolLog).noquote().nospace() << logPrefix() << "data connection to port " << *port
-                                                         << (m_protectedData ? " (protected)" : " (clear)");
+                PROTOCOL_LOG << "data connection to port " << *port << (m_protectedData ? " (protected)" : " (clear)");
                 m_transfer->data->connectTo(peer, *port);
                 startDataCommand(command, argument);
             });
         return;
     }
     const QHostAddress local = m_control->localAddress();
-    if (!data->listen(local, peer)) {
-        m_transfer->replied = true;
-        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
-        completeTransfer();
-        return;
-    }
     const QByteArray localText = local.toString().toLatin1();
-    const std::optional<PortCommand> port
-        = portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort());
+    const std::optional<PortCommand> port = data->listen(local, peer)
+        ? portCommand(std::string_view(localText.constData(), size_t(localText.size())), data->listeningPort())
+        : std::nullopt;
     if (!port) {
-        m_transfer->replied = true;
-        m_transfer->finalReply = FTPResponse { 0, tr("No local port could be opened for the data connection.") };
-        completeTransfer();
+        failTransfer(FTPResponse { 0, tr("No local port could be opened for the data connection.") });
         return;
     }
-    qCDebug(protocolLog).noquote().nospace()
-        << logPrefix() << "data connection awaited on port " << data->listeningPort()
-        << (m_protectedData ? " (protected)" : " (clear)");
+    PROTOCOL_LOG << "data connection awaited on port " << data->listeningPort()
+                 << (m_protectedData ? " (protected)" : " (clear)");
     send(QString::fromStdString(port->command), QString::fromStdString(port->argument),
         [this, command, argument](const FTPResponse &reply) {
             if (!positive(reply)) {
-                m_transfer->replied = true;
-                m_transfer->finalReply = reply;
-                completeTransfer();
+                failTransfer(reply);
                 return;
             }
             startDataCommand(command, argument);
@@ -642,6 +629,16 @@ void FTPSession::onDataEnded()
     // Otherwise the final reply is still to come: a transfer ends only when both have.
 }
 
+// The transfer ends before its data command went out: the reply that refused a step, or the kit's own text.
+void FTPSession::failTransfer(const FTPResponse &reply)
+{
+    if (!m_transfer)
+        return;
+    m_transfer->replied = true;
+    m_transfer->finalReply = reply;
+    completeTransfer();
+}
+
 void FTPSession::completeTransfer()
 {
     if (!m_transfer)
@@ -666,7 +663,7 @@ void FTPSession::completeTransfer()
         transfer->downloadTarget.reset(); // not committed: the temporary file goes, the target stays as it was
     }
     if (!outcome.ok)
-        qCDebug(protocolLog).noquote().nospace() << logPrefix() << "transfer failed: " << outcome.text();
+        PROTOCOL_LOG << "transfer failed: " << outcome.text();
     Done done = std::move(transfer->done);
     transfer.reset();
     done(outcome);

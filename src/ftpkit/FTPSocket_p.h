@@ -146,6 +146,7 @@ private:
     void startDataCommand(const QString &command, const QString &argument);
     void onTransferReply(const FTPResponse &reply);
     void onDataEnded();
+    void failTransfer(const FTPResponse &reply);
     void completeTransfer();
     // Raises ProgressChange; false when a handler dropped the running work meanwhile.
     bool report(const QString &task, const QString &detail);

@@ -65,22 +65,12 @@ void SessionWin::downloadInto(
     if (refused.isEmpty())
         return;
     // A name from the server that cannot be a local name is never made one; the user learns which.
-    const UserQuestion question(*this);
-    platform::MessageBox box;
-    box.message = tr("Not downloaded: %1").arg(quotedNames(refused));
-    box.explanation = tr("These names cannot be used for local files.");
-    box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    tellUser(tr("Not downloaded: %1").arg(quotedNames(refused)), tr("These names cannot be used for local files."));
 }
 
 void SessionWin::tellNothingDownloaded()
 {
-    const UserQuestion question(*this);
-    platform::MessageBox box;
-    box.message = tr("Nothing was downloaded.");
-    box.explanation = tr("The connection was closed or busy with another task.");
-    box.parent = this;
-    platform::Dialogs::instance().showMessage(box);
+    tellUser(tr("Nothing was downloaded."), tr("The connection was closed or busy with another task."));
 }
 
 void SessionWin::remote_Download()

@@ -1,6 +1,10 @@
 #include "session/FolderCommandRules.h"
 
+#include "ftpkit/CommandText.h"
+
 #include <QObject>
+#include <QStringView>
+#include <string_view>
 
 namespace FolderCommandRules {
 
@@ -8,7 +12,8 @@ QString nameProblem(const QString &name)
 {
     if (name.isEmpty())
         return QObject::tr("Please type a name.");
-    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.contains(QChar(0)))
+    // The kit's own rule, so a name is refused here exactly when the socket would refuse it.
+    if (ftpkit::breaksCommandLine(std::u16string_view(QStringView(name).utf16(), size_t(name.size()))))
         return QObject::tr("A name cannot hold a line break or a NUL character.");
     return QString();
 }

@@ -5,7 +5,6 @@
 #include "dialogs/NewFolderWindow.h"
 #include "dialogs/RenameWindow.h"
 #include "ftpkit/FTPModule.h"
-#include "platform/Dialogs.h"
 #include "platform/WindowList.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
@@ -25,12 +24,7 @@ bool refusedName(SessionWin *session, const QString &name, const QString &what)
     const QString problem = FolderCommandRules::nameProblem(name);
     if (problem.isEmpty())
         return false;
-    const SessionWin::UserQuestion question(*session);
-    platform::MessageBox box;
-    box.message = what;
-    box.explanation = problem;
-    box.parent = session;
-    platform::Dialogs::instance().showMessage(box);
+    session->tellUser(what, problem);
     return true;
 }
 

@@ -27,12 +27,7 @@ bool isInside(const QString &path, const QString &folder)
 
 void tellNotRestored(SessionWin &session, const QString &name, const QString &why)
 {
-    const SessionWin::UserQuestion telling(session);
-    platform::MessageBox box;
-    box.message = QStringLiteral("The item '%1' was not restored.").arg(name);
-    box.explanation = why;
-    box.parent = &session;
-    platform::Dialogs::instance().showMessage(box);
+    session.tellUser(QStringLiteral("The item '%1' was not restored.").arg(name), why);
 }
 
 } // namespace

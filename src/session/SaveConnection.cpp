@@ -24,11 +24,15 @@ void save(SessionWin &session)
     }
     if (!alive || path.isEmpty())
         return;
-    // A failed write leaves no file and no half file; like a cancel, it says nothing.
-    DesktopLinkFile::write(DesktopLinkFile::withExtension(path),
-        { session.FTPConnectionDetails_Hostname, session.FTPConnectionDetails_Username,
-            session.FTPConnectionDetails_Password, session.FTPConnectionDetails_Port, session.FTPConnectionDetails_Type,
-            session.FTPConnectionDetails_InitialPath });
+    const QString target = DesktopLinkFile::withExtension(path);
+    // A failed write leaves no file and no half file, and the user hears of it: no link is where they said.
+    if (!DesktopLinkFile::write(target,
+            { session.FTPConnectionDetails_Hostname, session.FTPConnectionDetails_Username,
+                session.FTPConnectionDetails_Password, session.FTPConnectionDetails_Port,
+                session.FTPConnectionDetails_Type, session.FTPConnectionDetails_InitialPath })) {
+        session.tellUser(QStringLiteral("The connection was not saved."),
+            QStringLiteral("\u201c%1\u201d could not be written.").arg(target));
+    }
 }
 
 } // namespace SaveConnection

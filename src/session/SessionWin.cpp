@@ -313,6 +313,16 @@ SessionWin::UserQuestion::~UserQuestion()
         --m_session->m_questions;
 }
 
+void SessionWin::tellUser(const QString &message, const QString &explanation)
+{
+    const UserQuestion telling(*this);
+    platform::MessageBox box;
+    box.message = message;
+    box.explanation = explanation;
+    box.parent = this;
+    platform::Dialogs::instance().showMessage(box);
+}
+
 bool SessionWin::canRunCommand() const
 {
     return FTPStatus_Connected && mySocket->IsLoggedIn() && mySocket->IsIdle();
@@ -734,7 +744,9 @@ void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
     if (m_reportedQueue && mySocket->IsIdle()) {
         // Nothing runs (an empty queue): only what stayed before it can be news.
         const std::unique_ptr<BackupQueue> unrun = std::move(m_reportedQueue);
-        tellProblems(unrun->problems(), headline);
+        const QStringList problems = unrun->problems();
+        if (!problems.isEmpty())
+            tellUser(headline, problems.join(QLatin1Char('\n')));
     }
 }
 
@@ -747,12 +759,6 @@ std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringLis
     box.explanation = problems.join(QLatin1Char('\n'));
     box.parent = this;
     return box;
-}
-
-void SessionWin::tellProblems(const QStringList &problems, const QString &headline)
-{
-    if (const std::optional<platform::MessageBox> box = problemsMessage(problems, headline))
-        platform::Dialogs::instance().showMessage(*box);
 }
 
 // ---- backups and restore ----

@@ -140,6 +140,8 @@ public:
         QPointer<SessionWin> m_session;
     };
     bool isAskingUser() const { return m_questions > 0; }
+    // A message on the window, for the user to read; the keep-alive waits until it is closed.
+    void tellUser(const QString &message, const QString &explanation);
 
     // Progress display.
     void SetNotificationType();
@@ -250,7 +252,6 @@ private:
 
     // The message that tells of items kept or not removed; none when there are none.
     std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
-    void tellProblems(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;

@@ -82,7 +82,7 @@ platform::MenuModel *App::menuModel() const
 platform::MenuItem *App::BookmarksMenu()
 {
     const App *app = instance();
-    return app ? app->menuModel()->find(QStringLiteral("BookmarksMenu")) : nullptr;
+    return app ? app->MenuBar()->BookmarksMenu() : nullptr;
 }
 
 bool App::Event_UnhandledException(const QString &)

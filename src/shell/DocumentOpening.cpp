@@ -1,8 +1,9 @@
 #include "shell/DocumentOpening.h"
 
+#include "connect/BookmarksFile.h"
 #include "connect/ConnectionDetails.h"
+#include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
-#include "controller/VorrinWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
@@ -22,7 +23,6 @@ namespace {
 // A bookmarks file of this size holds about a hundred thousand bookmarks.
 constexpr qint64 MaxBookmarksBytes = 16 * 1024 * 1024;
 constexpr int LinkLines = 6;
-constexpr int BookmarkLines = 7;
 
 std::optional<QStringList> textLines(const QByteArray &body)
 {
@@ -68,7 +68,7 @@ bool isWellFormedBookmarks(const QByteArray &body)
     if (!lines || lines->isEmpty() || !isDecimal(lines->first()))
         return false;
     // The last record's initial path may be missing at the very end (an empty last line dropped).
-    return lines->size() / BookmarkLines >= lines->first().toLongLong();
+    return lines->size() / BookmarksFile::LinesPerRecord >= lines->first().toLongLong();
 }
 
 Kind recognise(const QString &path)
@@ -130,7 +130,7 @@ void offerBookmarksFile(const QString &path)
 void openDesktopLink(const QString &path)
 {
     if (const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path))
-        VorrinWindow::instance()->openHandedOver(*link);
+        ConnectionPairs::openBookmark(*link);
     else
         tellCannotOpen(path, QStringLiteral("desktop link"));
 }

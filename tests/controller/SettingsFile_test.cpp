@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -193,6 +195,26 @@ TEST(DataFolders, AreMadePrivateInThePreferencesFolderAndKeptWhenThere)
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Backups/kept")));
     EXPECT_EQ(posixMode(data), 0700u);
     EXPECT_EQ(platform::ColonPath::resolve(DataPaths::SettingsFile), data + QStringLiteral("/My Settings"));
+}
+
+// The bookmarks reload makes the folders every two seconds: folders already in place stay unstamped, so
+// nothing that watches them sees a change.
+TEST(DataFolders, ThatAreAlreadyPrivateAreNotTouched)
+{
+    const QString data = platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
+    ASSERT_TRUE(DataPaths::makeFolders());
+    const auto changed = [](const QString &path) {
+        struct stat st
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto before = std::pair(changed(data), changed(data + QStringLiteral("/Backups")));
+    // Past the file system's clock tick, so a rewrite would show.
+    QThread::msleep(30);
+    ASSERT_TRUE(DataPaths::makeFolders());
+    EXPECT_EQ(std::pair(changed(data), changed(data + QStringLiteral("/Backups"))), before);
 }
 
 } // namespace

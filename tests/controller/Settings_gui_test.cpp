@@ -14,7 +14,6 @@ TEST(SettingsWithoutAController, ReadsTheDefaultsAndMakesNoController)
     Settings::setSkipVersionNumber(QStringLiteral("3"));
     Settings::setBookmarksFile(QStringLiteral("/b"));
     Settings::applyPreferences(StoredSettings());
-    Settings::write();
     EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
     EXPECT_EQ(Settings::lastConnection(), ConnectionDetails());
 }

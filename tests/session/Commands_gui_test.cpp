@@ -277,6 +277,17 @@ TEST_F(CommandsTest, SaveConnectionWritesTheLinkFileWhereTheUserSays)
     session->save_SessiontoDesktop();
     EXPECT_EQ(readFile(link), "ftp.example.com\nann\ns3cret pass\n2121\n\nSFTP\n");
     EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList { "ftp.example.com.lnkx" });
+
+    // A place that cannot be written (its folder went while the dialog was up): the user is told which file.
+    dialogs.answerSaveFile(documents + QStringLiteral("/gone/site"));
+    dialogs.answerMessage(MessageButton::Action);
+    session->save_SessiontoDesktop();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The connection was not saved."));
+    EXPECT_TRUE(dialogs.messages.first().explanation.contains(documents + QStringLiteral("/gone/site.lnkx")));
+    EXPECT_EQ(dialogs.messages.first().parent, session);
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "ftp.example.com.lnkx" });
 }
 
 TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
