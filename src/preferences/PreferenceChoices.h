@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/StoredSettings.h"
+#include "preferences/DaysField.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ struct PreferenceChoices
     bool uploadInvisibleItems = false;
     int serverNotifications = 0; // "Show in separate window", "Show inside session window"
     bool enableRestore = false;
-    QString restoreDays = QStringLiteral("10");
+    QString restoreDays = DaysField::DefaultDays;
     bool ignoreFilesLargerThan = false;
     bool checkForUpdates = true;
     int updateNotifications = 0; // "Major and minor updates (default)", "Major updates only"

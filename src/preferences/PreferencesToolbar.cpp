@@ -5,10 +5,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <iterator>
 
 namespace {
 
 constexpr int IconSize = 32;
+
+// The buttons in pane order.
+constexpr QAction *PreferencesToolbar::*Buttons[] = { &PreferencesToolbar::prefstb_general,
+    &PreferencesToolbar::prefstb_restore, &PreferencesToolbar::prefstb_network, &PreferencesToolbar::prefstb_advanced };
 
 } // namespace
 
@@ -28,7 +33,6 @@ void PreferencesToolbar::Constructor()
 {
     auto *group = new QActionGroup(this);
     group->setExclusive(true);
-    QAction **buttons[] = { &prefstb_general, &prefstb_restore, &prefstb_network, &prefstb_advanced };
     for (const PreferencePane &pane : PreferencePanes::all) {
         QAction *item = addAction(QIcon(pane.icon()), pane.caption);
         item->setObjectName(pane.buttonName);
@@ -36,24 +40,13 @@ void PreferencesToolbar::Constructor()
         item->setEnabled(true);
         item->setChecked(pane.index == PreferencePanes::General);
         group->addAction(item);
-        *buttons[pane.index] = item;
+        this->*Buttons[pane.index] = item;
     }
 }
 
 QAction *PreferencesToolbar::button(int pane) const
 {
-    switch (pane) {
-    case 0:
-        return prefstb_general;
-    case 1:
-        return prefstb_restore;
-    case 2:
-        return prefstb_network;
-    case 3:
-        return prefstb_advanced;
-    default:
-        return nullptr;
-    }
+    return pane >= 0 && pane < int(std::size(Buttons)) ? this->*Buttons[pane] : nullptr;
 }
 
 QWidget *PreferencesToolbar::buttonWidget(QAction *item) const

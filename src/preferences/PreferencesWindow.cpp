@@ -477,7 +477,7 @@ void PreferencesWindow::RecoveryMaxFilesTextfield_LostFocus()
         setDaysText(kept);
 }
 
-void PreferencesWindow::refuseBookmarksFile(const QString &message, const QString &explanation)
+void PreferencesWindow::tell(const QString &message, const QString &explanation)
 {
     platform::MessageBox box;
     box.message = message;
@@ -498,12 +498,12 @@ void PreferencesWindow::Changebutton_Action()
         bookmarkspathtext->setText(chosen);
         break;
     case BookmarksFileChoice::Verdict::NameHasLineBreak:
-        refuseBookmarksFile(QStringLiteral("This file cannot be the bookmarks file."),
+        tell(QStringLiteral("This file cannot be the bookmarks file."),
             QStringLiteral("Its name or the name of a folder above it holds a line break, which the settings "
                            "file cannot keep. Rename it, or choose another file."));
         break;
     case BookmarksFileChoice::Verdict::NotBookmarksFile:
-        refuseBookmarksFile(QStringLiteral("\"%1\" is not a bookmarks file.").arg(QFileInfo(chosen).fileName()),
+        tell(QStringLiteral("\"%1\" is not a bookmarks file.").arg(QFileInfo(chosen).fileName()),
             QStringLiteral("Adding and editing bookmarks rewrite the bookmarks file, so only a Tarvel Quenby "
                            "bookmarks file can take its place."));
         break;
@@ -519,14 +519,10 @@ void PreferencesWindow::okbutton_Action()
         return;
     m_applying = true;
     const StoredSettings edited = PreferenceChoiceRules::stored(Settings::current(), choices());
-    if (!Settings::applyPreferences(edited)) {
-        platform::MessageBox box;
-        box.message = QStringLiteral("Your preferences could not be saved.");
-        box.explanation = QStringLiteral("The settings file could not be written. The new preferences apply "
-                                         "until you quit, and are saved again then.");
-        box.parent = this;
-        platform::Dialogs::instance().showMessage(box);
-    }
+    if (!Settings::applyPreferences(edited))
+        tell(QStringLiteral("Your preferences could not be saved."),
+            QStringLiteral("The settings file could not be written. The new preferences apply until you quit, and "
+                           "are saved again then."));
     close();
 }
 

@@ -123,7 +123,8 @@ private:
     // Whether the re-selection click can land on the button now: the window is on screen and the button
     // is what lies under its own centre.
     bool canClick(QWidget *button) const;
-    void refuseBookmarksFile(const QString &message, const QString &explanation);
+    // A message on the window with OK alone.
+    void tell(const QString &message, const QString &explanation);
 
     QWidget *m_content;
     QButtonGroup *m_startupGroup;

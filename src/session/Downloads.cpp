@@ -121,11 +121,8 @@ void SessionWin::saveAsWithDialog()
     {
         const UserQuestion question(*this);
         platform::FileRequest request;
-        request.title = tr("Save As");
-        // Where downloads go anyway, rather than wherever the program happened to start.
-        request.folder = DownloadRules::downloadFolder(Settings::current().prefs_DownloadFolder, standardPlaces());
-        if (request.folder.isEmpty())
-            request.folder = platform::Folders::downloads();
+        request.title = tr("Save Item As");
+        request.folder = platform::Folders::documents();
         request.suggestedName = saveAsSuggestedName();
         request.parent = this;
         path = platform::Dialogs::instance().saveFile(request);

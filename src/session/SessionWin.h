@@ -190,8 +190,8 @@ public:
     // Every selected row to a path the user chose: one row to that path, several each under its own name
     // in its folder.
     void remote_DownloadSaveAs(const QString &path);
-    // Save As with its dialog: suggests the last selected row's name, asks, then downloads the rows that
-    // were selected when it was asked.
+    // Save As with its dialog (the File menu's): opens in Documents suggesting the last selected row's name,
+    // then downloads the rows that were selected when it was asked.
     void saveAsWithDialog();
     // The name a save dialog suggests: the last selected row's, made a local name; empty with none.
     QString saveAsSuggestedName() const;

@@ -4,8 +4,6 @@
 #include "controller/MakerSite.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
-#include "platform/Dialogs.h"
-#include "platform/Folders.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
@@ -15,7 +13,6 @@
 
 #include <QPointer>
 #include <QUrl>
-#include <optional>
 
 namespace {
 
@@ -143,23 +140,8 @@ bool App::RemoveRestorableMenuItem_Action()
 
 bool App::FileSaveAs_Action()
 {
-    const QPointer<SessionWin> session = MenuEnabling::frontSessionWindow();
-    platform::FileRequest request;
-    request.title = QStringLiteral("Save Item As");
-    request.folder = platform::Folders::documents();
-    // The lowest selected row's name, made one safe local name: a server's name never becomes a path.
-    if (session)
-        request.suggestedName = session->saveAsSuggestedName();
-    QString path;
-    {
-        // The keep-alive lists nothing while the user chooses, so the selected rows stay the ones asked about.
-        std::optional<SessionWin::UserQuestion> question;
-        if (session)
-            question.emplace(*session);
-        path = platform::Dialogs::instance().saveFile(request);
-    }
-    if (!path.isEmpty() && session && session == MenuEnabling::frontSessionWindow())
-        session->remote_DownloadSaveAs(path);
+    if (const QPointer<SessionWin> session = MenuEnabling::frontSessionWindow())
+        session->saveAsWithDialog();
     return false;
 }
 

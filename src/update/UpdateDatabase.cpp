@@ -82,10 +82,8 @@ UpdateDatabase::UpdateDatabase(const UpdateServer &server, QObject *parent)
 
 UpdateDatabase::~UpdateDatabase()
 {
-    if (m_thread) {
+    if (m_thread)
         m_thread->wait();
-        delete m_thread;
-    }
 }
 
 void UpdateDatabase::read()
@@ -93,23 +91,18 @@ void UpdateDatabase::read()
     if (m_thread)
         return;
     auto result = std::make_shared<UpdateTable>();
-    m_result = result;
-    m_thread = QThread::create(
-        [result, server = m_server, timeout = m_readTimeoutSeconds] { *result = readTable(server, timeout); });
+    m_thread.reset(QThread::create(
+        [result, server = m_server, timeout = m_readTimeoutSeconds] { *result = readTable(server, timeout); }));
     // Queued: the outcome is handled on this object's thread, after the reading thread has ended.
-    connect(m_thread, &QThread::finished, this, &UpdateDatabase::threadFinished, Qt::QueuedConnection);
+    connect(
+        m_thread.get(), &QThread::finished, this, [this, result] { threadFinished(*result); }, Qt::QueuedConnection);
     m_thread->start();
 }
 
-void UpdateDatabase::threadFinished()
+void UpdateDatabase::threadFinished(UpdateTable table)
 {
-    if (!m_thread)
-        return;
     m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    const UpdateTable table = *m_result;
-    m_result.reset();
+    m_thread.reset();
     emit tableRead(table);
 }
 

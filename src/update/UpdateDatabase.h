@@ -39,10 +39,10 @@ signals:
     void tableRead(const UpdateTable &table);
 
 private:
-    void threadFinished();
+    // A copy: dropping the thread drops the connection that holds the result.
+    void threadFinished(UpdateTable table);
 
     UpdateServer m_server;
     int m_readTimeoutSeconds = DefaultReadTimeoutSeconds;
-    QThread *m_thread = nullptr;
-    std::shared_ptr<UpdateTable> m_result;
+    std::unique_ptr<QThread> m_thread;
 };

@@ -1,5 +1,6 @@
 #include "update/UpdateServer.h"
 
+#include "controller/DataPaths.h"
 #include "platform/ColonPath.h"
 #include "platform/LineReader.h"
 
@@ -55,5 +56,6 @@ UpdateServer UpdateServer::fromFile(const QString &path)
 
 UpdateServer UpdateServer::current()
 {
-    return fromFile(platform::ColonPath::resolve(FilePath));
+    return fromFile(
+        platform::ColonPath::resolve(QLatin1Char(':') + DataPaths::DataFolder + QStringLiteral(":Update Server")));
 }

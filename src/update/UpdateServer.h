@@ -14,9 +14,6 @@ struct UpdateServer
     QString user;
     QString password;
 
-    // Colon path below the Preferences folder.
-    static inline const QString FilePath = QStringLiteral(":Tarvel Quenby Data:Update Server");
-
     static UpdateServer builtIn();
     // The built-in values with the file's overlaid: one "key=value" a line with the keys host, port,
     // database, user and password (letter case ignored). A missing key keeps the built-in value;

@@ -152,7 +152,8 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.first().suggestedName, QStringLiteral("photo.bin"));
     EXPECT_EQ(dialogs.fileRequests.first().parent, session);
-    EXPECT_EQ(dialogs.fileRequests.first().folder, home("Downloads"));
+    EXPECT_EQ(dialogs.fileRequests.first().folder, home("Documents"));
+    EXPECT_EQ(dialogs.fileRequests.first().title, QStringLiteral("Save Item As"));
     ASSERT_TRUE(downloaded(session, { chosen }));
     EXPECT_EQ(readFile(chosen), BinaryBytes);
     EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
