@@ -99,7 +99,7 @@ DragOutSession::DragOutSession(DragOutFileSystem &fileSystem, Clock clock, QStri
 
 void DragOutSession::begin()
 {
-    m_state = State::Open;
+    m_open = true;
     m_beganNs = m_clock();
     m_deadlineNs.reset();
     m_answer = Answer::None;
@@ -109,7 +109,7 @@ void DragOutSession::begin()
 
 void DragOutSession::dropped(bool taken, qint64 waitMs)
 {
-    if (m_state != State::Open)
+    if (!m_open)
         return;
     if (!taken) {
         close();
@@ -120,13 +120,12 @@ void DragOutSession::dropped(bool taken, qint64 waitMs)
 
 void DragOutSession::close()
 {
-    if (m_state == State::Open)
-        m_state = State::Closed;
+    m_open = false;
 }
 
 bool DragOutSession::isOpen() const
 {
-    return m_state == State::Open && (!m_deadlineNs || m_clock() <= *m_deadlineNs);
+    return m_open && (!m_deadlineNs || m_clock() <= *m_deadlineNs);
 }
 
 bool DragOutSession::take(Answer answer, const std::optional<QString> &folder)
@@ -135,7 +134,7 @@ bool DragOutSession::take(Answer answer, const std::optional<QString> &folder)
         return false;
     m_answer = answer;
     m_folder = *folder;
-    m_state = State::Closed;
+    m_open = false;
     return true;
 }
 

@@ -93,14 +93,12 @@ public:
     static QString localHostName();
 
 private:
-    enum class State { Idle, Open, Closed };
-
     bool take(Answer answer, const std::optional<QString> &folder);
 
     DragOutFileSystem &m_fileSystem;
     Clock m_clock;
     QString m_hostName;
-    State m_state = State::Idle;
+    bool m_open = false;
     qint64 m_beganNs = 0;
     std::optional<qint64> m_deadlineNs;
     Answer m_answer = Answer::None;

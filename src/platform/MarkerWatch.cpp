@@ -5,7 +5,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -107,14 +106,16 @@ void MarkerWatch::askFileManager()
     if (!DropExtractService::sessionBusAvailable())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    // Asking an activatable service that is not running would start it.
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(FileManagerService))
+    if (!bus.isConnected())
         return;
     for (const QString &property : { QStringLiteral("OpenWindowsWithLocations"), QStringLiteral("OpenLocations") }) {
         QDBusMessage get
             = QDBusMessage::createMethodCall(FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << FileManagerService << property;
+        // Asking an activatable service that is not running would start it; the bus answers with an
+        // error instead, and the drag does not wait for it.
+        get.setAutoStartService(false);
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, 2000), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
             call->deleteLater();

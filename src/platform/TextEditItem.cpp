@@ -10,6 +10,18 @@ namespace platform {
 
 namespace {
 
+// Clear removes the selection and nothing else: a line edit's del() would take the next character.
+void clearSelection(QLineEdit *edit)
+{
+    if (edit->hasSelectedText())
+        edit->del();
+}
+
+template<class Edit> void clearSelection(Edit *edit)
+{
+    edit->textCursor().removeSelectedText();
+}
+
 template<class Edit> void apply(Edit *edit, TextEditItem::Command command)
 {
     switch (command) {
@@ -26,6 +38,7 @@ template<class Edit> void apply(Edit *edit, TextEditItem::Command command)
         edit->paste();
         break;
     case TextEditItem::Command::Clear:
+        clearSelection(edit);
         break;
     }
 }
@@ -58,25 +71,12 @@ void TextEditItem::Action()
     if (auto *line = qobject_cast<QLineEdit *>(field)) {
         // A hidden text (a password) is never copied, and so never cut either, as the field's own keys do.
         const bool hidden = line->echoMode() != QLineEdit::Normal;
-        if (hidden && (m_command == Command::Cut || m_command == Command::Copy))
-            return;
-        // Clear removes the selection and nothing else.
-        if (m_command == Command::Clear) {
-            if (line->hasSelectedText())
-                line->del();
-            return;
-        }
-        apply(line, m_command);
+        if (!hidden || (m_command != Command::Cut && m_command != Command::Copy))
+            apply(line, m_command);
     } else if (auto *text = qobject_cast<QTextEdit *>(field)) {
-        if (m_command == Command::Clear)
-            text->textCursor().removeSelectedText();
-        else
-            apply(text, m_command);
+        apply(text, m_command);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(field)) {
-        if (m_command == Command::Clear)
-            plain->textCursor().removeSelectedText();
-        else
-            apply(plain, m_command);
+        apply(plain, m_command);
     }
 }
 
