@@ -7,25 +7,6 @@
 
 namespace {
 
-QString bookmarksPath()
-{
-    return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // The names the Bookmarks menu and the editor show: the count line, then exactly that many records
 // of seven lines.
 QStringList namesReadersSee(const QString &path)
@@ -71,21 +52,22 @@ protected:
 
 TEST_F(BookmarkAppend, NoFileMakesOneRecordPrivateWithItsCodes)
 {
-    QFile::remove(bookmarksPath());
+    QFile::remove(defaultBookmarksPath());
     ConnectWin *w = typed();
     SessionWin *session = controller->NewSession;
     w->ConnectButton->click();
 
-    EXPECT_EQ(fileBytes(bookmarksPath()), "1\n" + newRecord());
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "1\n" + newRecord());
     const QFileDevice::Permissions groupAndOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions mode = QFileInfo(bookmarksPath()).permissions();
+    const QFileDevice::Permissions mode = QFileInfo(defaultBookmarksPath()).permissions();
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_FALSE(mode & (groupAndOthers | QFileDevice::ExeOwner)) << "0600: it holds passwords";
-    EXPECT_TRUE(platform::FileCodes::matches(bookmarksPath(), QStringLiteral("KvBm"), QStringLiteral("kVr0")));
+    EXPECT_TRUE(platform::FileCodes::matches(defaultBookmarksPath(), QStringLiteral("KvBm"), QStringLiteral("kVr0")));
     EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1")) << "the session starts after";
     // Nothing of the write is left beside the file.
-    EXPECT_EQ(QDir(QFileInfo(bookmarksPath()).path()).entryList(QDir::Files).size(), 2) << "settings and bookmarks";
+    EXPECT_EQ(QDir(QFileInfo(defaultBookmarksPath()).path()).entryList(QDir::Files).size(), 2)
+        << "settings and bookmarks";
 }
 
 TEST_F(BookmarkAppend, TheNewRecordIsOneTheReadersFindAndTheCountMatchesThem)
@@ -114,39 +96,39 @@ TEST_F(BookmarkAppend, TheNewRecordIsOneTheReadersFindAndTheCountMatchesThem)
         { "an empty file", "", newRecord(), { "127.0.0.1" } },
     };
     for (const auto &c : cases) {
-        writeBytes(bookmarksPath(), c.before);
+        writeFile(defaultBookmarksPath(), c.before);
         typed()->ConnectButton->click();
-        const QByteArray after = fileBytes(bookmarksPath());
+        const QByteArray after = readFile(defaultBookmarksPath());
         EXPECT_EQ(after, QByteArray::number(c.seen.size()) + "\n" + c.afterCount) << c.what;
-        EXPECT_EQ(namesReadersSee(bookmarksPath()), c.seen) << c.what;
+        EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), c.seen) << c.what;
     }
 }
 
 TEST_F(BookmarkAppend, EveryConnectOfATickedWindowAppendsAgain)
 {
-    QFile::remove(bookmarksPath());
+    QFile::remove(defaultBookmarksPath());
     ConnectWin *w = typed();
     w->ConnectButton->click();
     // The error sheet brings the window back; Connect again.
     w->show();
     w->ConnectButton->click();
-    EXPECT_EQ(fileBytes(bookmarksPath()), "2\n" + newRecord() + newRecord());
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "2\n" + newRecord() + newRecord());
 
     // Unticked: nothing is written.
     w->show();
     w->bookmarkit->setChecked(false);
     w->ConnectButton->click();
-    EXPECT_EQ(namesReadersSee(bookmarksPath()).size(), 2);
+    EXPECT_EQ(namesReadersSee(defaultBookmarksPath()).size(), 2);
 }
 
 TEST_F(BookmarkAppend, ValuesStayOnTheirLines)
 {
-    QFile::remove(bookmarksPath());
+    QFile::remove(defaultBookmarksPath());
     ConnectWin *w = typed();
     w->UserField->setText(QStringLiteral("ann\nx"));
     w->ConnectButton->click();
-    EXPECT_EQ(namesReadersSee(bookmarksPath()), QStringList { QStringLiteral("127.0.0.1") });
-    platform::LineReader reader(bookmarksPath());
+    EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), QStringList { QStringLiteral("127.0.0.1") });
+    platform::LineReader reader(defaultBookmarksPath());
     for (int i = 0; i < 3; ++i)
         reader.readLine();
     EXPECT_EQ(reader.readLine(), QStringLiteral("ann x"));
@@ -174,18 +156,18 @@ TEST_F(BookmarkAppend, TheSettingNamesTheFile)
     // No setting: no file is named.
     controller->prefs_BookmarksFile.clear();
     typed()->ConnectButton->click();
-    EXPECT_FALSE(QFileInfo::exists(bookmarksPath()));
+    EXPECT_FALSE(QFileInfo::exists(defaultBookmarksPath()));
 }
 
 TEST_F(BookmarkAppend, AFileThatCannotBeReadIsNotReplaced)
 {
-    writeBytes(bookmarksPath(), "2\n" + record("a") + record("b"));
-    QFile::setPermissions(bookmarksPath(), QFileDevice::WriteOwner);
-    if (QFile(bookmarksPath()).open(QIODevice::ReadOnly))
+    writeFile(defaultBookmarksPath(), "2\n" + record("a") + record("b"));
+    QFile::setPermissions(defaultBookmarksPath(), QFileDevice::WriteOwner);
+    if (QFile(defaultBookmarksPath()).open(QIODevice::ReadOnly))
         GTEST_SKIP() << "this user reads every file";
     typed()->ConnectButton->click();
-    QFile::setPermissions(bookmarksPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(fileBytes(bookmarksPath()), "2\n" + record("a") + record("b"));
+    QFile::setPermissions(defaultBookmarksPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "2\n" + record("a") + record("b"));
 }
 
 } // namespace

@@ -12,23 +12,10 @@
 // The bookmark editor against the bookmarks file: what it shows, and what each edit writes, byte for byte.
 namespace {
 
-QString bookmarksPath()
+// The bookmarks file's bytes.
+QByteArray bookmarksBytes()
 {
-    return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
-}
-
-QByteArray fileBytes(const QString &path = bookmarksPath())
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(bookmarksPath()).path());
-    QFile file(bookmarksPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    return readFile(defaultBookmarksPath());
 }
 
 QByteArray rec(const char *name, const char *host, const char *user, const char *password, const char *port = "21",
@@ -48,7 +35,7 @@ class BookmarkEditor : public PairFixture
 protected:
     editbookmarks *open(const QByteArray &bytes)
     {
-        writeBytes(bytes);
+        writeFile(defaultBookmarksPath(), bytes);
         return editbookmarks::instance();
     }
 
@@ -159,32 +146,32 @@ TEST_F(BookmarkEditor, EditReorderRemoveAndAddRoundTripThroughTheFile)
     // An edit is written by the deferred save, every other record unchanged.
     typeInto(editor, cell(editor, 1, BookmarksTableModel::Host), QStringLiteral("b2.example"));
     EXPECT_TRUE(editor->savetimer->isRunning());
-    EXPECT_EQ(fileBytes(), "3\n" + Alpha + Beta + Gamma) << "not before the timer";
+    EXPECT_EQ(bookmarksBytes(), "3\n" + Alpha + Beta + Gamma) << "not before the timer";
     editor->savetimer->fire();
     EXPECT_FALSE(editor->savetimer->isRunning());
     const QByteArray beta2 = rec("Beta", "b2.example", "bob", "#$#two#$#", "2121", "SFTP", "");
-    EXPECT_EQ(fileBytes(), "3\n" + Alpha + beta2 + Gamma);
-    EXPECT_TRUE(platform::FileCodes::matches(bookmarksPath(), QStringLiteral("KvBm"), QStringLiteral("kVr0")));
-    EXPECT_FALSE(QFileInfo(bookmarksPath()).permissions()
+    EXPECT_EQ(bookmarksBytes(), "3\n" + Alpha + beta2 + Gamma);
+    EXPECT_TRUE(platform::FileCodes::matches(defaultBookmarksPath(), QStringLiteral("KvBm"), QStringLiteral("kVr0")));
+    EXPECT_FALSE(QFileInfo(defaultBookmarksPath()).permissions()
         & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 
     // A new password is written; the cell still shows bullets.
     typeInto(editor, cell(editor, 0, BookmarksTableModel::Password), QStringLiteral("new one"));
     editor->savetimer->fire();
     const QByteArray alpha2 = rec("Alpha", "a.example", "ann", "new one", "21", "FTP", "/pub");
-    EXPECT_EQ(fileBytes(), "3\n" + alpha2 + beta2 + Gamma);
+    EXPECT_EQ(bookmarksBytes(), "3\n" + alpha2 + beta2 + Gamma);
     EXPECT_EQ(cell(editor, 0, BookmarksTableModel::Password).data().toString(), QString(8, QChar(0x2022)));
 
     // Reordered: the last row goes first.
     editor->bookmarkslist_DragReorderRows(2, 0);
     editor->savetimer->fire();
-    EXPECT_EQ(fileBytes(), "3\n" + Gamma + alpha2 + beta2);
+    EXPECT_EQ(bookmarksBytes(), "3\n" + Gamma + alpha2 + beta2);
 
     // Removed: written at once.
     editor->bookmarkslist->selectRow(1);
     editor->Okbutton_Action();
     EXPECT_EQ(editor->mybookmarkcount, 2);
-    EXPECT_EQ(fileBytes(), "2\n" + Gamma + beta2);
+    EXPECT_EQ(bookmarksBytes(), "2\n" + Gamma + beta2);
 
     // Added: the name is typed at once, and written with the next save.
     editor->AddButton_Action();
@@ -196,7 +183,7 @@ TEST_F(BookmarkEditor, EditReorderRemoveAndAddRoundTripThroughTheFile)
     QTest::keyClicks(name, QStringLiteral("Delta"));
     confirm(name);
     editor->savetimer->fire();
-    EXPECT_EQ(fileBytes(), "3\n" + Gamma + beta2 + "Delta\n\n\n\n\n\n\n");
+    EXPECT_EQ(bookmarksBytes(), "3\n" + Gamma + beta2 + "Delta\n\n\n\n\n\n\n");
 
     // A second editor reads back exactly what the first shows.
     const QList<BookmarkRecord> shown = editor->model()->records();
@@ -223,7 +210,7 @@ TEST_F(BookmarkEditor, APasswordCellLeftAsItWasKeepsThePassword)
     QTest::keyClick(field, Qt::Key_Delete);
     confirm(field);
     editor->savetimer->fire();
-    EXPECT_EQ(fileBytes(), "2\n" + Alpha + rec("Beta", "b.example", "bob", "", "2121", "SFTP", ""));
+    EXPECT_EQ(bookmarksBytes(), "2\n" + Alpha + rec("Beta", "b.example", "bob", "", "2121", "SFTP", ""));
 }
 
 TEST_F(BookmarkEditor, DoubleClickEditsTheCellItHit)
@@ -236,7 +223,7 @@ TEST_F(BookmarkEditor, DoubleClickEditsTheCellItHit)
     ASSERT_EQ(editor->model()->rowCount(), 2);
     typeInto(editor, cell(editor, 0, BookmarksTableModel::Username), QStringLiteral("carl"));
     editor->savetimer->fire();
-    EXPECT_EQ(fileBytes(), "2\n" + rec("Alpha", "a.example", "carl", "pa$$ one", "21", "FTP", "/pub") + Beta);
+    EXPECT_EQ(bookmarksBytes(), "2\n" + rec("Alpha", "a.example", "carl", "pa$$ one", "21", "FTP", "/pub") + Beta);
 
     // Below the last row: no cell, nothing to edit.
     doubleClick(editor, QPoint(5, editor->bookmarkslist->viewport()->height() - 3));
@@ -271,21 +258,21 @@ TEST_F(BookmarkEditor, ClosingOrQuittingWritesWhatIsPending)
         editbookmarks *editor = open("2\n" + Alpha + Beta);
         c.edit(editor);
         editor->CancelButton->click();
-        EXPECT_EQ(fileBytes(), c.after) << c.what;
+        EXPECT_EQ(bookmarksBytes(), c.after) << c.what;
         EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), nullptr) << c.what;
     }
 
     // Nothing changed: closing writes nothing.
-    writeBytes("5\n" + Alpha + Beta);
+    writeFile(defaultBookmarksPath(), "5\n" + Alpha + Beta);
     editbookmarks::instance()->close();
-    EXPECT_EQ(fileBytes(), "5\n" + Alpha + Beta);
+    EXPECT_EQ(bookmarksBytes(), "5\n" + Alpha + Beta);
 
     // The quit closes the editor before the controller, which names the file.
     editbookmarks *editor = open("2\n" + Alpha + Beta);
     editor->bookmarkslist_DragReorderRows(0, 2);
     ASSERT_TRUE(platform::OrderlyQuit::run());
     controller = nullptr;
-    EXPECT_EQ(fileBytes(), "2\n" + Beta + Alpha);
+    EXPECT_EQ(bookmarksBytes(), "2\n" + Beta + Alpha);
 }
 
 TEST_F(BookmarkEditor, ABookmarkAppendedMeanwhileIsKeptByTheNextSave)
@@ -302,20 +289,20 @@ TEST_F(BookmarkEditor, ABookmarkAppendedMeanwhileIsKeptByTheNextSave)
     w->ConnectButton->click();
     const QByteArray appended
         = rec("127.0.0.1", "127.0.0.1", "dan", "third pass", silentPort().toUtf8().constData(), "FTP", "/in");
-    ASSERT_EQ(fileBytes(), "3\n" + Alpha + Beta + appended);
+    ASSERT_EQ(bookmarksBytes(), "3\n" + Alpha + Beta + appended);
 
     // An edit in the editor, then its save: the appended bookmark stays, and joins the rows.
     typeInto(editor, cell(editor, 0, BookmarksTableModel::Name), QStringLiteral("First"));
     editor->savetimer->fire();
     const QByteArray first = rec("First", "a.example", "ann", "pa$$ one", "21", "FTP", "/pub");
-    EXPECT_EQ(fileBytes(), "3\n" + first + Beta + appended);
+    EXPECT_EQ(bookmarksBytes(), "3\n" + first + Beta + appended);
     EXPECT_EQ(editor->model()->rowCount(), 3);
     EXPECT_EQ(editor->mybookmarkcount, 3);
 
     // Removed in the editor, it stays removed: the next save does not bring it back.
     editor->bookmarkslist->selectRow(2);
     editor->Okbutton_Action();
-    EXPECT_EQ(fileBytes(), "2\n" + first + Beta);
+    EXPECT_EQ(bookmarksBytes(), "2\n" + first + Beta);
 }
 
 TEST_F(BookmarkEditor, TheCountWrittenIsTheNumberOfRecordsWritten)
@@ -336,21 +323,21 @@ TEST_F(BookmarkEditor, TheCountWrittenIsTheNumberOfRecordsWritten)
     };
     for (const auto &c : cases) {
         if (c.before == "<none>")
-            QFile::remove(bookmarksPath());
+            QFile::remove(defaultBookmarksPath());
         else
-            writeBytes(c.before);
+            writeFile(defaultBookmarksPath(), c.before);
         editbookmarks *editor = editbookmarks::instance();
         EXPECT_EQ(editor->model()->rowCount(), c.rows) << c.what;
         EXPECT_EQ(editor->mybookmarkcount, c.rows) << c.what;
         if (!c.afterRemovingTheFirst.isEmpty()) {
             editor->bookmarkslist->selectRow(0);
             editor->Okbutton_Action();
-            EXPECT_EQ(fileBytes(), c.afterRemovingTheFirst) << c.what;
+            EXPECT_EQ(bookmarksBytes(), c.afterRemovingTheFirst) << c.what;
         } else {
             editor->AddButton_Action();
             editor->bookmarkslist->commitEdit();
             editor->savetimer->fire();
-            EXPECT_EQ(fileBytes(), "1\nUntitled\n\n\n\n\n\n\n") << c.what;
+            EXPECT_EQ(bookmarksBytes(), "1\nUntitled\n\n\n\n\n\n\n") << c.what;
         }
         editor->close();
     }
@@ -369,23 +356,23 @@ TEST_F(BookmarkEditor, RemoveIsEnabledWhileARowIsSelected)
     EXPECT_FALSE(editor->Okbutton->isEnabled());
     // Nothing selected: Remove writes nothing.
     editor->Okbutton_Action();
-    EXPECT_EQ(fileBytes(), "2\n" + Alpha + Beta);
+    EXPECT_EQ(bookmarksBytes(), "2\n" + Alpha + Beta);
 }
 
 TEST_F(BookmarkEditor, AFileThatIsThereButCannotBeReadIsNotReplaced)
 {
     editbookmarks *editor = open("1\n" + Alpha);
     // Something unreadable now stands where the file was.
-    QFile::remove(bookmarksPath());
-    ASSERT_TRUE(QDir().mkdir(bookmarksPath()));
+    QFile::remove(defaultBookmarksPath());
+    ASSERT_TRUE(QDir().mkdir(defaultBookmarksPath()));
     editor->model()->setData(cell(editor, 0, 0), QStringLiteral("Changed"));
     editor->savetimer->fire();
-    EXPECT_TRUE(QFileInfo(bookmarksPath()).isDir());
+    EXPECT_TRUE(QFileInfo(defaultBookmarksPath()).isDir());
     EXPECT_EQ(column(editor, BookmarksTableModel::Name), QStringList { "Changed" }) << "the rows stay for a later save";
     // Once the file can be written again, the next save writes the rows.
-    ASSERT_TRUE(QDir().rmdir(bookmarksPath()));
+    ASSERT_TRUE(QDir().rmdir(defaultBookmarksPath()));
     editor->close();
-    EXPECT_EQ(fileBytes(), "1\n" + rec("Changed", "a.example", "ann", "pa$$ one", "21", "FTP", "/pub"));
+    EXPECT_EQ(bookmarksBytes(), "1\n" + rec("Changed", "a.example", "ann", "pa$$ one", "21", "FTP", "/pub"));
 }
 
 } // namespace

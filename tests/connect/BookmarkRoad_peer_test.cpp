@@ -15,11 +15,6 @@
 // session that logs in and lists, against pyftpdlib.
 namespace {
 
-QString bookmarksPath()
-{
-    return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
-}
-
 class BookmarkRoad : public PairFixture
 {
 protected:
@@ -49,7 +44,7 @@ protected:
 
     static bool listed(SessionWin *session, const QString &name)
     {
-        return QTest::qWaitFor([&] { return listedNames(session).contains(name); }, 20000);
+        return waitFor([&] { return listedNames(session).contains(name); });
     }
 };
 
@@ -61,12 +56,12 @@ TEST_F(BookmarkRoad, ABookmarkWhoseValuesHoldTheOldSeparatorConnectsSecurely)
     options.user = QStringLiteral("ann#$#x");
     options.password = QStringLiteral("#$#pass#$# 2");
     ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
-    putFile(server.account().localFolder + QStringLiteral("/inner/secure.txt"), "s");
+    writeFile(server.account().localFolder + QStringLiteral("/inner/secure.txt"), "s");
 
     const QByteArray record
         = "Secure\n127.0.0.1\nann#$#x\n#$#pass#$# 2\n" + QByteArray::number(server.account().port) + "\nSFTP\n/inner\n";
-    QDir().mkpath(QFileInfo(bookmarksPath()).path());
-    QFile file(bookmarksPath());
+    QDir().mkpath(QFileInfo(defaultBookmarksPath()).path());
+    QFile file(defaultBookmarksPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1\n" + record);
     file.close();
@@ -85,7 +80,7 @@ TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
     PyftpdlibServer server;
     ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
     const PeerAccount account = server.account();
-    putFile(account.localFolder + QStringLiteral("/hello.txt"), "h");
+    writeFile(account.localFolder + QStringLiteral("/hello.txt"), "h");
 
     editbookmarks *editor = editbookmarks::instance();
     editor->AddButton_Action();

@@ -13,12 +13,6 @@
 // real servers; and back to the connect window when the login fails.
 namespace {
 
-// Runs the event loop until the condition holds, for at most 20 seconds.
-bool waitFor(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 20000);
-}
-
 // The error sheets attached to a session window.
 QList<ErrorWin *> errorSheetsOn(SessionWin *session);
 
@@ -83,8 +77,8 @@ TEST_F(ConnectRoad, ATypedConnectionLogsInAndListsItsInitialFolder)
 {
     PyftpdlibServer plain;
     ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/sub/hello.txt"), "hello\n");
-    putFile(plain.account().localFolder + QStringLiteral("/sub/inner/deep.bin"), "x");
+    writeFile(plain.account().localFolder + QStringLiteral("/sub/hello.txt"), "hello\n");
+    writeFile(plain.account().localFolder + QStringLiteral("/sub/inner/deep.bin"), "x");
 
     ConnectWin *w = connectTo(plain.account(), plain.account().password, QStringLiteral("/sub"));
     SessionWin *session = sessionOf(w);
@@ -108,7 +102,7 @@ TEST_F(ConnectRoad, ASecureTypedConnectionLogsInToVsftpd)
     VsftpdServer vsftpd;
     ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Tls13)) << vsftpd.errorText().toStdString();
     const PeerAccount account = vsftpd.account();
-    putFile(account.localFolder + QStringLiteral("/secure.txt"), "secret\n");
+    writeFile(account.localFolder + QStringLiteral("/secure.txt"), "secret\n");
     account.handOver(account.localFolder + QStringLiteral("/secure.txt"));
 
     ConnectWin *w = connectTo(account, account.password, account.remoteFolder);
@@ -125,7 +119,7 @@ TEST_F(ConnectRoad, AWrongPasswordShowsLoginFailureAndOKBringsTheConnectWindowBa
 {
     PyftpdlibServer plain;
     ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/top.txt"), "t");
+    writeFile(plain.account().localFolder + QStringLiteral("/top.txt"), "t");
 
     ConnectWin *w = connectTo(plain.account(), QStringLiteral("wrong"), QString());
     SessionWin *session = sessionOf(w);
@@ -162,8 +156,8 @@ TEST_F(ConnectRoad, TwoSessionsOnTwoServersAtOnceKeepTheirOwnSheetsAndConnectWin
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     VsftpdServer vsftpd;
     ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Tls12)) << vsftpd.errorText().toStdString();
-    putFile(plain.account().localFolder + QStringLiteral("/plain.txt"), "p");
-    putFile(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"), "f");
+    writeFile(plain.account().localFolder + QStringLiteral("/plain.txt"), "p");
+    writeFile(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"), "f");
     vsftpd.account().handOver(vsftpd.account().localFolder + QStringLiteral("/ftps.txt"));
 
     // Two logins at once, both working.
@@ -209,7 +203,7 @@ TEST_F(ConnectRoad, ASecureHandOverConnectsWithoutShowingItsWindow)
     PyftpdlibServer tls;
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     const PeerAccount account = tls.account();
-    putFile(account.localFolder + QStringLiteral("/marked/b.txt"), "b");
+    writeFile(account.localFolder + QStringLiteral("/marked/b.txt"), "b");
 
     controller->bhost = account.host;
     controller->busername = account.user;
@@ -234,7 +228,7 @@ TEST_F(ConnectRoad, ALowerCaseSecureTypeLogsInWithTls)
     PyftpdlibServer tls;
     ASSERT_TRUE(tls.start({ PyftpdlibServer::Security::TlsRequired })) << tls.errorText().toStdString();
     const PeerAccount account = tls.account();
-    putFile(account.localFolder + QStringLiteral("/t.txt"), "t");
+    writeFile(account.localFolder + QStringLiteral("/t.txt"), "t");
 
     controller->bhost = account.host;
     controller->busername = account.user;

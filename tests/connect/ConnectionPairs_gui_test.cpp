@@ -32,7 +32,7 @@ TEST_F(ConnectionPairs, CompletedPairsCountFromOneAndMatchEachOther)
 TEST_F(ConnectionPairs, TheTimerRunsByItselfAfterARequest)
 {
     controller->new_connectwin_sessionwin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->NewConnect.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !controller->NewConnect.isNull(); }, 5000));
     EXPECT_EQ(controller->NewConnect->MyWindowID, 1);
     EXPECT_TRUE(controller->NewConnect->isVisible());
 }

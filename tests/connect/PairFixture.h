@@ -10,7 +10,9 @@
 #include "session/FileListView.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,13 +38,10 @@ inline QStringList listedNames(SessionWin *session)
     return names;
 }
 
-// A file with these bytes, its folders made.
-inline void putFile(const QString &path, const QByteArray &bytes)
+// Runs the event loop until the condition holds, for at most 20 seconds: a login to a real server takes a while.
+inline bool waitFor(const std::function<bool()> &condition)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return waitUntil(condition, 20000);
 }
 
 // The application object and its controller as start-up leaves them, but without the start-up
@@ -57,14 +56,8 @@ protected:
 
     void SetUp() override
     {
-        QList<QByteArray> lines(30);
-        lines[15] = "OnStartUp:Off";
         DataPaths::makeFolders();
-        QFile file(platform::ColonPath::resolve(DataPaths::SettingsFile));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QByteArray &line : lines)
-            file.write(line + '\n');
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(writeSettingsFile(blankSettings({ { 16, "OnStartUp:Off" } })));
         controller = VorrinWindow::instance();
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     }

@@ -3,6 +3,7 @@
 #include "platform/ColonPath.h"
 #include "platform/FileCodes.h"
 #include "platform/Folders.h"
+#include "support/DataFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -17,25 +18,6 @@ using BookmarkExport::Outcome;
 
 const QString Setting = DataPaths::DefaultBookmarksFile;
 
-QString bookmarksPath()
-{
-    return platform::ColonPath::resolve(Setting);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QString documents(const QString &name)
 {
     return platform::Folders::documents() + QLatin1Char('/') + name;
@@ -48,7 +30,7 @@ const QByteArray Bookmarks = "\xef\xbb\xbf"
 
 TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const QString target = documents(QStringLiteral("Tarvel Quenby Bookmarks.kvb"));
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(target);
@@ -61,7 +43,7 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.filters, QStringList { "Tarvel Quenby Bookmarks File (*.kvb)" });
 
-    EXPECT_EQ(fileBytes(target), Bookmarks);
+    EXPECT_EQ(readFile(target), Bookmarks);
     EXPECT_TRUE(platform::FileCodes::matches(target, QStringLiteral("KvBm"), QStringLiteral("kVr0")));
     const QFileDevice::Permissions mode = QFileInfo(target).permissions();
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -69,31 +51,31 @@ TEST(BookmarkExport, TheCopyIsByteForByteWithTheCodesAndPrivate)
         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
             | QFileDevice::ExeOwner))
         << "0600: it holds passwords";
-    EXPECT_EQ(fileBytes(bookmarksPath()), Bookmarks) << "the source is only read";
+    EXPECT_EQ(readFile(defaultBookmarksPath()), Bookmarks) << "the source is only read";
     // Nothing of the write is left beside the copy.
     EXPECT_EQ(
         QDir(platform::Folders::documents()).entryList(QDir::Files), QStringList { QFileInfo(target).fileName() });
 
     // Over an existing, longer file: replaced whole.
     const QString older = documents(QStringLiteral("Older.kvb"));
-    writeBytes(older, QByteArray(5000, 'x'));
+    writeFile(older, QByteArray(5000, 'x'));
     dialogs.answerSaveFile(older);
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Exported);
-    EXPECT_EQ(fileBytes(older), Bookmarks);
+    EXPECT_EQ(readFile(older), Bookmarks);
 
     // A full path of the setting is used as it stands.
     const QString elsewhere = QDir::homePath() + QStringLiteral("/elsewhere/B");
-    writeBytes(elsewhere, "0\n");
+    writeFile(elsewhere, "0\n");
     dialogs.answerSaveFile(documents(QStringLiteral("Zero.kvb")));
     EXPECT_EQ(BookmarkExport::run(elsewhere), Outcome::Exported);
-    EXPECT_EQ(fileBytes(documents(QStringLiteral("Zero.kvb"))), "0\n");
+    EXPECT_EQ(readFile(documents(QStringLiteral("Zero.kvb"))), "0\n");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
 {
     // The dialog hands back the name as typed; a file manager knows the copy only by its extension.
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const struct
     {
         QString chosen;
@@ -107,14 +89,14 @@ TEST(BookmarkExport, TheCopyAlwaysEndsInTheBookmarksExtension)
         ScriptedDialogs dialogs;
         dialogs.answerSaveFile(documents(c.chosen));
         EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Exported) << c.chosen.toStdString();
-        EXPECT_EQ(fileBytes(documents(c.written)), Bookmarks) << c.chosen.toStdString();
+        EXPECT_EQ(readFile(documents(c.written)), Bookmarks) << c.chosen.toStdString();
         EXPECT_FALSE(c.chosen != c.written && QFileInfo::exists(documents(c.chosen))) << c.chosen.toStdString();
     }
 }
 
 TEST(BookmarkExport, CancelWritesNothing)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(QString());
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::Cancelled);
@@ -130,11 +112,11 @@ TEST(BookmarkExport, NoBookmarksFileIsToldAndNoPlaceIsAskedFor)
         QString setting;
         std::function<void()> prepare;
     } cases[] = {
-        { "no file at the path", Setting, [] { QFile::remove(bookmarksPath()); } },
+        { "no file at the path", Setting, [] { QFile::remove(defaultBookmarksPath()); } },
         { "a folder at the path", Setting,
             [] {
-                QFile::remove(bookmarksPath());
-                QDir().mkpath(bookmarksPath());
+                QFile::remove(defaultBookmarksPath());
+                QDir().mkpath(defaultBookmarksPath());
             } },
         { "a Mac full path that names nothing here", QStringLiteral("Macintosh HD:Users:B"), [] {} },
         { "no setting", QString(), [] {} },
@@ -154,15 +136,15 @@ TEST(BookmarkExport, NoBookmarksFileIsToldAndNoPlaceIsAskedFor)
 
 TEST(BookmarkExport, AFileGoneWhileTheDialogWasUpOrAPlaceThatCannotBeWrittenIsTold)
 {
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     ScriptedDialogs dialogs;
     const QString target = documents(QStringLiteral("Gone.kvb"));
-    dialogs.answerSaveFile(target, [] { QFile::remove(bookmarksPath()); });
+    dialogs.answerSaveFile(target, [] { QFile::remove(defaultBookmarksPath()); });
     dialogs.answerMessage(platform::MessageButton::Action);
     EXPECT_EQ(BookmarkExport::run(Setting), Outcome::NoBookmarksFile);
     EXPECT_FALSE(QFileInfo::exists(target)) << "no empty file that looks like an export";
 
-    writeBytes(bookmarksPath(), Bookmarks);
+    writeFile(defaultBookmarksPath(), Bookmarks);
     const QString nowhere = QDir::homePath() + QStringLiteral("/no such folder/B.kvb");
     dialogs.answerSaveFile(nowhere);
     dialogs.answerMessage(platform::MessageButton::Action);

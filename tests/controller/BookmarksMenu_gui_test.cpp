@@ -17,25 +17,6 @@
 // entries do when chosen.
 namespace {
 
-QString bookmarksPath()
-{
-    return platform::ColonPath::resolve(QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QByteArray rec(const QByteArray &name, const QByteArray &user = "u", const QByteArray &password = "p",
     const QByteArray &type = "FTP")
 {
@@ -87,7 +68,7 @@ protected:
 
 TEST_F(BookmarksMenu, ThreeCommandsASeparatorThenEveryBookmarkInFileOrder)
 {
-    writeBytes(bookmarksPath(), "2\n" + rec("Work") + rec("Home"));
+    writeFile(defaultBookmarksPath(), "2\n" + rec("Work") + rec("Home"));
     EXPECT_EQ(menu()->Count(), 0) << "empty until the first reading";
     EXPECT_EQ(controller->Timer1->period(), 100);
     reload();
@@ -144,7 +125,7 @@ TEST_F(BookmarksMenu, EveryReadingReplacesTheEntriesAndNothingPilesUp)
     };
     const QStringList fixed { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-" };
     for (const auto &c : cases) {
-        writeBytes(bookmarksPath(), c.file);
+        writeFile(defaultBookmarksPath(), c.file);
         for (int run = 0; run < 3; ++run) {
             reload();
             EXPECT_EQ(texts(), fixed + c.bookmarks) << c.what << ", reading " << run + 1;
@@ -153,9 +134,9 @@ TEST_F(BookmarksMenu, EveryReadingReplacesTheEntriesAndNothingPilesUp)
     }
 
     // The file gone: the commands stay, and with them the count of the last reading that found the file.
-    writeBytes(bookmarksPath(), "2\n" + rec("a") + rec("b"));
+    writeFile(defaultBookmarksPath(), "2\n" + rec("a") + rec("b"));
     reload();
-    QFile::remove(bookmarksPath());
+    QFile::remove(defaultBookmarksPath());
     reload();
     reload();
     EXPECT_EQ(texts(), fixed);
@@ -165,7 +146,7 @@ TEST_F(BookmarksMenu, EveryReadingReplacesTheEntriesAndNothingPilesUp)
 
     // An entry put in the menu by someone else is theirs: it stays, and the readings go on around it.
     menu()->Append(std::make_unique<platform::MenuItem>(QStringLiteral("Other"), QStringLiteral("Other")));
-    writeBytes(bookmarksPath(), "1\n" + rec("z"));
+    writeFile(defaultBookmarksPath(), "1\n" + rec("z"));
     reload();
     reload();
     EXPECT_EQ(texts(), QStringList { "Other" } + fixed + QStringList { "z" });
@@ -187,9 +168,9 @@ TEST_F(BookmarksMenu, EditAndExportAreEnabledOnlyWhileTheLastReadingFoundBookmar
     };
     for (const auto &c : cases) {
         if (c.file == "<none>")
-            QFile::remove(bookmarksPath());
+            QFile::remove(defaultBookmarksPath());
         else
-            writeBytes(bookmarksPath(), c.file);
+            writeFile(defaultBookmarksPath(), c.file);
         reload();
         menus().runEnablingPass();
         ASSERT_GE(menu()->Count(), 4) << c.what << ": the commands are there from the first reading";
@@ -205,13 +186,13 @@ TEST_F(BookmarksMenu, AnAbsurdCountNeitherFreezesNorGrowsMemory)
 {
     // Two files in turn, so that every reading makes the menu anew.
     const QByteArray files[] = { "2000000000\n" + rec("only"), "2000000000\n" + rec("other") };
-    writeBytes(bookmarksPath(), files[1]);
+    writeFile(defaultBookmarksPath(), files[1]);
     reload();
     const long before = residentKiB();
     QElapsedTimer clock;
     clock.start();
     for (int run = 0; run < 200; ++run) {
-        writeBytes(bookmarksPath(), files[run % 2]);
+        writeFile(defaultBookmarksPath(), files[run % 2]);
         reload();
     }
     EXPECT_LT(clock.elapsed(), 5000) << "200 readings";
@@ -223,7 +204,7 @@ TEST_F(BookmarksMenu, AnAbsurdCountNeitherFreezesNorGrowsMemory)
     QByteArray many = "1500\n";
     for (int i = 0; i < 1500; ++i)
         many += rec("b" + QByteArray::number(i));
-    writeBytes(bookmarksPath(), many);
+    writeFile(defaultBookmarksPath(), many);
     reload();
     EXPECT_EQ(menu()->Count(), 4 + BookmarksMenuBuilder::MaxBookmarkEntries);
     EXPECT_EQ(menu()->Item(4)->Text, QStringLiteral("b0"));
@@ -233,8 +214,8 @@ TEST_F(BookmarksMenu, ABookmarkHandsOverItsOwnValuesWhateverTheyHold)
 {
     // A user name and a password holding the tag's old separator, a secure type, and a bookmark named
     // like a command: each connects with exactly its own values.
-    writeBytes(
-        bookmarksPath(), "2\n" + rec("odd", "a#$#b", "#$#p#$#w", "SFTP") + rec("Edit Bookmarks", "u2", "", "FTP"));
+    writeFile(defaultBookmarksPath(),
+        "2\n" + rec("odd", "a#$#b", "#$#p#$#w", "SFTP") + rec("Edit Bookmarks", "u2", "", "FTP"));
     reload();
     const int pairsBefore = app.SessionWindowIDManager;
     menus().choose(entry(QStringLiteral("odd")));
@@ -270,7 +251,7 @@ TEST_F(BookmarksMenu, ABookmarkHandsOverItsOwnValuesWhateverTheyHold)
 
 TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
 {
-    writeBytes(bookmarksPath(), "1\n" + rec("a"));
+    writeFile(defaultBookmarksPath(), "1\n" + rec("a"));
     reload();
     menus().choose(entry(QStringLiteral("Edit Bookmarks")));
     editbookmarks *editor = platform::WindowList::instance().find<editbookmarks>();
@@ -279,7 +260,7 @@ TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
     EXPECT_EQ(editor->model()->rowCount(), 1);
 
     // Open already: the same editor with its own rows, not a fresh reading.
-    writeBytes(bookmarksPath(), "2\n" + rec("a") + rec("b"));
+    writeFile(defaultBookmarksPath(), "2\n" + rec("a") + rec("b"));
     reload();
     menus().choose(entry(QStringLiteral("Edit Bookmarks")));
     EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), editor);
@@ -341,7 +322,7 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
 {
     const QByteArray before = "2\n" + rec("a") + rec("b");
     const QByteArray during = "3\n" + rec("a") + rec("b") + rec("c");
-    writeBytes(bookmarksPath(), before);
+    writeFile(defaultBookmarksPath(), before);
     reload();
     BookmarkMenuClass *exportEntry = entry(QStringLiteral("Export Bookmarks..."));
     const std::weak_ptr<const bool> alive = exportEntry->lifetime();
@@ -350,7 +331,7 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
     ScriptedDialogs dialogs;
     dialogs.answerSaveFile(target, [&] {
         // The file changes while the dialog is up, so the readings make the menu anew.
-        writeBytes(bookmarksPath(), during);
+        writeFile(defaultBookmarksPath(), during);
         for (int run = 0; run < 4; ++run)
             reload();
         EXPECT_FALSE(alive.expired()) << "the running entry lives on";
@@ -360,7 +341,7 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
         EXPECT_NE(entry(QStringLiteral("Export Bookmarks...")), exportEntry);
     });
     menus().choose(exportEntry);
-    EXPECT_EQ(fileBytes(target), during) << "the file as it is once a place was chosen";
+    EXPECT_EQ(readFile(target), during) << "the file as it is once a place was chosen";
 
     // Its command over, the next reading lets it go, even with nothing to make anew.
     EXPECT_FALSE(alive.expired());
@@ -370,7 +351,7 @@ TEST_F(BookmarksMenu, AnExportDialogHeldOpenOverSeveralReadingsKeepsItsEntry)
 
 TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
 {
-    writeBytes(bookmarksPath(), "1\n" + rec("Work"));
+    writeFile(defaultBookmarksPath(), "1\n" + rec("Work"));
     reload();
     QWidget window;
     QMenuBar *bar = menus().createMenuBar(&window);

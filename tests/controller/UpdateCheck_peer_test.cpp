@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "support/LoopGaps.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
@@ -32,26 +33,10 @@ QString dataFolder()
     return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
 }
 
-QList<QByteArray> settingsLines()
-{
-    QFile file(dataFolder() + QStringLiteral("/My Settings"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    lines.removeLast();
-    return lines;
-}
-
 // Settings lines by their number in the file (1 to 30).
 void writeSettings(const QMap<int, QByteArray> &values)
 {
-    QList<QByteArray> lines(30);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        lines[it.key() - 1] = it.value();
-    QFile file(dataFolder() + QStringLiteral("/My Settings"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QByteArray &line : lines)
-        file.write(line + '\n');
+    writeSettingsFile(blankSettings(values));
 }
 
 constexpr int SkipLine = 14;
@@ -181,7 +166,7 @@ TEST_F(UpdateCheckPeer, APeriodicOfferLaterAndSkipUpdateAcrossRestartsUntilTheUs
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(controller()->SkipVersionNumber, number(newest));
     restart();
-    EXPECT_EQ(settingsLines().value(SkipLine - 1), number(newest).toUtf8());
+    EXPECT_EQ(settingsOnDisk().value(SkipLine - 1), number(newest).toUtf8());
     EXPECT_EQ(controller()->SkipVersionNumber, number(newest));
     periodicCheck();
     EXPECT_EQ(dialogs.messages.size(), 2);
@@ -215,7 +200,7 @@ TEST_F(UpdateCheckPeer, APeriodicOfferLaterAndSkipUpdateAcrossRestartsUntilTheUs
     expectOffer(dialogs.messages[3], QStringLiteral("9.8.8"));
     EXPECT_FALSE(controller()->userisrequestingupdatecheck);
     restart();
-    EXPECT_EQ(settingsLines().value(SkipLine - 1), "0");
+    EXPECT_EQ(settingsOnDisk().value(SkipLine - 1), "0");
 }
 
 // What each check says, as the table and the setting stand: a periodic check speaks only to offer, a
@@ -304,7 +289,7 @@ TEST_F(UpdateCheckPeer, ACriticalVersionSaysSoAndQuitsWithTheSettingsAsTheyWere)
     EXPECT_EQ(periodic->mode(), platform::Timer::Off);
     // The program quit: every window closed, the controller last, which wrote the settings.
     EXPECT_EQ(platform::WindowList::instance().windowCount(), 0);
-    const QList<QByteArray> lines = settingsLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines[CheckForUpdatesLine - 1], "EnableUpdates:Off");
     EXPECT_EQ(lines[SkipLine - 1], "0");

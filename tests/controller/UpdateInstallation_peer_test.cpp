@@ -10,10 +10,12 @@
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
 #include "update/AUC.h"
+#include "update/FolderSnapshot.h"
 #include "update/RelaunchStub.h"
 #include "update/UpdateDatabase.h"
 #include "update/UpdateDecision.h"
@@ -63,40 +65,6 @@ QString executable()
 QString dataFolder()
 {
     return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-// Every file below a folder with its content's hash and its permissions.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> items;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QByteArray item = QByteArray::number(int(info.permissions()), 16);
-        if (info.isFile())
-            item += ' ' + QCryptographicHash::hash(read(path), QCryptographicHash::Sha256).toHex();
-        items.insert(QDir(folder).relativeFilePath(path), item);
-    }
-    return items;
 }
 
 // The program as a user has it: a copy of the built bundle in the home's own application folder.
@@ -154,12 +122,12 @@ protected:
         ASSERT_TRUE(web.start()) << web.errorText().toStdString();
         ASSERT_TRUE(installBuiltBundle());
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        write(dataFolder() + QStringLiteral("/Update Server"), database.updateServerFile());
+        writeFile(dataFolder() + QStringLiteral("/Update Server"), database.updateServerFile());
         // An earlier run was counted four times; the start-up opens a connection pair.
         QByteArray settings;
         for (int line = 1; line <= 30; ++line)
             settings += (line == 13 ? "4" : "") + QByteArray("\n");
-        write(dataFolder() + QStringLiteral("/My Settings"), settings);
+        writeFile(dataFolder() + QStringLiteral("/My Settings"), settings);
         const QString good = web.folder() + QStringLiteral("/scratch.zip");
         ASSERT_TRUE(writeZip(good, bundleEntries("TarvelQuenby", relaunchStub)));
         ASSERT_TRUE(QFile::rename(good, web.folder() + QStringLiteral("/good.zip")));
@@ -261,7 +229,7 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
         atLaunch.seen = true;
         atLaunch.visible = visibleWindows();
         atLaunch.open = openWindows();
-        atLaunch.settings = read(dataFolder() + QStringLiteral("/My Settings")).split('\n');
+        atLaunch.settings = readFile(dataFolder() + QStringLiteral("/My Settings")).split('\n');
         QLocalSocket secondLaunch;
         secondLaunch.connectToServer(handOver.socketPath());
         atLaunch.handOverFound = secondLaunch.waitForConnected(500);
@@ -300,15 +268,15 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
     while (!QFileInfo::exists(reportPath) && !deadline.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(reportPath));
-    const QJsonObject report = QJsonDocument::fromJson(read(reportPath)).object();
+    const QJsonObject report = QJsonDocument::fromJson(readFile(reportPath)).object();
     EXPECT_EQ(report.value("program").toString(), executable());
     EXPECT_EQ(report.value("applications").toArray(), QJsonArray { "TarvelQuenby.app" });
     EXPECT_EQ(report.value("data").toArray(), QJsonArray({ "Backups", "My Settings", "Update Server" }));
     const QByteArray settings = report.value("settings").toString().toUtf8();
     EXPECT_EQ(settings.split('\n'), atLaunch.settings);
-    EXPECT_EQ(read(dataFolder() + QStringLiteral("/My Settings")), settings);
+    EXPECT_EQ(readFile(dataFolder() + QStringLiteral("/My Settings")), settings);
     EXPECT_FALSE(settings.contains("changed after the launch"));
-    EXPECT_EQ(read(executable()), relaunchStub);
+    EXPECT_EQ(readFile(executable()), relaunchStub);
 }
 
 // Whatever fails, the windows hidden for the installation come back, the document hand-over listens

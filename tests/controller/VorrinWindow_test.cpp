@@ -4,6 +4,7 @@
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
 
@@ -23,39 +24,18 @@ QString dataFolder()
     return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
 }
 
-QString settingsPath()
-{
-    return dataFolder() + QStringLiteral("/My Settings");
-}
-
+// The settings file's lines, as text that a failure prints readably.
 std::vector<std::string> settingsLines()
 {
-    QFile file(settingsPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     std::vector<std::string> result;
-    for (const QByteArray &line : lines)
+    for (const QByteArray &line : settingsOnDisk())
         result.push_back(line.toStdString());
     return result;
 }
 
-void writeSettings(const QList<QByteArray> &lines)
-{
-    QDir().mkpath(dataFolder());
-    QFile file(settingsPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QByteArray &line : lines)
-        file.write(line + '\n');
-}
-
 QList<QByteArray> settingsWithStartUp(const QByteArray &token)
 {
-    QList<QByteArray> lines(30);
-    lines[15] = token;
-    return lines;
+    return blankSettings({ { 16, token } });
 }
 
 // Opens the controller as start-up does, counting the connection pairs its open event asks for and
@@ -138,7 +118,7 @@ TEST_F(VorrinWindowTest, OnlyTheNewConnectionTokenOrNothingOpensAConnectionAtSta
         { "OnStartup:NewConnection2", 0 },
     };
     for (const auto &c : cases) {
-        writeSettings(settingsWithStartUp(c.token));
+        writeSettingsFile(settingsWithStartUp(c.token));
         OpenedController opened;
         EXPECT_EQ(opened.pairRequests, c.pairs) << c.token.constData();
         opened.window->close();
@@ -248,7 +228,7 @@ TEST_F(VorrinWindowTest, QuitWritesThirtyLinesInTheirOrderAfterTheSessionsClosed
 
 TEST_F(VorrinWindowTest, QuitWritesTheSettingsEvenWhenNothingChanged)
 {
-    writeSettings({ "host", "", "", "", "FTP", "", "", "", "", "", "", "", "9" });
+    writeSettingsFile({ "host", "", "", "", "FTP", "", "", "", "", "", "", "", "9" });
     VorrinWindow::instance();
     ASSERT_TRUE(platform::OrderlyQuit::run());
     const std::vector<std::string> lines = settingsLines();
@@ -260,9 +240,7 @@ TEST_F(VorrinWindowTest, QuitWritesTheSettingsEvenWhenNothingChanged)
 
 TEST_F(VorrinWindowTest, AFullBookmarksPathIsKept)
 {
-    QList<QByteArray> lines(30);
-    lines[27] = "/home/someone/My Bookmarks.kvb";
-    writeSettings(lines);
+    writeSettingsFile(blankSettings({ { 28, "/home/someone/My Bookmarks.kvb" } }));
     EXPECT_EQ(VorrinWindow::instance()->prefs_BookmarksFile, QStringLiteral("/home/someone/My Bookmarks.kvb"));
 }
 
@@ -288,7 +266,7 @@ TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotRead)
 
 TEST_F(VorrinWindowTest, TimersStartAsTheControllerIsMade)
 {
-    writeSettings(settingsWithStartUp("OnStartUp:Off"));
+    writeSettingsFile(settingsWithStartUp("OnStartUp:Off"));
     VorrinWindow *w = VorrinWindow::instance();
     const struct
     {

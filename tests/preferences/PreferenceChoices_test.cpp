@@ -1,3 +1,4 @@
+#include "FirstRunValues.h"
 #include "preferences/PreferenceChoices.h"
 #include "support/QtPrinters.h"
 
@@ -7,28 +8,7 @@ using namespace PreferenceChoiceRules;
 
 namespace {
 
-const QString defaultPartialPath = QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
 const QString defaultFullPath = QStringLiteral("/home/ann/.config/Tarvel Quenby Data/Tarvel Quenby Bookmarks");
-
-// The golden values an immediate OK stores on a first run, in settings-file order from line 15 on.
-const QStringList firstRunValues = {
-    "0",
-    "OnStartup:NewConnection",
-    "DownloadFolder:DownloadsFolder",
-    "ShowDownloadInFinder:Off",
-    "UploadInvisibleFiles:Off",
-    "ServerNotifications:Window",
-    "EnableRestore:Off",
-    "10",
-    "RestoreIgnoreFilesLargerThan:Off",
-    "EnableUpdates:On",
-    "UpdateNotifications:All",
-    "KeepConnectionsAlive:Off",
-    "UsePassiveMode:On",
-    ":Tarvel Quenby Data:Tarvel Quenby Bookmarks",
-    "ConfirmBeforeRemovingFiles:On",
-    "ConfirmBeforeReplacingFiles:On",
-};
 
 QStringList fromLine15(const StoredSettings &settings)
 {

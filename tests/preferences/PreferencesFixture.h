@@ -10,6 +10,7 @@
 #include "preferences/PreferencesToolbar.h"
 #include "preferences/PreferencesWindow.h"
 #include "shell/App.h"
+#include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
 #include "support/QtPrinters.h"
 
@@ -33,26 +34,19 @@ protected:
         m_app.reset();
     }
 
-    static QString settingsPath() { return platform::ColonPath::resolve(DataPaths::SettingsFile); }
-
     // The settings file's 30 lines, each given line (1-based) set; a start-up token that opens no pair,
     // unless the case sets line 16 itself.
-    static QList<QByteArray> settingsLines(const QMap<int, QByteArray> &values = {})
+    static QList<QByteArray> settingsLines(QMap<int, QByteArray> values = {})
     {
-        QList<QByteArray> lines(30);
-        lines[15] = "OnStartUp:Off";
-        for (auto it = values.begin(); it != values.end(); ++it)
-            lines[it.key() - 1] = it.value();
-        return lines;
+        if (!values.contains(16))
+            values.insert(16, "OnStartUp:Off");
+        return blankSettings(values);
     }
 
     static void writeSettings(const QList<QByteArray> &lines)
     {
         DataPaths::makeFolders();
-        QFile file(settingsPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QByteArray &line : lines)
-            file.write(line + '\n');
+        writeSettingsFile(lines);
     }
 
     static QByteArray settingsBytes()
@@ -61,18 +55,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The file's lines as written: each ends in LF, so the text after the last one is empty.
-    static QList<QByteArray> settingsFileLines()
-    {
-        QList<QByteArray> lines = settingsBytes().split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-
     void startController(const QMap<int, QByteArray> &values = {})
     {
-        writeSettings(settingsLines(values));
+        ASSERT_NO_FATAL_FAILURE(writeSettings(settingsLines(values)));
         startControllerOnTheFileAsItIs();
     }
 

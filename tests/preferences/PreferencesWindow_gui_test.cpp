@@ -1,3 +1,4 @@
+#include "FirstRunValues.h"
 #include "PreferencesFixture.h"
 #include "connect/BookmarksFile.h"
 #include "connect/ConnectWin.h"
@@ -27,28 +28,6 @@ class PreferencesWindowTest : public PreferencesFixture
 {
 protected:
     static void changeEveryControl(PreferencesWindow *window, ScriptedDialogs &dialogs, const QString &otherBookmarks);
-};
-
-const QString defaultPartialPath = QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
-
-// The golden values of lines 15 to 30 after OK on a first run.
-const QList<QByteArray> firstRunLines = {
-    "0",
-    "OnStartup:NewConnection",
-    "DownloadFolder:DownloadsFolder",
-    "ShowDownloadInFinder:Off",
-    "UploadInvisibleFiles:Off",
-    "ServerNotifications:Window",
-    "EnableRestore:Off",
-    "10",
-    "RestoreIgnoreFilesLargerThan:Off",
-    "EnableUpdates:On",
-    "UpdateNotifications:All",
-    "KeepConnectionsAlive:Off",
-    "UsePassiveMode:On",
-    ":Tarvel Quenby Data:Tarvel Quenby Bookmarks",
-    "ConfirmBeforeRemovingFiles:On",
-    "ConfirmBeforeReplacingFiles:On",
 };
 
 // A key as the user types it: to the widget with the keyboard focus.
@@ -224,9 +203,12 @@ TEST_F(PreferencesWindowTest, FirstRunReturnWritesThirtyLinesWithTheGoldenValues
     type(window, Qt::Key_Return);
     EXPECT_FALSE(preferencesOpen());
 
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30) << settingsBytes().toStdString();
-    EXPECT_EQ(lines.mid(14), firstRunLines);
+    QStringList values;
+    for (const QByteArray &line : lines.mid(14))
+        values.append(QString::fromUtf8(line));
+    EXPECT_EQ(values, firstRunValues);
     // The launch count of a first run stays empty.
     EXPECT_EQ(lines[12], QByteArray());
 }
@@ -265,7 +247,7 @@ TEST_F(PreferencesWindowTest, SeededOddValuesShowAsTheTokensSayAndOkRewritesThem
     ASSERT_TRUE(waitUntil([&] { return window->okbutton->isVisible(); }, 2000));
     type(window, Qt::Key_Return);
     ASSERT_FALSE(preferencesOpen());
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     // Disabled controls are stored as they show.
     EXPECT_EQ(lines.mid(14),
@@ -293,7 +275,7 @@ TEST_F(PreferencesWindowTest, TheDaysFieldShowsOnlyAUsableValueAndOkStoresItAgai
         window->okbutton->click();
         EXPECT_FALSE(preferencesOpen());
         EXPECT_EQ(controller->prefs_RestoreMaxFiles, QString::fromUtf8(c.stored)) << c.seeded;
-        EXPECT_EQ(settingsFileLines().value(21), QByteArray(c.stored)) << c.seeded;
+        EXPECT_EQ(settingsOnDisk().value(21), QByteArray(c.stored)) << c.seeded;
     }
 }
 
@@ -590,7 +572,7 @@ TEST_F(PreferencesWindowTest, EditTakesABookmarksFileVerbatimAndTheReaderUsesIt)
 
     window->okbutton->click();
     EXPECT_EQ(controller->prefs_BookmarksFile, chosen);
-    EXPECT_EQ(settingsFileLines().value(27), chosen.toUtf8());
+    EXPECT_EQ(settingsOnDisk().value(27), chosen.toUtf8());
     const BookmarksFile::Bookmarks read = BookmarksFile::read(BookmarksFile::path(controller->prefs_BookmarksFile));
     ASSERT_EQ(read.records.size(), 1);
     EXPECT_EQ(read.records[0].name, QStringLiteral("work"));
@@ -621,7 +603,7 @@ TEST_F(PreferencesWindowTest, EditRefusesAPathWithALineBreakAndAFileThatIsNoBook
 
     window->okbutton->click();
     EXPECT_EQ(controller->prefs_BookmarksFile, defaultPartialPath);
-    const QList<QByteArray> lines = settingsFileLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines[27], defaultPartialPath.toUtf8());
 }

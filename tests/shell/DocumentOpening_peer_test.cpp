@@ -12,20 +12,22 @@
 
 namespace {
 
-class DocumentOpeningPeerTest : public ProgramFixture
+class DocumentOpeningPeerTest : public PeerProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
-        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
-        const PeerAccount account = server.account();
-        for (const char *folder : { "/one", "/two", "/three" }) {
-            QDir().mkpath(account.localFolder + QLatin1String(folder));
-            QFile marker(
-                account.localFolder + QLatin1String(folder) + QStringLiteral("/in") + QLatin1String(folder + 1));
-            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-        }
+        ASSERT_NO_FATAL_FAILURE(PeerProgramFixture::SetUp());
+        for (const char *folder : { "one", "two", "three" })
+            putServerFile(QLatin1String(folder) + QStringLiteral("/in") + QLatin1String(folder), {});
+    }
+
+    // A file the user opens, with these bytes.
+    QString document(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = documents.filePath(name);
+        writeFile(path, bytes);
+        return path;
     }
 
     // A desktop link file to the peer's folder, as the session window writes one.
@@ -50,7 +52,7 @@ protected:
     // Lets every pending pair get its connect window, then waits until each session shows its folder.
     bool connectedTo(const QStringList &folders)
     {
-        return waitFor([&] {
+        return waitUntil([&] {
             QStringList shown;
             for (SessionWin *session : windowsOf<SessionWin>()) {
                 if (session->FTPStatus_Connected && session->mySocket->IsIdle()
@@ -62,9 +64,7 @@ protected:
         });
     }
 
-    PyftpdlibServer server;
     QTemporaryDir documents;
-    ScriptedDialogs dialogs;
 };
 
 TEST_F(DocumentOpeningPeerTest, ALinkFileConnectsToItsFolder)
@@ -108,11 +108,7 @@ TEST_F(DocumentOpeningPeerTest, ALinkOpenedWhileTheStartUpPairWaitsConnectsAndTh
 
 TEST_F(DocumentOpeningPeerTest, AFileThatCannotBeALinkIsToldAndOpensNothing)
 {
-    const QString damaged = documents.filePath(QStringLiteral("broken.lnkx"));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("only a host\n");
-    file.close();
+    const QString damaged = document(QStringLiteral("broken.lnkx"), "only a host\n");
     dialogs.answerMessage(platform::MessageButton::Action);
     app->Event_OpenDocument(damaged);
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -137,11 +133,7 @@ TEST_F(DocumentOpeningPeerTest, AFileThatCannotBeALinkIsToldAndOpensNothing)
 
 TEST_F(DocumentOpeningPeerTest, ABookmarksFileIsOfferedAndProceedKeepsItsPathAtQuit)
 {
-    const QString bookmarks = documents.filePath(QStringLiteral("Work Bookmarks.kvb"));
-    QFile file(bookmarks);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0\n");
-    file.close();
+    const QString bookmarks = document(QStringLiteral("Work Bookmarks.kvb"), "0\n");
     ASSERT_TRUE(platform::FileCodes::setCodes(bookmarks, QStringLiteral("kvbm"), QStringLiteral("KVR0")));
 
     dialogs.answerMessage(platform::MessageButton::Cancel);
@@ -161,21 +153,17 @@ TEST_F(DocumentOpeningPeerTest, ABookmarksFileIsOfferedAndProceedKeepsItsPathAtQ
 
     dialogs.answerMessage(platform::MessageButton::Action);
     app->Event_OpenDocument(bookmarks);
-    QTimer::singleShot(0, [this] { app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("FileQuit"))); });
+    QTimer::singleShot(0, [this] { choose(QStringLiteral("FileQuit")); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
     ASSERT_EQ(QCoreApplication::exec(), 0);
-    const QList<QByteArray> lines = settingsLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines.at(27), QFile::encodeName(bookmarks));
 }
 
 TEST_F(DocumentOpeningPeerTest, ABookmarksFileWhosePathTheSettingsCannotHoldIsNotTaken)
 {
-    const QString bookmarks = documents.filePath(QStringLiteral("two\nlines.kvb"));
-    QFile file(bookmarks);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0\n");
-    file.close();
+    const QString bookmarks = document(QStringLiteral("two\nlines.kvb"), "0\n");
     dialogs.answerMessage(platform::MessageButton::Action);
     app->Event_OpenDocument(bookmarks);
     ASSERT_EQ(dialogs.messages.size(), 1);

@@ -90,7 +90,7 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
         if (session->myPath != QLatin1String("/pub/sub")) {
             session->mySocket->ListFiles(QStringLiteral("/pub/sub"), false);
             ASSERT_TRUE(
-                waitFor([&] { return session->myPath == QLatin1String("/pub/sub") && session->mySocket->IsIdle(); }));
+                waitUntil([&] { return session->myPath == QLatin1String("/pub/sub") && session->mySocket->IsIdle(); }));
         }
         field->clear();
         sheet->activateWindow();
@@ -109,7 +109,7 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
             session->FileList->setFocus();
             target = session->FileList;
         }
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == target; }, 2000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == target; }, 2000));
         // The download button is the toolbar's once the remote commands are in; until then only the
         // stand-in handler matters, enabled or not.
         app->MenuBar()->setEnablingEvent([this, enabled = c.downloadEnabled] {
@@ -117,7 +117,7 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
             app->MenuBar()->RemoteDownload()->Enabled = enabled;
         });
         QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
-        EXPECT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+        EXPECT_TRUE(waitUntil([&] { return session->mySocket->IsIdle(); }));
         EXPECT_EQ(field->text(), c.fieldAfter);
         EXPECT_EQ(session->myPath, c.pathAfter);
         EXPECT_EQ(ran, c.ran);
@@ -139,7 +139,7 @@ TEST_F(KeyRoutingTest, APasswordNeverReachesTheClipboard)
     window->show();
     window->activateWindow();
     password->setFocus();
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == password; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == password; }, 2000));
     QTest::keyClicks(password, QStringLiteral("s3cret"));
     password->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));

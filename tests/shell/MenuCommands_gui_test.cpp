@@ -97,7 +97,7 @@ TEST_F(MenuCommandsTest, QuitClosesEverySessionAndWritesTheWidthsTheyStored)
     EXPECT_TRUE(windowsOf<SessionWin>().isEmpty());
     EXPECT_TRUE(windowsOf<ConnectWin>().isEmpty());
     EXPECT_EQ(windowsOf<VorrinWindow>().size(), 0);
-    const QList<QByteArray> lines = settingsLines();
+    const QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     for (int column = 0; column < 4; ++column)
         EXPECT_EQ(lines.at(7 + column), QByteArray::number(lastClosedWidths.at(column))) << column;
@@ -111,7 +111,7 @@ TEST_F(MenuCommandsTest, CommandNFromASessionWindowMakesANewPair)
     windowsOf<ConnectWin>().value(0)->hide();
     pressInSession(session, Qt::Key_N);
     EXPECT_EQ(windowsOf<SessionWin>().size(), 2);
-    EXPECT_TRUE(waitFor([&] { return windowsOf<ConnectWin>().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return windowsOf<ConnectWin>().size() == 2; }));
 }
 
 TEST_F(MenuCommandsTest, NoCommandRunsUnderAnApplicationModalDialog)
@@ -239,15 +239,15 @@ TEST_F(MenuCommandsTest, ALaterLaunchWithoutDocumentsShowsAWindow)
 TEST_F(MenuCommandsTest, BothHelpEntriesOpenTheSupportPage)
 {
     UrlRecorder browser;
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("HelpSambrelSite")));
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("HelpOnlineHelp")));
+    choose(QStringLiteral("HelpSambrelSite"));
+    choose(QStringLiteral("HelpOnlineHelp"));
     EXPECT_EQ(browser.opened, (QStringList { MakerSite::SupportPage, MakerSite::SupportPage }));
 }
 
 TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
 {
     UrlRecorder browser;
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("FileAboutTarvelQuenby")));
+    choose(QStringLiteral("FileAboutTarvelQuenby"));
     about *window = windowsOf<about>().value(0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
@@ -267,7 +267,7 @@ TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
     // A second About brings the same window forward.
     makePair()->hide();
     ASSERT_NE(platform::WindowList::instance().frontMost(), window);
-    app->MenuBar()->choose(app->MenuBar()->find(QStringLiteral("FileAboutTarvelQuenby")));
+    choose(QStringLiteral("FileAboutTarvelQuenby"));
     EXPECT_EQ(windowsOf<about>().size(), 1);
     EXPECT_EQ(platform::WindowList::instance().frontMost(), window);
 

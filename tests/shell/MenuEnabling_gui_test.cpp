@@ -7,8 +7,10 @@
 #include "session/SessionFixture.h"
 #include "shell/MenuBar1.h"
 #include "shell/about.h"
+#include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 
 #include <functional>
 #include <list>
@@ -85,7 +87,7 @@ protected:
         SessionWin *session = newSession();
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/pub"));
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
@@ -103,8 +105,8 @@ protected:
 
     static void addBackupRecord(SessionWin *session)
     {
-        session->BackupsList->AddRow({ "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B",
-            ":Tarvel Quenby Data:Backups:x:readme.txt", "2026-01-31 10:00:00" });
+        session->BackupsList->AddRow(backupRecord(
+            "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B", ":Tarvel Quenby Data:Backups:x:readme.txt"));
     }
 
     bool startServer(ScriptedFtpServer &server)
@@ -241,7 +243,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 selectRow(session, 0);
                 toolbarAsTheSessionLeavesIt(session);
                 lost.dropControl();
-                ASSERT_TRUE(waitFor([&] { return !session->FTPStatus_Connected; }));
+                ASSERT_TRUE(waitUntil([&] { return !session->FTPStatus_Connected; }));
                 closeErrorSheets();
                 toolbarAsTheSessionLeavesIt(session);
             },

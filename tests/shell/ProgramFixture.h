@@ -3,6 +3,7 @@
 #include "controller/DataPaths.h"
 #include "controller/SettingsFile.h"
 #include "controller/VorrinWindow.h"
+#include "peers/PyftpdlibServer.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
 #include "platform/MenuHost.h"
@@ -13,8 +14,11 @@
 #include "session/SessionWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Startup.h"
+#include "support/DataFiles.h"
 #include "support/ProgramWindows.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
+#include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
 
 #include <QFile>
@@ -46,22 +50,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static QString settingsPath() { return platform::ColonPath::resolve(DataPaths::SettingsFile); }
-
-    static QList<QByteArray> settingsLines()
-    {
-        QFile file(settingsPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QByteArray> lines = file.readAll().split('\n');
-        lines.removeLast();
-        return lines;
-    }
-
-    static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-    {
-        return QTest::qWaitFor(condition, ms);
-    }
+    // Chooses a menu bar entry by its name, as a click on it would.
+    void choose(const QString &entry) { app->MenuBar()->choose(app->MenuBar()->find(entry)); }
 
     // Lets the deferred work of the window list run (the menu host follows it a turn later).
     static void settle()
@@ -90,7 +80,7 @@ protected:
         auto *session = platform::openWindow<SessionWin>();
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
@@ -99,4 +89,24 @@ protected:
 
     std::unique_ptr<App> app;
     QPointer<VorrinWindow> controller;
+};
+
+// The program against a pyftpdlib server of the case's own, with scripted dialogs.
+class PeerProgramFixture : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    }
+
+    // A file in the server's folder, its folders made.
+    void putServerFile(const QString &name, const QByteArray &bytes)
+    {
+        writeFile(server.account().localFolder + QLatin1Char('/') + name, bytes);
+    }
+
+    PyftpdlibServer server;
+    ScriptedDialogs dialogs;
 };

@@ -1,5 +1,5 @@
 #include "platform/DocumentHandOver.h"
-#include "platform/Folders.h"
+#include "support/DataFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,21 +10,6 @@
 namespace {
 
 const QString program = QStringLiteral(TQ_BUNDLE_DIR "/Contents/MacOS/TarvelQuenby");
-
-QString settingsPath()
-{
-    return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data/My Settings");
-}
-
-QList<QByteArray> settingsLines()
-{
-    QFile file(settingsPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    lines.removeLast();
-    return lines;
-}
 
 // The program started as a user starts it; it is up once it listens for documents from later launches.
 struct Running
@@ -55,7 +40,7 @@ TEST(Program, EndingItWritesTheSettingsAndEachStartIsCounted)
         Running first;
         first.endAsTheSessionDoes();
     }
-    QList<QByteArray> lines = settingsLines();
+    QList<QByteArray> lines = settingsOnDisk();
     ASSERT_EQ(lines.size(), 30);
     EXPECT_EQ(lines[12], "");
     EXPECT_EQ(lines[27], ":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
@@ -63,7 +48,7 @@ TEST(Program, EndingItWritesTheSettingsAndEachStartIsCounted)
     for (const QByteArray &count : { QByteArray("1"), QByteArray("2") }) {
         Running next;
         next.endAsTheSessionDoes();
-        lines = settingsLines();
+        lines = settingsOnDisk();
         ASSERT_EQ(lines.size(), 30);
         EXPECT_EQ(lines[12], count);
     }
@@ -79,7 +64,7 @@ TEST(Program, ASecondLaunchHandsOverAndLeavesTheFirstRunning)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.process.state(), QProcess::Running);
     first.endAsTheSessionDoes();
-    EXPECT_EQ(settingsLines().size(), 30);
+    EXPECT_EQ(settingsOnDisk().size(), 30);
 }
 
 } // namespace

@@ -14,22 +14,18 @@
 namespace {
 
 // The Remote menu's and File menu's commands on the front session window, against a real server.
-class RemoteMenuTest : public ProgramFixture
+class RemoteMenuTest : public PeerProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
-        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(PeerProgramFixture::SetUp());
+        for (const auto &[name, bytes] : files)
+            putServerFile(QLatin1String(name), bytes);
         const PeerAccount account = server.account();
-        for (const auto &[name, bytes] : files) {
-            QFile file(account.localFolder + QLatin1Char('/') + QLatin1String(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        }
         session = platform::openWindow<SessionWin>();
         session->Start(account.host, account.port, account.user, account.password, false, QStringLiteral("/"));
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return session->FTPStatus_Connected && session->mySocket->IsIdle()
                 && session->FileList->listModel()->rowCount() == 3;
         }));
@@ -46,23 +42,14 @@ protected:
         }
     }
 
-    void saveAs() { choose("FileSaveAs"); }
-    void choose(const char *entry) { app->MenuBar()->choose(app->MenuBar()->find(QLatin1String(entry))); }
-
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
+    void saveAs() { choose(QStringLiteral("FileSaveAs")); }
 
     const std::pair<const char *, QByteArray> files[3] = {
         { "alpha.txt", "alpha\n" },
         { "beta.bin", QByteArray("\x00\x01\x02", 3) },
         { "gamma.txt", "gamma\n" },
     };
-    PyftpdlibServer server;
     SessionWin *session = nullptr;
-    ScriptedDialogs dialogs;
     QTemporaryDir chosen;
 };
 
@@ -77,8 +64,8 @@ TEST_F(RemoteMenuTest, OneRowGoesToTheChosenPath)
     EXPECT_EQ(request.title, QStringLiteral("Save Item As"));
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.suggestedName, QStringLiteral("beta.bin"));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
-    EXPECT_EQ(contents(path), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(readFile(path), QByteArray("\x00\x01\x02", 3));
 }
 
 TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
@@ -91,7 +78,7 @@ TEST_F(RemoteMenuTest, SeveralRowsEachGoIntoTheChosenFolderUnderTheirOwnNames)
     EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, QStringLiteral("gamma.txt"));
     for (const auto &[name, bytes] : files) {
         const QString path = chosen.filePath(QLatin1String(name));
-        EXPECT_TRUE(waitFor([&] { return contents(path) == bytes; })) << name;
+        EXPECT_TRUE(waitUntil([&] { return readFile(path) == bytes; })) << name;
     }
     EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral("whatever"))));
 }
@@ -117,20 +104,20 @@ TEST_F(RemoteMenuTest, CancelledOrWithNothingSelectedNothingIsDownloaded)
 TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
 {
     select({ "alpha.txt", "gamma.txt" });
-    choose("RemoteDownload");
+    choose(QStringLiteral("RemoteDownload"));
     for (const char *name : { "alpha.txt", "gamma.txt" }) {
         const QString path = platform::Folders::downloads() + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
     }
 
-    choose("RemoteNewFolder");
+    choose(QStringLiteral("RemoteNewFolder"));
     ASSERT_EQ(windowsOf<NewFolderWindow>().size(), 1);
     // While a sheet is shown the session waits for it: no second sheet.
     select({ "beta.bin" });
-    choose("RemoteRenameItem");
+    choose(QStringLiteral("RemoteRenameItem"));
     EXPECT_EQ(windowsOf<RenameWindow>().size(), 0);
     windowsOf<NewFolderWindow>().first()->close();
-    choose("RemoteRenameItem");
+    choose(QStringLiteral("RemoteRenameItem"));
     EXPECT_EQ(windowsOf<RenameWindow>().size(), 1);
 
     // With another window in front, the commands leave the session alone.
@@ -139,7 +126,7 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
             sheet->close();
     }
     app->FileAboutTarvelQuenby_Action();
-    choose("RemoteNewFolder");
+    choose(QStringLiteral("RemoteNewFolder"));
     EXPECT_TRUE(windowsOf<NewFolderWindow>().isEmpty());
 }
 
@@ -153,17 +140,17 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
     const QString remoteFolder = server.account().localFolder;
 
     dialogs.answerOpenFile(local);
-    choose("RemoteUpload");
-    EXPECT_TRUE(waitFor([&] { return contents(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
+    choose(QStringLiteral("RemoteUpload"));
+    EXPECT_TRUE(waitUntil([&] { return readFile(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
     ASSERT_TRUE(
-        waitFor([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+        waitUntil([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
 
     select({ "alpha.txt" });
     dialogs.answerMessage(platform::MessageButton::Action);
-    choose("RemoteRemove");
+    choose(QStringLiteral("RemoteRemove"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.at(0).actionButton, QStringLiteral("Remove"));
-    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(remoteFolder + QStringLiteral("/alpha.txt")); }));
     EXPECT_TRUE(QFileInfo::exists(remoteFolder + QStringLiteral("/gamma.txt")));
 }
 
@@ -182,7 +169,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
 
     select({ "beta.bin" });
     session->remote_RemoveItem();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
     session->ToolbarUpdater->fire();
     app->MenuBar()->runEnablingPass();
     EXPECT_TRUE(restoreItem->Enabled);
@@ -200,8 +187,8 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
         window->Okbutton->click();
     }
     const QString remoteFolder = server.account().localFolder;
-    EXPECT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
-    EXPECT_EQ(contents(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
+    EXPECT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+    EXPECT_EQ(readFile(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
 
     // Without restore on, Restore Item is off, but the backups can still all go.
     controller->prefs_EnableRestore = QStringLiteral("EnableRestore:Off");
@@ -210,7 +197,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
     EXPECT_FALSE(restoreItem->Enabled);
     ASSERT_TRUE(removeAll->Enabled);
     dialogs.answerMessage(platform::MessageButton::Action);
-    choose("RemoveRestorableMenuItem");
+    choose(QStringLiteral("RemoveRestorableMenuItem"));
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages.at(1).actionButton, QStringLiteral("Remove"));
     EXPECT_EQ(session->BackupsList->ListCount(), 0);
@@ -220,7 +207,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
 TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
 {
     dialogs.answerSaveFile(chosen.filePath(QStringLiteral("peer")));
-    choose("FileSaveConnection");
+    choose(QStringLiteral("FileSaveConnection"));
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(dialogs.fileRequests.at(0).suggestedName, server.account().host);
     const QString link = chosen.filePath(QStringLiteral("peer.lnkx"));
@@ -230,7 +217,7 @@ TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(windowsOf<SessionWin>().isEmpty());
     app->Event_OpenDocument(link);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         SessionWin *reopened = windowsOf<SessionWin>().value(0);
         return reopened && reopened->FTPStatus_Connected && reopened->mySocket->IsIdle()
             && reopened->FileList->listModel()->rowCount() == 3;

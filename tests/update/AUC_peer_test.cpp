@@ -1,8 +1,10 @@
+#include "FolderSnapshot.h"
 #include "RelaunchStub.h"
 #include "ZipWriter.h"
 #include "peers/HttpsServer.h"
 #include "peers/TestCa.h"
 #include "platform/Folders.h"
+#include "support/DataFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "update/AUC.h"
@@ -24,37 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Every item below a folder with its kind, mode and content: two equal snapshots mean nothing changed.
-QMap<QString, QByteArray> snapshot(const QString &folder, const QStringList &skip = {})
-{
-    QMap<QString, QByteArray> items;
-    QDirIterator it(
-        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (std::any_of(skip.begin(), skip.end(), [&](const QString &s) { return path.startsWith(s + '/'); }))
-            continue;
-        const QFileInfo info(path);
-        QByteArray item = QByteArray::number(int(info.permissions()), 16);
-        if (info.isSymLink()) {
-            item += " link " + info.symLinkTarget().toUtf8();
-        } else if (info.isDir()) {
-            item += " folder";
-        } else {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                item += " " + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-        }
-        items.insert(QDir(folder).relativeFilePath(path), item);
-    }
-    return items;
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Root passes every permission check; while this lives the calling thread does not, so a read-only
 // folder is read-only for the test as it is for a user.
@@ -99,12 +70,12 @@ protected:
         const QString bundle = applications() + QStringLiteral("/TarvelQuenby.app/Contents");
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/MacOS")));
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Resources")));
-        write(bundle + QStringLiteral("/MacOS/TarvelQuenby"), "#!/bin/false\nold version\n");
+        writeFile(bundle + QStringLiteral("/MacOS/TarvelQuenby"), "#!/bin/false\nold version\n");
         QFile::setPermissions(bundle + QStringLiteral("/MacOS/TarvelQuenby"),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                 | QFileDevice::ExeGroup);
-        write(bundle + QStringLiteral("/Resources/connectionbg.png"), "old picture");
-        write(server.folder() + QStringLiteral("/good.zip"), zip(bundleEntries("TarvelQuenby", relaunchStub)));
+        writeFile(bundle + QStringLiteral("/Resources/connectionbg.png"), "old picture");
+        serveZip(QStringLiteral("good.zip"), bundleEntries("TarvelQuenby", relaunchStub));
         installedBefore = snapshot(applications());
         dataBefore = namesIn(dataFolder());
         homeBefore = homeOutsideOurFolders();
@@ -118,22 +89,10 @@ protected:
         return applications() + QStringLiteral("/TarvelQuenby.app/Contents/MacOS/TarvelQuenby");
     }
 
-    static void write(const QString &path, const QByteArray &content)
+    // An archive of these entries for the server to give.
+    void serveZip(const QString &name, const std::vector<ZipEntry> &entries)
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    QByteArray zip(const std::vector<ZipEntry> &entries)
-    {
-        const QString path = server.folder() + QStringLiteral("/scratch.zip");
-        EXPECT_TRUE(writeZip(path, entries));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray content = file.readAll();
-        file.remove();
-        return content;
+        ASSERT_TRUE(writeZip(server.folder() + QLatin1Char('/') + name, entries)) << name.toStdString();
     }
 
     QMap<QString, QByteArray> homeOutsideOurFolders() const
@@ -180,7 +139,7 @@ TEST_F(Installer, AGoodArchiveReplacesTheBundleAndTheNewVersionStartsInPlace)
     });
     QObject::connect(auc.get(), &AUC::aboutToLaunch, [&] {
         steps << "aboutToLaunch";
-        write(dataFolder() + QStringLiteral("/My Settings"), "settings of the old run\n");
+        writeFile(dataFolder() + QStringLiteral("/My Settings"), "settings of the old run\n");
     });
     QObject::connect(auc.get(), &AUC::installed, [&] { steps << "installed"; });
     QObject::connect(auc.get(), &AUC::failed, [&](const QString &why) { steps << "failed: " + why; });
@@ -226,14 +185,14 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
     };
     std::vector<ZipEntry> notRunnable = good();
     notRunnable[3].mode = 0644;
-    write(server.folder() + "/no-bundle.zip", zip({ zipFolder("__MACOSX/"), zipFile("__MACOSX/._x", "x") }));
-    write(server.folder() + "/up.zip", zip(with(zipFile("../evil", "x"))));
-    write(server.folder() + "/absolute.zip", zip(with(zipFile(home().toStdString() + "/evil", "x"))));
-    write(server.folder() + "/link.zip",
-        zip(with({ app + "Contents/Resources", {}, 0777, ZipEntry::Kind::Symlink, home().toStdString() })));
-    write(server.folder() + "/not-runnable.zip", zip(notRunnable));
-    write(server.folder() + "/page.zip", "<html><body>Sorry, this page moved.</body></html>");
-    write(server.folder() + "/not-a-program.zip", zip(bundleEntries("TarvelQuenby", "no program at all\n")));
+    serveZip(QStringLiteral("no-bundle.zip"), { zipFolder("__MACOSX/"), zipFile("__MACOSX/._x", "x") });
+    serveZip(QStringLiteral("up.zip"), with(zipFile("../evil", "x")));
+    serveZip(QStringLiteral("absolute.zip"), with(zipFile(home().toStdString() + "/evil", "x")));
+    serveZip(QStringLiteral("link.zip"),
+        with({ app + "Contents/Resources", {}, 0777, ZipEntry::Kind::Symlink, home().toStdString() }));
+    serveZip(QStringLiteral("not-runnable.zip"), notRunnable);
+    writeFile(server.folder() + "/page.zip", "<html><body>Sorry, this page moved.</body></html>");
+    serveZip(QStringLiteral("not-a-program.zip"), bundleEntries("TarvelQuenby", "no program at all\n"));
 
     HttpsServer stranger;
     ASSERT_TRUE(stranger.start(true)) << stranger.errorText().toStdString();
@@ -325,7 +284,7 @@ TEST_F(Installer, CancelClosesTheConnectionAndNothingIsInstalledLater)
     // Random bytes do not shrink in the zip: the slow route takes many seconds to send them.
     QByteArray noise(600 << 10, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
-    write(server.folder() + "/big.zip", zip(bundleEntries("TarvelQuenby", noise)));
+    serveZip(QStringLiteral("big.zip"), bundleEntries("TarvelQuenby", noise));
     auto auc = installer(server.url("slow", "big.zip"));
     ScriptedDialogs dialogs;
     QSignalSpy failed(auc.get(), &AUC::failed);
