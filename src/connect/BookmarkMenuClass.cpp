@@ -16,6 +16,13 @@ bool is(const QString &text, const QString &command)
     return text.compare(command, Qt::CaseInsensitive) == 0;
 }
 
+// A bookmark's name as its entry shows it: in a menu "&" marks the next letter as its key and a tab
+// starts the key shown, so "R&D" would read "RD".
+QString shownAs(QString name)
+{
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
 } // namespace
 
 BookmarkMenuClass::BookmarkMenuClass(const QString &command, const QString &keyboardShortcut, Controller controller)
@@ -24,7 +31,7 @@ BookmarkMenuClass::BookmarkMenuClass(const QString &command, const QString &keyb
 { }
 
 BookmarkMenuClass::BookmarkMenuClass(const QString &name, const ConnectionDetails &tag, Controller controller)
-    : platform::MenuItem(name, name)
+    : platform::MenuItem(name, shownAs(name))
     , Tag(tag)
     , m_controller(std::move(controller))
 { }

@@ -377,3 +377,28 @@ TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
 }
 
 } // namespace
+
+// A menu reads "&" as the mark of the next letter's key and a tab as the start of the key shown: a
+// bookmark's name shows as it is written and still connects by its record.
+TEST_F(BookmarksMenu, ANameIsShownAsItIsWritten)
+{
+    writeFile(defaultBookmarksPath(), "2\n" + rec("R&D") + rec("a\tb"));
+    reload();
+    EXPECT_EQ(texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "R&&D", "a b" }));
+    BookmarkMenuClass *rd = entry(QStringLiteral("R&&D"));
+    ASSERT_NE(rd, nullptr);
+    EXPECT_EQ(rd->Name, QStringLiteral("R&D"));
+    ASSERT_TRUE(rd->Tag);
+    EXPECT_EQ(rd->Tag->host, QStringLiteral("host-R&D"));
+
+    QWidget window;
+    QMenuBar *bar = menus().createMenuBar(&window);
+    QStringList shown;
+    for (QAction *menuAction : bar->actions()) {
+        if (menuAction->menu() && menuAction->menu()->title() == QStringLiteral("Bookmarks")) {
+            for (QAction *action : menuAction->menu()->actions())
+                shown.append(action->iconText());
+        }
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("R&D"))) << shown.join(QLatin1Char('|')).toStdString();
+}
