@@ -14,6 +14,8 @@ inline const QString SettingsFile = QStringLiteral(":Tarvel Quenby Data:My Setti
 // The bookmarks file when the settings name no other.
 inline const QString DefaultBookmarksFile = QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks");
 inline const QString BackupsDefinition = QStringLiteral(":Tarvel Quenby Data:Backups:Backups_Definition");
+// Where the update check finds another server than its built-in one; the user writes it.
+inline const QString UpdateServerFile = QStringLiteral(":Tarvel Quenby Data:Update Server");
 
 // Makes the data folder and its backups folder, private to the user; existing ones are kept (and made
 // private). False when either is missing afterwards.

@@ -56,6 +56,5 @@ UpdateServer UpdateServer::fromFile(const QString &path)
 
 UpdateServer UpdateServer::current()
 {
-    return fromFile(
-        platform::ColonPath::resolve(QLatin1Char(':') + DataPaths::DataFolder + QStringLiteral(":Update Server")));
+    return fromFile(platform::ColonPath::resolve(DataPaths::UpdateServerFile));
 }
