@@ -87,8 +87,7 @@ bool BookmarksFile::append(const QString &path, Text &text, const BookmarkRecord
         return false;
     const Text now = text.appended(lines(record), LinesPerRecord);
     platform::TextFileWriter writer(path);
-    writer.writeLine(QString::number(now.count));
-    writer.writeBytes(now.records);
+    now.writeTo(writer);
     if (!commit(writer))
         return false;
     text = now;

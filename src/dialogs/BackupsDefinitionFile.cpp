@@ -41,7 +41,6 @@ bool BackupsDefinitionFile::appendAll(const QString &path, const QList<QStringLi
         text = text.appended(fields, FieldCount);
     }
     platform::TextFileWriter writer(path);
-    writer.writeLine(QString::number(text.count));
-    writer.writeBytes(text.records);
+    text.writeTo(writer);
     return writer.commit();
 }

@@ -68,4 +68,10 @@ CountedRecords CountedRecords::appended(const QStringList &record, int linesPerR
     return { whole + 1, ended(records.left(recordEnd)) + added + ended(records.mid(recordEnd)) };
 }
 
+void CountedRecords::writeTo(TextFileWriter &writer) const
+{
+    writer.writeLine(QString::number(count));
+    writer.writeBytes(records);
+}
+
 } // namespace platform

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class TextFileWriter;
+
 // The text of a data file made of a count line and records of a fixed number of lines each (the bookmarks
 // file, the backups definition file). Readers take as many whole records as the count says; an append
 // puts the new record right after those, so the count it writes is the number of records readers will
@@ -22,6 +24,9 @@ struct CountedRecords
 
     // This text with one record more; a line break inside a value becomes a blank.
     CountedRecords appended(const QStringList &record, int linesPerRecord) const;
+
+    // The file's whole content: the count line, then the records.
+    void writeTo(TextFileWriter &writer) const;
 };
 
 } // namespace platform
