@@ -5,12 +5,11 @@
 #include "controller/Settings.h"
 #include "platform/Fonts.h"
 #include "platform/WindowList.h"
+#include "platform/WindowPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -62,8 +61,7 @@ editbookmarks::editbookmarks()
     Timer1->setAction([this] { Timer1_Action(); });
     savetimer->setAction([this] { savetimer_Action(); });
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(this);
 }
 
 editbookmarks *editbookmarks::instance()

@@ -5,11 +5,10 @@
 #include "platform/DocumentHandOver.h"
 #include "platform/OrderlyQuit.h"
 #include "platform/WindowList.h"
+#include "platform/WindowPlacement.h"
 #include "update/AUC.h"
 #include "update/downloadupdatewindow.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -22,37 +21,6 @@ constexpr WindowRole HiddenRoles[]
     = { WindowRole::Connect, WindowRole::Session, WindowRole::SessionDialog, WindowRole::BookmarkEditor };
 // Closed; they store nothing as they close.
 constexpr WindowRole ClosedRoles[] = { WindowRole::About, WindowRole::Preferences };
-
-// Puts a window shown again back where it stood once the window manager has placed it: with a modal
-// window open (the update window), some window managers place anew every window that is mapped again.
-// Only the first move is undone, and only for a short while, so the user's own moves stand.
-class KeepPosition : public QObject
-{
-public:
-    KeepPosition(QWidget *window, QPoint position)
-        : QObject(window)
-        , m_position(position)
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(KeepMs, this, &QObject::deleteLater);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Move && window->pos() != m_position) {
-            window->removeEventFilter(this);
-            deleteLater();
-            window->move(m_position);
-        }
-        return false;
-    }
-
-private:
-    static constexpr int KeepMs = 2000;
-    QPoint m_position;
-};
 
 QList<QPointer<QWidget>> windowsOf(WindowRole role)
 {
@@ -125,9 +93,7 @@ void UpdateInstallation::failed(const QString &message)
     for (const Hidden &each : hidden) {
         if (!each.window)
             continue;
-        each.window->move(each.position);
-        each.window->show();
-        new KeepPosition(each.window, each.position);
+        platform::showAgainAt(each.window, each.position);
     }
     downloadupdatewindow *window = platform::WindowList::instance().find<downloadupdatewindow>();
     // The update window says why in the place of its bar, in front of the windows shown again.

@@ -5,13 +5,12 @@
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/WindowList.h"
+#include "platform/WindowPlacement.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -43,8 +42,7 @@ about::about()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("About Tarvel Quenby"));
     setFixedSize(260, 234);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(this);
 
     Canvas1 = new QLabel(this);
     Canvas1->setGeometry(80, 7, 100, 100);

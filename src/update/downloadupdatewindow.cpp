@@ -4,14 +4,13 @@
 #include "platform/Fonts.h"
 #include "platform/ProgressBars.h"
 #include "platform/WindowList.h"
+#include "platform/WindowPlacement.h"
 #include "update/AUC.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -33,8 +32,7 @@ downloadupdatewindow::downloadupdatewindow()
         | Qt::WindowMinimizeButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(Width, Height);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(this);
 
     ProgressBar1->setGeometry(20, 61, 360, 19);
     ProgressBar1->setTextVisible(false);
