@@ -19,15 +19,11 @@ constexpr char OnDisplayVariable[] = "TQ_PREFERENCES_ON_DISPLAY";
 
 TEST(PreferencesOnX11, TheSavedPaneComesBackUnderAWindowManager)
 {
-    const QStringList missing = missingPrograms({ QStringLiteral("Xvfb"), QStringLiteral("openbox") });
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "needs " << missing.join(QStringLiteral(", ")).toStdString() << " (scripts/deps test)";
-
     XvfbDisplay display;
-    const XvfbDisplay::Start started = display.start();
+    const XvfbDisplay::Start started = display.start({ QStringLiteral("openbox") });
     ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
-    if (started == XvfbDisplay::Start::NoDisplay)
-        GTEST_SKIP() << "Xvfb could not open a display here";
+    if (started != XvfbDisplay::Start::Running)
+        GTEST_SKIP() << display.skipReason();
     const QProcessEnvironment environment = display.environment();
 
     // Openbox runs its start-up command once it manages the display: then the windows may come.

@@ -2,6 +2,9 @@
 
 #include <QStandardPaths>
 
+namespace {
+
+// The programs among these that the PATH lacks: a test that needs one of them is skipped.
 QStringList missingPrograms(const QStringList &programs)
 {
     QStringList missing;
@@ -11,6 +14,8 @@ QStringList missingPrograms(const QStringList &programs)
     }
     return missing;
 }
+
+} // namespace
 
 XvfbDisplay::Start XvfbDisplay::start(const QStringList &programsOnDisplay)
 {

@@ -7,9 +7,6 @@
 #include <QStringList>
 #include <string>
 
-// The programs among these that the PATH lacks: a test that needs one of them is skipped.
-QStringList missingPrograms(const QStringList &programs);
-
 // A private X display for one test (Xvfb, 1280x800 at 24 bits, no TCP), ended with the test. The test
 // process itself stays offscreen; what runs on the display gets environment().
 class XvfbDisplay
