@@ -20,7 +20,7 @@ public:
     // A server that accepted the connection and then stalls (a locked table) is given up after this.
     static constexpr int DefaultReadTimeoutSeconds = 10;
 
-    explicit UpdateDatabase(const UpdateServer &server = UpdateServer::current(), QObject *parent = nullptr);
+    explicit UpdateDatabase(const UpdateServer &server, QObject *parent = nullptr);
     // Waits for a reading still running; the time-outs bound the wait.
     ~UpdateDatabase() override;
 
