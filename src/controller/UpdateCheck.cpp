@@ -82,6 +82,12 @@ void UpdateCheck::useServer(const UpdateServer &server)
     connect(m_database.get(), &UpdateDatabase::tableRead, this, &UpdateCheck::tableRead);
 }
 
+void UpdateCheck::finishReading()
+{
+    if (m_database)
+        m_database->waitForReading();
+}
+
 platform::MessageButton UpdateCheck::prompt(const platform::MessageBox &box)
 {
     const QScopedValueRollback open(m_promptOpen, true);

@@ -38,6 +38,10 @@ public:
     // The installer that the offer's "Download and Install" starts.
     ::AUC *installer() const { return m_installer; }
 
+    // The controller closes: a reading still running ends before it, so none runs on at the program's end,
+    // when the controller may be left undeleted.
+    void finishReading();
+
     // One check: the body of check_for_updates. Offers are allowed when the update setting allows them.
     void start();
     // The check the user asked for: it forgets the skipped version and that the user was told, and may

@@ -74,6 +74,7 @@ void VorrinWindow::Event_Close()
     Settings::controllerClosed(*this);
     // A pair still waiting for its connect window is dropped: that window would ask for a new controller.
     NewConnectWindowTimer->setMode(platform::Timer::Off);
+    m_updateCheck->finishReading();
     if (m_writesSettingsAtClose)
         write_prefs();
 }
