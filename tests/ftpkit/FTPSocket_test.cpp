@@ -205,8 +205,9 @@ TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
     socket.setConnectionType(FTPSocket::SecuredConnection);
     socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
-    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 0"), completed(FTPSocket::Operation::Login) }));
-    EXPECT_TRUE(lastError.contains(QStringLiteral("refused to secure"))) << lastError.toStdString();
+    // The refusal as the server gave it, code and line, as for any other refused command.
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 500"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_EQ(lastError, QStringLiteral("500 AUTH not understood."));
     EXPECT_TRUE(commandsLike("USER").isEmpty());
     EXPECT_TRUE(commandsLike("PASS").isEmpty());
 }
@@ -543,6 +544,28 @@ TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
     EXPECT_EQ(events, (QStringList { QStringLiteral("ListReceived / 1"), completed(FTPSocket::Operation::List) }));
     EXPECT_EQ(server.dataConnections(), 1);
+}
+
+TEST_F(KitSocket, aPassiveReplyThatCannotBeReadSaysWhatWasWrong)
+{
+    login();
+    const QByteArray replies[] = {
+        "227 Entering Passive Mode.",
+        "227 Entering Passive Mode (127,0,0,1,300,7).",
+        "227 Entering Passive Mode (127,0,0,1,4).",
+    };
+    for (const QByteArray &reply : replies) {
+        SCOPED_TRACE(reply.constData());
+        server.expect("PASV", reply);
+        events.clear();
+        lastError.clear();
+        socket.ListFiles(QStringLiteral("/"), false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+        EXPECT_EQ(events, (QStringList { QStringLiteral("ProtocolError 0"), completed(FTPSocket::Operation::List) }));
+        EXPECT_TRUE(lastError.contains(QString::fromLatin1(reply))) << lastError.toStdString();
+        EXPECT_TRUE(lastError.contains(QStringLiteral("PASV"))) << lastError.toStdString();
+    }
+    EXPECT_TRUE(commandsLike("LIST").isEmpty());
 }
 
 TEST_F(KitSocket, anArgumentWithALineBreakIsRefusedBeforeTheWire)
