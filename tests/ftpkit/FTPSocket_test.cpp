@@ -851,6 +851,35 @@ TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilenc
     EXPECT_FALSE(up.Item(0).failure.contains(QStringLiteral(".h"))) << up.Item(0).failure.toStdString();
 }
 
+TEST_F(KitSocket, namesHoldingCrOrLfAreNeverShownAsTheNameBeforeTheBreak)
+{
+    // As unmodified servers list them: each line of the listing ends in CR LF whatever the name holds.
+    socket.setEncoding(QStringConverter::Utf8);
+    login();
+    const QByteArray listing = ScriptedFtpServer::listingLine("x", 1) + ScriptedFtpServer::listingLine("x\rjunk.txt", 2)
+        + ScriptedFtpServer::listingLine("x\njunk2.txt", 3);
+    QStringList names;
+    QObject::connect(&socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &l, bool) {
+        for (const ftpkit::FTPListItem &item : l.items())
+            names << item.Name + QLatin1Char(' ') + QString::number(item.Size);
+    });
+    server.expect("LIST", sending(listing));
+    socket.ListFiles(QStringLiteral("/remote"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+    EXPECT_EQ(names, QStringList { QStringLiteral("x 1") });
+
+    server.expect("LIST", sending(listing));
+    server.answer("RETR *", sending("x"));
+    FTPQueue down;
+    down.DownloadDirectory(QStringLiteral("/remote"), local("down"), false, false);
+    socket.Perform(down);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), QList<QByteArray> { "RETR x" });
+    EXPECT_EQ(down.Item(0).result, FTPQueueItem::Result::Failed);
+    for (const char *cut : { "\"x\ufffdjunk.txt\"", "\"x\ufffdjunk2.txt\"" })
+        EXPECT_TRUE(down.Item(0).failure.contains(QString::fromUtf8(cut))) << down.Item(0).failure.toStdString();
+}
+
 TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
 {
     for (const QByteArray &late : { QByteArray("426 Transfer aborted."), QByteArray("226 Transfer complete.") }) {
