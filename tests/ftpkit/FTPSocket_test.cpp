@@ -272,6 +272,97 @@ TEST_F(KitSocket, aSecureLoginTrustsOnlyWhatCameOverTls)
     }
 }
 
+TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotify)
+{
+    // Without close_notify a relay on the path may have cut the data short: without SIZE (or in text mode)
+    // nothing else would show it.
+    const TestCa &ca = TestCa::instance();
+    ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
+    ca.trustInThisProcess();
+    server.expect("AUTH TLS", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.sendControl("234 Go ahead.\r\n");
+        s.startTls(ca.serverCertFile(), ca.serverKeyFile());
+    });
+    server.expect("PBSZ 0", "200 PBSZ=0");
+    server.expect("PROT P", "200 Protection set to Private");
+    server.secureData(ca.serverCertFile(), ca.serverKeyFile());
+    socket.setConnectionType(FTPSocket::SecuredConnection);
+    login();
+    const QByteArray contents(70000, 'd');
+    for (const auto end : { ScriptedFtpServer::DataEnd::Close, ScriptedFtpServer::DataEnd::TcpCloseOnly }) {
+        const bool complete = end == ScriptedFtpServer::DataEnd::Close;
+        SCOPED_TRACE(complete ? "close_notify" : "no close_notify");
+        const auto serve = [end](const QByteArray &bytes) {
+            return [bytes, end](ScriptedFtpServer &s, const QByteArray &) {
+                s.reply("150 Opening data connection.");
+                s.sendData(
+                    bytes, [&s] { s.reply("226 Transfer complete."); }, end);
+            };
+        };
+        for (const bool text : { false, true }) {
+            writeFile(local("kept.bin"), "old contents");
+            server.expect("RETR *", serve(contents));
+            events.clear();
+            socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, text);
+            ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+            EXPECT_EQ(events.value(0), complete ? QStringLiteral("FileComplete") : QStringLiteral("ProtocolError 0"));
+            EXPECT_EQ(readFile(local("kept.bin")), complete ? contents : QByteArray("old contents"));
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+            if (!complete)
+                EXPECT_TRUE(lastError.contains(QStringLiteral("close_notify"))) << lastError.toStdString();
+        }
+        server.expect("LIST", serve(ScriptedFtpServer::manyEntriesListing(20)));
+        events.clear();
+        socket.ListFiles(QStringLiteral("/"), false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+        EXPECT_EQ(events.value(0), complete ? QStringLiteral("ListReceived / 20") : QStringLiteral("ProtocolError 0"));
+    }
+}
+
+TEST_F(KitSocket, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheReply)
+{
+    // Small enough to sit whole in the kernel's buffers: the upload has "sent" every byte long before the
+    // server stops reading.
+    login();
+    const QByteArray contents(200000, 'u');
+    writeFile(local("up.bin"), contents);
+    const struct
+    {
+        const char *name;
+        qint64 resetAfter; // -1: read it all
+        bool succeeds;
+    } cases[] = {
+        { "read whole", -1, true },
+        { "reset after part", 1000, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray received;
+        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Send it.");
+            const auto done = [&s, &received](const QByteArray &bytes) {
+                received = bytes;
+                s.reply("226 Stored.");
+            };
+            if (c.resetAfter < 0)
+                s.receiveData(done);
+            else
+                s.receiveDataThenReset(c.resetAfter, done);
+        });
+        FTPQueue queue;
+        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
+        events.clear();
+        socket.Perform(queue);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+        EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        if (c.succeeds)
+            EXPECT_TRUE(received == contents);
+        else
+            EXPECT_LT(received.size(), contents.size());
+    }
+}
+
 TEST_F(KitSocket, silenceAtLoginEndsInTimedOut)
 {
     server.setGreeting(QByteArray());
