@@ -46,4 +46,7 @@ public:
 signals:
     void cancelPressed();
     void pollDue();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
