@@ -336,7 +336,8 @@ TEST_F(BookmarkEditor, RecordsNotEditedKeepTheirBytes)
     EXPECT_EQ(bookmarksBytes(), "3\n" + alpha2 + bad2 + latin1);
 
     // A value typed over is written as typed, in UTF-8.
-    typeInto(editor, cell(editor, 2, BookmarksTableModel::Name), QStringLiteral("Caf\u00e9"));
+    // (Set through the model: the test's key clicks type ASCII only.)
+    editor->model()->setData(cell(editor, 2, BookmarksTableModel::Name), QStringLiteral("Caf\u00e9"));
     editor->savetimer->fire();
     EXPECT_EQ(bookmarksBytes(),
         "3\n" + alpha2 + bad2 + rec("Caf\xc3\xa9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP", "/d\xf6" "c"));

@@ -17,6 +17,11 @@ struct Case
     bool succeeds;
 };
 
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 void writeTool(const QString &path, const QByteArray &body)
 {
     writeFile(path, "#!/bin/sh\n" + body + "\n");
