@@ -17,10 +17,14 @@ QStringList lines(const BookmarkRecord &record)
     return { record.name, d.host, d.username, d.password, d.port, d.type, d.initialPath };
 }
 
-BookmarkRecord record(const QStringList &lines)
+BookmarkRecord record(const QByteArrayList &bytes, BookmarksFile::FileLines fileLines)
 {
+    QStringList lines;
+    for (const QByteArray &line : bytes)
+        lines.append(QString::fromUtf8(line));
     return { lines.value(0),
-        { lines.value(1), lines.value(2), lines.value(3), lines.value(4), lines.value(5), lines.value(6) } };
+        { lines.value(1), lines.value(2), lines.value(3), lines.value(4), lines.value(5), lines.value(6) },
+        fileLines == BookmarksFile::FileLines::Kept ? bytes : QByteArrayList() };
 }
 
 bool commit(platform::TextFileWriter &writer)
@@ -37,7 +41,7 @@ QString BookmarksFile::path(const QString &setting)
     return setting.isEmpty() ? QString() : platform::ColonPath::resolve(setting);
 }
 
-BookmarksFile::Bookmarks BookmarksFile::read(const QString &path)
+BookmarksFile::Bookmarks BookmarksFile::read(const QString &path, FileLines fileLines)
 {
     Bookmarks bookmarks;
     platform::LineReader reader(path);
@@ -47,8 +51,8 @@ BookmarksFile::Bookmarks BookmarksFile::read(const QString &path)
     }
     bookmarks.reading = Reading::Read;
     bookmarks.count = platform::leadingNumber(reader.readLine());
-    for (const QStringList &lines : reader.readRecords(bookmarks.count, LinesPerRecord))
-        bookmarks.records.append(record(lines));
+    for (const QByteArrayList &lines : reader.readRecordBytes(bookmarks.count, LinesPerRecord))
+        bookmarks.records.append(record(lines, fileLines));
     return bookmarks;
 }
 
@@ -59,8 +63,15 @@ bool BookmarksFile::write(const QString &path, int count, const QList<BookmarkRe
     platform::TextFileWriter writer(path);
     writer.writeLine(QString::number(count));
     for (const BookmarkRecord &r : records) {
-        for (const QString &line : lines(r))
-            writer.writeLine(line);
+        const QStringList values = lines(r);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            // Bytes that decode to something else than the text the record holds now were edited.
+            const QByteArray read = r.fileLines.value(i);
+            if (i < r.fileLines.size() && QString::fromUtf8(read) == values.at(i))
+                writer.writeBytes(read + '\n');
+            else
+                writer.writeLine(values.at(i));
+        }
     }
     return commit(writer);
 }

@@ -3,6 +3,7 @@
 #include "connect/ConnectionDetails.h"
 #include "platform/CountedRecords.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -11,8 +12,16 @@ struct BookmarkRecord
 {
     QString name;
     ConnectionDetails details;
+    // The record's lines as the file held them, undecoded; empty for a record made here. A value whose
+    // text is still the one read is written back as these bytes, so a value that is not UTF-8 (a Latin-1
+    // password) survives every rewrite of the file that does not change it.
+    QByteArrayList fileLines = {};
 
-    bool operator==(const BookmarkRecord &) const = default;
+    // The same bookmark: the same texts, whatever bytes they were read from.
+    bool operator==(const BookmarkRecord &other) const
+    {
+        return name == other.name && details == other.details;
+    }
 };
 
 // The bookmarks file: a count line, then seven lines per bookmark: name, host, user name, password, port,
@@ -37,10 +46,13 @@ public:
         int count = 0; // the count line's number
         QList<BookmarkRecord> records;
     };
+    // Whether the records keep the bytes they were read from: only the editor, which writes them back, needs them.
+    enum class FileLines { Dropped, Kept };
     // The count and as many records as it says, but none begun past the end of the file (a record cut
     // short there gets empty fields). A missing or unreadable file holds none.
-    static Bookmarks read(const QString &path);
-    // Replaces the file with the count and the records, in their order.
+    static Bookmarks read(const QString &path, FileLines fileLines = FileLines::Dropped);
+    // Replaces the file with the count and the records, in their order. Each value is written as the bytes
+    // it was read from while its text is unchanged, else as UTF-8.
     static bool write(const QString &path, int count, const QList<BookmarkRecord> &records);
     // The records of `now` that `known` does not hold, in their order in `now`; a record held twice in
     // `now` but once in `known` counts once. What another writer added to the file since a reader took

@@ -30,6 +30,18 @@ QString bookmarksPath()
     return BookmarksFile::path(Settings::current().prefs_BookmarksFile);
 }
 
+// The row Add makes, as it stands until the user types into it.
+BookmarkRecord newBookmark()
+{
+    return { QStringLiteral("Untitled"), {}, {} };
+}
+
+// A row added here and left as it was made: no bookmark, so never written.
+bool untouchedNewRow(const BookmarkRecord &row)
+{
+    return row.fileLines.isEmpty() && row == newBookmark();
+}
+
 } // namespace
 
 editbookmarks::editbookmarks()
@@ -80,7 +92,7 @@ editbookmarks *editbookmarks::showEditor()
 
 void editbookmarks::Event_Open()
 {
-    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(bookmarksPath());
+    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(bookmarksPath(), BookmarksFile::FileLines::Kept);
     m_model->setRecords(bookmarks.records);
     m_known = bookmarks.records;
     mybookmarkcount = int(bookmarks.records.size());
@@ -167,9 +179,8 @@ void editbookmarks::savetimer_Action()
 void editbookmarks::AddButton_Action()
 {
     bookmarkslist->commitEdit();
-    const int row = m_model->appendRecord({ QStringLiteral("Untitled"), {} });
-    mybookmarkcount = m_model->rowCount();
-    m_pending = true;
+    // Nothing for the file yet: the row becomes a bookmark when the user types into it.
+    const int row = m_model->appendRecord(newBookmark());
     const QModelIndex name = m_model->index(row, BookmarksTableModel::Name);
     bookmarkslist->setCurrentIndex(name);
     bookmarkslist->scrollTo(name);
@@ -181,12 +192,13 @@ void editbookmarks::SaveBookmarks()
     const QString path = bookmarksPath();
     if (path.isEmpty())
         return;
-    const BookmarksFile::Bookmarks now = BookmarksFile::read(path);
+    const BookmarksFile::Bookmarks now = BookmarksFile::read(path, BookmarksFile::FileLines::Kept);
     if (now.reading == BookmarksFile::Reading::Unreadable)
         return;
     for (const BookmarkRecord &added : BookmarksFile::addedSince(m_known, now.records))
         m_model->appendRecord(added);
-    const QList<BookmarkRecord> rows = m_model->records();
+    QList<BookmarkRecord> rows = m_model->records();
+    rows.removeIf(untouchedNewRow);
     mybookmarkcount = int(rows.size());
     if (!BookmarksFile::write(path, mybookmarkcount, rows))
         return;

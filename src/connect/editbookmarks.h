@@ -58,7 +58,8 @@ public:
     // Adds a row "Untitled" and starts editing its name; also "Add Bookmark" of the Bookmarks menu.
     void AddButton_Action();
     // Writes the file from the rows, joined by the bookmarks other windows added since the editor last
-    // read or wrote it. A file that is there but cannot be read is left alone.
+    // read or wrote it; a row added here that the user has not typed into yet is left out. A file that
+    // is there but cannot be read is left alone.
     void SaveBookmarks();
 
 protected:

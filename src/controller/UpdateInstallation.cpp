@@ -83,6 +83,17 @@ void UpdateInstallation::installed()
     quitProgram();
 }
 
+QString UpdateInstallation::installFailureText(const QString &reason)
+{
+    QString text = reason.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!'))
+        && !text.endsWith(QLatin1Char('?')))
+        text += QLatin1Char('.');
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
+    return text + QStringLiteral("Tarvel Quenby stays as it was.");
+}
+
 void UpdateInstallation::failed(const QString &message)
 {
     if (std::exchange(m_handOverPaused, false))
@@ -110,7 +121,7 @@ void UpdateInstallation::failed(const QString &message)
     platform::MessageBox box;
     if (installing) {
         box.message = QStringLiteral("The update could not be installed.");
-        box.explanation = message + QStringLiteral(" Tarvel Quenby stays as it was.");
+        box.explanation = installFailureText(message);
     } else {
         box.message = QStringLiteral("The update could not be downloaded.");
         box.explanation = message;

@@ -32,6 +32,10 @@ public:
     void installed();
     void failed(const QString &message);
 
+    // The failed installation's explanation: the installer's reason, ended as a sentence (it often ends in a
+    // path), then that the program stays as it was.
+    static QString installFailureText(const QString &reason);
+
 private:
     VorrinWindow &m_controller;
     UpdateCheck &m_check;

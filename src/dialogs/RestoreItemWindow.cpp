@@ -3,6 +3,7 @@
 #include "controller/ConnectionPairs.h"
 #include "dialogs/RestoreChoices.h"
 #include "platform/Fonts.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "shell/AppImages.h"
 
@@ -20,6 +21,8 @@ namespace {
 const QString SelectItemCaption = QStringLiteral("Select Item");
 const QString RestoreCaption = QStringLiteral("Restore");
 constexpr int CopyLocationRole = Qt::UserRole;
+// The item's name itself; the row shows it as platform::shownName gives it.
+constexpr int NameRole = Qt::UserRole + 1;
 constexpr int TimerPeriodMs = 100;
 
 // Hands each cell's background to the window before the list paints the cell itself.
@@ -115,7 +118,7 @@ void RestoreItemWindow::Okbutton_Action()
     if (Okbutton->text() == SelectItemCaption) {
         if (chosen.isEmpty())
             return;
-        RestoreThisItem = chosen.first()->text(0);
+        RestoreThisItem = chosen.first()->data(0, NameRole).toString();
         ListFamilyItems();
         return;
     }
@@ -124,7 +127,8 @@ void RestoreItemWindow::Okbutton_Action()
     hide();
     if (!chosen.isEmpty()) {
         emit restoreRequested(
-            MySessionWindowID, m_folder, chosen.first()->data(0, CopyLocationRole).toString(), chosen.first()->text(0));
+            MySessionWindowID, m_folder, chosen.first()->data(0, CopyLocationRole).toString(),
+            chosen.first()->data(0, NameRole).toString());
     }
     if (self)
         close();
@@ -182,7 +186,10 @@ void RestoreItemWindow::ListFamilyItems()
 
 void RestoreItemWindow::addRow(const QStringList &cells, const QString &type, const QString &copyLocation)
 {
-    auto *row = new QTreeWidgetItem(FileList, cells);
+    QStringList shown = cells;
+    shown[0] = platform::shownName(cells.at(0));
+    auto *row = new QTreeWidgetItem(FileList, shown);
+    row->setData(0, NameRole, cells.at(0));
     row->setIcon(0, RestoreChoices::isDocument(type) ? AppImages::tinydoc() : AppImages::tinyfolder());
     if (!copyLocation.isEmpty())
         row->setData(0, CopyLocationRole, copyLocation);

@@ -62,6 +62,8 @@ MessageButton QtDialogs::showMessage(const MessageBox &box)
     dialog.setTextFormat(Qt::PlainText);
     dialog.setText(box.message);
     dialog.setInformativeText(box.explanation);
+    if (!box.details.isEmpty())
+        dialog.setDetailedText(box.details);
     // Names and replies from servers and files reach both texts; the box's text format covers only the first.
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);

@@ -14,6 +14,8 @@ struct MessageBox
 {
     QString message;
     QString explanation;
+    // Shown on request below them: the whole of what the message gives shortened, such as long names.
+    QString details;
     QString actionButton = QStringLiteral("OK");
     QString cancelButton;
     QString alternateButton;

@@ -4,12 +4,41 @@
 
 namespace platform {
 
+namespace {
+
+// The lines of a text or of its bytes: the same split, since a line end is one ASCII character or two.
+template<class Text> QList<Text> split(const Text &text, qsizetype start)
+{
+    QList<Text> lines;
+    const qsizetype size = text.size();
+    for (qsizetype i = start; i < size; ++i) {
+        const auto c = text.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == '\r' && i + 1 < size && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// A byte order mark written by another editor is not part of the first value.
+QByteArrayList splitBytes(const QByteArray &bytes)
+{
+    return split(bytes, bytes.startsWith("\xef\xbb\xbf") ? 3 : 0);
+}
+
+} // namespace
+
 LineReader::LineReader(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    m_lines = splitLines(QString::fromUtf8(file.readAll()));
+    m_lines = splitBytes(file.readAll());
     m_open = file.error() == QFileDevice::NoError;
     if (!m_open)
         m_lines.clear();
@@ -18,23 +47,35 @@ LineReader::LineReader(const QString &path)
 LineReader LineReader::fromBytes(const QByteArray &bytes)
 {
     LineReader reader;
-    reader.m_lines = splitLines(QString::fromUtf8(bytes));
+    reader.m_lines = splitBytes(bytes);
     reader.m_open = true;
     return reader;
 }
 
 QString LineReader::readLine()
 {
-    return atEnd() ? QString() : m_lines.at(m_next++);
+    return atEnd() ? QString() : QString::fromUtf8(m_lines.at(m_next++));
 }
 
 QList<QStringList> LineReader::readRecords(qsizetype count, int lines)
 {
     QList<QStringList> records;
-    for (qsizetype i = 0; i < count && !atEnd(); ++i) {
+    for (const QByteArrayList &bytes : readRecordBytes(count, lines)) {
         QStringList record;
+        for (const QByteArray &line : bytes)
+            record.append(QString::fromUtf8(line));
+        records.append(record);
+    }
+    return records;
+}
+
+QList<QByteArrayList> LineReader::readRecordBytes(qsizetype count, int lines)
+{
+    QList<QByteArrayList> records;
+    for (qsizetype i = 0; i < count && !atEnd(); ++i) {
+        QByteArrayList record;
         for (int line = 0; line < lines; ++line)
-            record.append(readLine());
+            record.append(atEnd() ? QByteArray() : m_lines.at(m_next++));
         records.append(record);
     }
     return records;
@@ -42,22 +83,7 @@ QList<QStringList> LineReader::readRecords(qsizetype count, int lines)
 
 QStringList LineReader::splitLines(const QString &text)
 {
-    QStringList lines;
-    // A byte order mark written by another editor is not part of the first value.
-    qsizetype start = text.startsWith(QChar(0xfeff)) ? 1 : 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
+    return split(text, text.startsWith(QChar(0xfeff)) ? 1 : 0);
 }
 
 } // namespace platform

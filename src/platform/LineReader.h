@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
     // Records of `lines` lines each, as many as count says but none begun past the end: a count larger
     // than the file never makes empty records, and a record cut short by the end gets "" for the rest.
     QList<QStringList> readRecords(qsizetype count, int lines);
+    // The same records with each line's bytes as the file holds them, undecoded, so text that is not
+    // UTF-8 can be written back unchanged.
+    QList<QByteArrayList> readRecordBytes(qsizetype count, int lines);
 
     // The lines of a text, split as the reader splits them (no empty line after a final line end).
     static QStringList splitLines(const QString &text);
@@ -28,7 +32,9 @@ public:
 private:
     LineReader() = default;
 
-    QStringList m_lines;
+    // Undecoded: the line ends are found in the bytes (CR and LF are never part of a UTF-8 sequence), and
+    // each line is decoded when it is read.
+    QByteArrayList m_lines;
     qsizetype m_next = 0;
     bool m_open = false;
 };

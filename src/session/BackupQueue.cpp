@@ -1,5 +1,7 @@
 #include "session/BackupQueue.h"
 
+#include "platform/ShownName.h"
+
 #include <utility>
 
 using ftpkit::FTPListItem;
@@ -7,9 +9,10 @@ using ftpkit::FTPQueueItem;
 
 namespace {
 
+// A line per item: a long name is shortened, so that a message of several stays on the screen.
 QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return QLatin1Char('"') + platform::shownName(name, platform::MessageNameLength) + QLatin1Char('"');
 }
 
 } // namespace

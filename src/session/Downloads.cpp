@@ -8,6 +8,7 @@
 #include "platform/DragMarker.h"
 #include "platform/DragOut.h"
 #include "platform/Folders.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "session/DownloadRules.h"
 #include "session/FileListModel.h"
@@ -15,16 +16,34 @@
 #include "session/SessionWin.h"
 
 #include <QDir>
+#include <algorithm>
 #include <utility>
 
 namespace {
 
+// The names as a message's text shows them: a few, each within a line or two.
+constexpr qsizetype ShownNames = 3;
+
 QString quotedNames(const QStringList &names)
 {
     QStringList quoted;
-    for (const QString &name : names)
-        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    for (const QString &name : names.first(std::min(names.size(), ShownNames)))
+        quoted.append(QLatin1Char('"') + platform::shownName(name, platform::MessageNameLength) + QLatin1Char('"'));
+    if (names.size() > ShownNames)
+        quoted.append(QStringLiteral("and %1 more").arg(names.size() - ShownNames));
     return quoted.join(QStringLiteral(", "));
+}
+
+// Every name whole, one a line, when the message's text gives any of them shortened or leaves one out.
+QString wholeNames(const QStringList &names)
+{
+    QStringList shown;
+    bool shortened = false;
+    for (const QString &name : names) {
+        shown.append(platform::shownName(name));
+        shortened = shortened || shown.last().size() > platform::MessageNameLength;
+    }
+    return shortened || names.size() > ShownNames ? shown.join(QLatin1Char('\n')) : QString();
 }
 
 DownloadRules::Places standardPlaces()
@@ -64,7 +83,8 @@ void SessionWin::downloadInto(
     if (refused.isEmpty())
         return;
     // A name from the server that cannot be a local name is never made one; the user learns which.
-    tellUser(tr("Not downloaded: %1").arg(quotedNames(refused)), tr("These names cannot be used for local files."));
+    tellUser(tr("Not downloaded: %1").arg(quotedNames(refused)), tr("These names cannot be used for local files."),
+        wholeNames(refused));
 }
 
 void SessionWin::tellNothingDownloaded()

@@ -1,6 +1,7 @@
 #include "session/FileListModel.h"
 
 #include "ftpkit/FTPModule.h"
+#include "platform/ShownName.h"
 #include "shell/AppImages.h"
 
 #include <QBrush>
@@ -47,7 +48,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case NameColumn:
-            return item.Name;
+            return platform::shownName(item.Name);
         case SizeColumn:
             return ftpkit::FormatBytes(item.Size);
         case ModifiedColumn:

@@ -7,6 +7,7 @@
 #include "ftpkit/FTPModule.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
+#include "platform/ShownName.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 
@@ -25,9 +26,19 @@ bool isInside(const QString &path, const QString &folder)
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The item's name as a message's text shows it; details gets it whole when the text gives it shortened.
+QString messageName(const QString &name, QString &details)
+{
+    const QString shown = platform::shownName(name, platform::MessageNameLength);
+    if (const QString whole = platform::shownName(name); shown != whole)
+        details = whole;
+    return shown;
+}
+
 void tellNotRestored(SessionWin &session, const QString &name, const QString &why)
 {
-    session.tellUser(QStringLiteral("The item '%1' was not restored.").arg(name), why);
+    QString details;
+    session.tellUser(QStringLiteral("The item '%1' was not restored.").arg(messageName(name, details)), why, details);
 }
 
 } // namespace
@@ -131,12 +142,13 @@ platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
     platform::MessageBox box;
     for (int i = 0; i < queue.Count(); ++i) {
         if (!queue.Item(i).Succeeded()) {
-            box.message = QStringLiteral("The item '%1' could not be restored.").arg(name);
+            box.message = QStringLiteral("The item '%1' could not be restored.").arg(messageName(name, box.details));
             box.explanation = queue.Item(i).failure;
             return box;
         }
     }
-    box.message = QStringLiteral("The item '") + name + QStringLiteral(" has been successfully restored!");
+    box.message
+        = QStringLiteral("The item '") + messageName(name, box.details) + QStringLiteral(" has been successfully restored!");
     return box;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/ProgressBars.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
@@ -309,12 +310,13 @@ SessionWin::UserQuestion::~UserQuestion()
         --m_session->m_questions;
 }
 
-void SessionWin::tellUser(const QString &message, const QString &explanation)
+void SessionWin::tellUser(const QString &message, const QString &explanation, const QString &details)
 {
     const UserQuestion telling(*this);
     platform::MessageBox box;
     box.message = message;
     box.explanation = explanation;
+    box.details = details;
     box.parent = this;
     platform::Dialogs::instance().showMessage(box);
 }
@@ -476,7 +478,7 @@ void SessionWin::mySocket_RenameSuccess()
 void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 {
     const ftpkit::FTPListing visible = listing.VisibleFiles();
-    setWindowTitle(mySocket->Address() + visible.Path());
+    setWindowTitle(mySocket->Address() + platform::shownName(visible.Path()));
     myPath = visible.Path();
     FileList->listModel()->setItems(visible.items());
 }
@@ -507,9 +509,13 @@ void SessionWin::CloseProgress()
 
 void SessionWin::ShowError(const QString &title, const QString &message, const QString &code)
 {
+    // A reply names items: each of its lines is shown as a name is, and the lines stay lines.
+    QStringList lines = message.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = platform::shownName(line);
     auto *sheet = platform::openWindow<ErrorWin>();
     connect(sheet, &ErrorWin::connectionWindowWanted, sheet, &ConnectionPairs::showConnectWindow);
-    sheet->Set(this, title, message);
+    sheet->Set(this, title, lines.join(QLatin1Char('\n')));
     sheet->MyConnectWindowID = MyConnectWindowID;
     sheet->ErrorCode = code;
 }
@@ -525,8 +531,11 @@ void SessionWin::ShowProgress()
     myProgress->Set(this);
 }
 
-void SessionWin::mySocket_ProgressChange(const QString &task, const QString &detail)
+void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &rawDetail)
 {
+    // The steps name the items they work on.
+    const QString task = platform::shownName(rawTask);
+    const QString detail = platform::shownName(rawDetail);
     if (stripMode()) {
         CurrentTask = task;
         notificationtext->show();

@@ -141,7 +141,8 @@ public:
     };
     bool isAskingUser() const { return m_questions > 0; }
     // A message on the window, for the user to read; the keep-alive waits until it is closed.
-    void tellUser(const QString &message, const QString &explanation);
+    // Names in the texts are shown with platform::shownName; details holds what they give shortened.
+    void tellUser(const QString &message, const QString &explanation, const QString &details = {});
 
     // Progress display.
     void SetNotificationType();

@@ -3,6 +3,7 @@
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DragMarker.h"
+#include "platform/ShownName.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
 #include "session/FileListModel.h"
@@ -44,7 +45,10 @@ enum class Answer { Replace, ReplaceAll, Cancel };
 Answer askToReplace(const QString &name)
 {
     platform::MessageBox box;
-    box.message = name + QStringLiteral(" already exists at this location. Are you sure you want to replace it?");
+    const QString shown = platform::shownName(name, platform::MessageNameLength);
+    box.message = shown + QStringLiteral(" already exists at this location. Are you sure you want to replace it?");
+    if (const QString whole = platform::shownName(name); shown != whole)
+        box.details = whole;
     box.explanation = QStringLiteral("This action cannot be undone unless Restore is currently enabled.");
     box.actionButton = QStringLiteral("Replace");
     box.cancelButton = QStringLiteral("Cancel");

@@ -7,6 +7,7 @@
 #include "platform/WindowPlacement.h"
 #include "update/AUC.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
@@ -111,6 +112,17 @@ void downloadupdatewindow::PushButton1_Action()
 {
     emit cancelPressed();
     close();
+}
+
+void downloadupdatewindow::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog's Escape would hide the window while the download goes on, and the update would then
+    // install out of sight: only Cancel stops it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    platform::Window<QDialog>::keyPressEvent(event);
 }
 
 void downloadupdatewindow::Timer1_Action()

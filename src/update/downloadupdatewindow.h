@@ -48,4 +48,7 @@ public:
 signals:
     void cancelPressed();
     void pollDue();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

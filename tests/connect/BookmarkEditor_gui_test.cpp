@@ -250,8 +250,11 @@ TEST_F(BookmarkEditor, ClosingOrQuittingWritesWhatIsPending)
                 QTest::keyClicks(field, QStringLiteral("990"));
             },
             "2\n" + Alpha + rec("Beta", "b.example", "bob", "#$#two#$#", "990", "SFTP", "") },
-        { "a row added and left as it is", [](editbookmarks *e) { e->AddButton_Action(); },
-            "3\n" + Alpha + Beta + "Untitled\n\n\n\n\n\n\n" },
+        { "a row added and named", [](editbookmarks *e) {
+             e->AddButton_Action();
+             e->model()->setData(e->model()->index(2, 0), QStringLiteral("Delta"));
+         },
+            "3\n" + Alpha + Beta + "Delta\n\n\n\n\n\n\n" },
         { "a reorder", [](editbookmarks *e) { e->bookmarkslist_DragReorderRows(1, 0); }, "2\n" + Beta + Alpha },
     };
     for (const auto &c : cases) {
@@ -273,6 +276,71 @@ TEST_F(BookmarkEditor, ClosingOrQuittingWritesWhatIsPending)
     ASSERT_TRUE(platform::OrderlyQuit::run());
     controller = nullptr;
     EXPECT_EQ(bookmarksBytes(), "2\n" + Beta + Alpha);
+}
+
+// Add, then Close (or a save for another change) without a keystroke in the new row: no bookmark comes of it.
+TEST_F(BookmarkEditor, ARowAddedAndLeftUntouchedIsNeverWritten)
+{
+    const QByteArray before = "2\r\n" + Alpha + Beta;
+    const struct
+    {
+        const char *what;
+        std::function<void(editbookmarks *)> then;
+        QByteArray after;
+    } cases[] = {
+        { "closed", [](editbookmarks *e) { e->CancelButton->click(); }, before },
+        { "its name confirmed as it was",
+            [](editbookmarks *e) {
+                auto *name = qobject_cast<QLineEdit *>(e->bookmarkslist->indexWidget(e->model()->index(2, 0)));
+                ASSERT_NE(name, nullptr);
+                QTest::keyClick(name, Qt::Key_Return);
+                QCoreApplication::sendPostedEvents();
+                e->CancelButton->click();
+            },
+            before },
+        { "another row reordered and saved",
+            [](editbookmarks *e) {
+                e->bookmarkslist_DragReorderRows(1, 0);
+                e->savetimer->fire();
+                EXPECT_EQ(e->model()->rowCount(), 3) << "the new row stays in the editor";
+                e->CancelButton->click();
+            },
+            "2\n" + Beta + Alpha },
+    };
+    for (const auto &c : cases) {
+        editbookmarks *editor = open(before);
+        editor->AddButton_Action();
+        c.then(editor);
+        EXPECT_EQ(bookmarksBytes(), c.after) << c.what;
+        EXPECT_EQ(platform::WindowList::instance().find<editbookmarks>(), nullptr) << c.what;
+    }
+}
+
+// Records the user did not edit keep their bytes when the file is written again, also bytes that are not
+// UTF-8: a password saved in Latin-1 by another program still logs in.
+TEST_F(BookmarkEditor, RecordsNotEditedKeepTheirBytes)
+{
+    const QByteArray latin1 = rec("Caf\xe9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP", "/d\xf6" "c");
+    const QByteArray bad = rec("Bad \xc3", "m.example", "u", "\xff\xfe\x80", "21", "FTP", "/");
+    editbookmarks *editor = open("3\n" + latin1 + Alpha + bad);
+    typeInto(editor, cell(editor, 1, BookmarksTableModel::Host), QStringLiteral("a2.example"));
+    editor->savetimer->fire();
+    const QByteArray alpha2 = rec("Alpha", "a2.example", "ann", "pa$$ one", "21", "FTP", "/pub");
+    EXPECT_EQ(bookmarksBytes(), "3\n" + latin1 + alpha2 + bad);
+
+    // In a record that is edited, the values left alone keep theirs: only the edited value is new.
+    typeInto(editor, cell(editor, 2, BookmarksTableModel::Host), QStringLiteral("m2.example"));
+    editor->bookmarkslist_DragReorderRows(0, 3);
+    editor->savetimer->fire();
+    const QByteArray bad2 = rec("Bad \xc3", "m2.example", "u", "\xff\xfe\x80", "21", "FTP", "/");
+    EXPECT_EQ(bookmarksBytes(), "3\n" + alpha2 + bad2 + latin1);
+
+    // A value typed over is written as typed, in UTF-8.
+    // (Set through the model: the test's key clicks type ASCII only.)
+    editor->model()->setData(cell(editor, 2, BookmarksTableModel::Name), QStringLiteral("Caf\u00e9"));
+    editor->savetimer->fire();
+    EXPECT_EQ(bookmarksBytes(),
+        "3\n" + alpha2 + bad2 + rec("Caf\xc3\xa9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP", "/d\xf6" "c"));
 }
 
 TEST_F(BookmarkEditor, ABookmarkAppendedMeanwhileIsKeptByTheNextSave)
@@ -336,8 +404,9 @@ TEST_F(BookmarkEditor, TheCountWrittenIsTheNumberOfRecordsWritten)
         } else {
             editor->AddButton_Action();
             editor->bookmarkslist->commitEdit();
+            editor->model()->setData(editor->model()->index(c.rows, 0), QStringLiteral("Delta"));
             editor->savetimer->fire();
-            EXPECT_EQ(bookmarksBytes(), "1\nUntitled\n\n\n\n\n\n\n") << c.what;
+            EXPECT_EQ(bookmarksBytes(), "1\nDelta\n\n\n\n\n\n\n") << c.what;
         }
         editor->close();
     }

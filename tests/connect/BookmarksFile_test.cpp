@@ -132,6 +132,37 @@ TEST(BookmarksFile, TheWriterCarriesTheCountAndReadsBack)
     EXPECT_FALSE(BookmarksFile::write(dir.filePath(QStringLiteral("gone/Bookmarks")), 2, records));
 }
 
+// Values that are not UTF-8 (a password another program saved in Latin-1, bytes cut mid-character) are written
+// back as they were read while the record's text stays the same; an edited value is written as UTF-8.
+TEST(BookmarksFile, ValuesKeepTheBytesTheyWereReadFrom)
+{
+    QTemporaryDir dir;
+    const QByteArray latin1 = "Caf\xe9\nh\nj\xfcrgen\np\xe4ss\xdf\n21\nFTP\n/\n";
+    const QByteArray cut = "Cut \xc3\nh2\nu\n\xff\xfe\x80\n21\nSFTP\r\n/d\n";
+    const QString path = put(dir, "\xef\xbb\xbf" "2\r\n" + latin1 + cut);
+
+    BookmarksFile::Bookmarks read = BookmarksFile::read(path, BookmarksFile::FileLines::Kept);
+    ASSERT_EQ(read.records.size(), 2);
+    EXPECT_EQ(read.records[0].details.password, QString::fromUtf8("p\xe4ss\xdf")) << "shown as the reader decodes it";
+    ASSERT_TRUE(BookmarksFile::write(path, 2, read.records));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray lfCut = cut;
+    lfCut.replace("\r\n", "\n");
+    EXPECT_EQ(file.readAll(), "2\n" + latin1 + lfCut) << "only the line ends and the byte order mark change";
+    file.close();
+
+    read.records[1].details.host = QStringLiteral("h\u00e9");
+    read.records[0].name = QStringLiteral("Caf\u00e9");
+    ASSERT_TRUE(BookmarksFile::write(path, 2, read.records));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+        "2\nCaf\xc3\xa9\nh\nj\xfcrgen\np\xe4ss\xdf\n21\nFTP\n/\nCut \xc3\nh\xc3\xa9\nu\n\xff\xfe\x80\n21\nSFTP\n/d\n");
+
+    // The menu's reader keeps no bytes: it writes nothing back.
+    EXPECT_TRUE(BookmarksFile::read(path).records[0].fileLines.isEmpty());
+}
+
 TEST(BookmarksFile, TheSettingNamesTheFileAndTheDataFolderIsMadeFirst)
 {
     const QString data = platform::ColonPath::resolve(DataPaths::DataFolder);

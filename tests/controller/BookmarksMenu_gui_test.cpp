@@ -267,11 +267,11 @@ TEST_F(BookmarksMenu, EditAndAddBookmarkOpenTheOneEditor)
     EXPECT_EQ(editor->model()->rowCount(), 1);
     EXPECT_EQ(platform::WindowList::instance().frontMost(), editor);
 
-    // "Add Bookmark" twice: two rows "Untitled", the counter raised by two.
+    // "Add Bookmark" twice: two rows "Untitled"; they count once the user types into them.
     menus().choose(entry(QStringLiteral("Add Bookmark")));
     menus().choose(entry(QStringLiteral("Add Bookmark")));
     EXPECT_EQ(editor->model()->rowCount(), 3);
-    EXPECT_EQ(editor->mybookmarkcount, 3);
+    EXPECT_EQ(editor->mybookmarkcount, 1);
     EXPECT_EQ(editor->model()->index(2, 0).data().toString(), QStringLiteral("Untitled"));
     EXPECT_TRUE(editor->model()->index(2, BookmarksTableModel::Host).data().toString().isEmpty());
 }

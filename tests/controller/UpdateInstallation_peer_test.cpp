@@ -327,6 +327,13 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
         if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.messages[1].message, c.message);
             EXPECT_TRUE(dialogs.messages[1].explanation.startsWith(w->updateCheck().installer()->failure()));
+            // The installer's reason is a sentence of its own, also when it ends in a path.
+            if (c.message == installFailed) {
+                EXPECT_TRUE(
+                    dialogs.messages[1].explanation.endsWith(QStringLiteral(". Tarvel Quenby stays as it was.")))
+                    << dialogs.messages[1].explanation.toStdString();
+                EXPECT_FALSE(dialogs.messages[1].explanation.contains(QStringLiteral(".. Tarvel")));
+            }
         }
         auto *window = platform::WindowList::instance().find<downloadupdatewindow>();
         if (c.closeWindow) {

@@ -167,13 +167,17 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
         EXPECT_FALSE(QFileInfo::exists(target + "/c"));
 
         // The names left out are told, never silently dropped.
+        // A name too long for a line or two is shortened in the text; the details hold it whole.
         QStringList told;
         for (const platform::MessageBox &box : dialogs.messages) {
             EXPECT_EQ(box.explanation, QStringLiteral("These names cannot be used for local files."));
             EXPECT_EQ(box.parent, session);
+            EXPECT_EQ(box.details, QString::fromLatin1(Long256));
             told.append(box.message);
         }
-        EXPECT_EQ(told, QStringList { "Not downloaded: \"" + QString::fromLatin1(Long256) + "\"" });
+        const QString long256 = QString::fromLatin1(Long256);
+        EXPECT_EQ(told,
+            QStringList { "Not downloaded: \"" + long256.first(40) + QChar(0x2026) + long256.last(39) + "\"" });
         EXPECT_TRUE(errorSheets(session).isEmpty());
         session->close();
     }

@@ -63,6 +63,20 @@ TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
     EXPECT_FALSE(cell(model, 0, 1, Qt::DecorationRole).isValid());
 }
 
+// A name that hides or reorders characters shows them as codes; the item keeps the name every command uses.
+TEST(FileListModel, ANameShowsTheCharactersThatWouldDisguiseIt)
+{
+    FileListModel model;
+    model.setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 rtl\u202Eexe.png\n"
+                           "-rw-r--r-- 1 u g 1 Jan 5 2009 tab\there\n")
+                       .items());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(cell(model, 0, 0).toString(), QStringLiteral("rtl<U+202E>exe.png"));
+    EXPECT_EQ(model.item(0).Name, QString::fromUtf8("rtl\u202Eexe.png"));
+    EXPECT_EQ(cell(model, 1, 0).toString(), QStringLiteral("tab<U+0009>here"));
+    EXPECT_EQ(model.item(1).Name, QStringLiteral("tab\there"));
+}
+
 TEST(FileListModel, EveryOtherRowIsStripedFromTheFirst)
 {
     FileListModel model;

@@ -54,6 +54,26 @@ TEST_F(UpdateWindow, OpensShownInItsDownloadAppearanceAndExistsOnce)
     EXPECT_NE(downloadupdatewindow::instance(), nullptr);
 }
 
+// Escape would hide a dialog while its download goes on, and the update would then install with no window
+// in sight: only Cancel stops the download.
+TEST_F(UpdateWindow, EscapeNeitherHidesNorCancels)
+{
+    downloadupdatewindow *window = downloadupdatewindow::instance();
+    window->Timer1->setMode(platform::Timer::Multiple);
+    QSignalSpy cancelled(window, &downloadupdatewindow::cancelPressed);
+    for (QWidget *focus : { static_cast<QWidget *>(window), static_cast<QWidget *>(window->PushButton1) }) {
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(platform::WindowList::instance().find<downloadupdatewindow>(), window);
+        EXPECT_TRUE(window->Timer1->isRunning());
+    }
+    EXPECT_EQ(cancelled.count(), 0);
+
+    window->PushButton1->click();
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_FALSE(platform::WindowList::instance().find<downloadupdatewindow>());
+}
+
 TEST_F(UpdateWindow, ThePollShowsTheCountsStopsWhenDownloadedAndShowsAFailure)
 {
     downloadupdatewindow *window = downloadupdatewindow::instance();
