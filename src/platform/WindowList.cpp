@@ -1,5 +1,6 @@
 #include "platform/WindowList.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <algorithm>
 
@@ -79,6 +80,17 @@ QWidget *WindowList::frontMost() const
     return window(0);
 }
 
+QWidget *WindowList::keyWindow() const
+{
+    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (contains(w)) {
+            QWidget *parent = sheetParent(w);
+            return parent ? parent : w;
+        }
+    }
+    return frontMost();
+}
+
 bool WindowList::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = qobject_cast<QWidget *>(watched);
@@ -130,7 +142,7 @@ void WindowList::toBack(QWidget *window)
 bool WindowList::hasShownSheet(const QWidget *window) const
 {
     for (const QWidget *w : m_windows) {
-        if (w && w->isVisible() && w->windowModality() == Qt::WindowModal && sheetParent(w) == window)
+        if (w && w->isVisible() && sheetParent(w) == window)
             return true;
     }
     return false;
@@ -138,11 +150,9 @@ bool WindowList::hasShownSheet(const QWidget *window) const
 
 QWidget *WindowList::sheetParent(const QWidget *window)
 {
-    // A dialog made for a window and not shown yet is taken for its sheet until it shows otherwise
-    // (QDialog::open() makes it window-modal only as it shows it).
-    const Qt::WindowModality modality = window->windowModality();
-    const bool sheet = modality == Qt::WindowModal || window->windowType() == Qt::Sheet
-        || (modality == Qt::NonModal && window->windowType() == Qt::Dialog && !window->isVisible());
+    // A dialog on one of the listed windows: the program's sheets are dialogs of their window, modal or not.
+    const bool sheet = window->windowModality() == Qt::WindowModal || window->windowType() == Qt::Sheet
+        || window->windowType() == Qt::Dialog;
     QWidget *parent = window->parentWidget();
     if (!sheet || !parent)
         return nullptr;
