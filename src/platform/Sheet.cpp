@@ -19,9 +19,14 @@ class Cover : public QObject
 public:
     static Cover *of(QWidget *window)
     {
-        if (auto *cover = window->findChild<Cover *>(QString(), Qt::FindDirectChildrenOnly))
+        if (Cover *cover = find(window))
             return cover;
         return new Cover(window);
+    }
+
+    static Cover *find(const QWidget *window)
+    {
+        return dynamic_cast<Cover *>(window->findChild<QObject *>(Name, Qt::FindDirectChildrenOnly));
     }
 
     void add(QDialog *sheet)
@@ -42,10 +47,14 @@ public:
     bool covered() const { return !m_sheets.isEmpty(); }
 
 private:
+    static constexpr QLatin1String Name { "tq_sheetCover" };
+
     explicit Cover(QWidget *window)
         : QObject(window)
         , m_window(window)
-    { }
+    {
+        setObjectName(Name);
+    }
 
     void cover()
     {
@@ -112,7 +121,9 @@ protected:
 private:
     void hidden()
     {
-        const bool hadKeyboard = QApplication::activeWindow() == m_sheet;
+        // Qt forgets the active window as it hides; the window system's focus is still on the sheet.
+        const bool hadKeyboard = QApplication::activeWindow() == m_sheet
+            || (m_sheet->windowHandle() && QGuiApplication::focusWindow() == m_sheet->windowHandle());
         if (m_kind == SheetKind::Question)
             Cover::of(m_window)->remove(m_sheet);
         if (hadKeyboard)
@@ -149,7 +160,7 @@ void showSheet(QDialog *sheet, QWidget *window, SheetKind kind)
 
 bool hasQuestionSheet(const QWidget *window)
 {
-    const auto *cover = window ? window->findChild<Cover *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    const Cover *cover = window ? Cover::find(window) : nullptr;
     return cover && cover->covered();
 }
 
