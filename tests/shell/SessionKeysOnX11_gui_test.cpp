@@ -71,8 +71,6 @@ public:
         ASSERT_TRUE(other.start({})) << other.errorText().toStdString();
         writeFile(server.account().localFolder + QStringLiteral("/d1/d2/big.bin"), QByteArray(24 * 1024 * 1024, 'b'));
         writeFile(other.account().localFolder + QStringLiteral("/readme.txt"), "r");
-        const QString upload = QDir::homePath() + QStringLiteral("/up.txt");
-        writeFile(upload, "up");
 
         SessionWin *a = sessionOn(server.account(), QPoint(20, 60));
         SessionWin *b = sessionOn(other.account(), QPoint(660, 60));
@@ -109,15 +107,18 @@ public:
         }
 
         // Ctrl+U, alternately in each window: the upload goes to the server of the window the keys went to.
-        const QString inA = server.account().localFolder + QStringLiteral("/d1/d2/up.txt");
-        const QString inB = other.account().localFolder + QStringLiteral("/up.txt");
-        for (SessionWin *session : { a, b, a }) {
+        const QList<SessionWin *> turns { a, b, a, b };
+        for (int turn = 0; turn < turns.size(); ++turn) {
+            SessionWin *session = turns.at(turn);
+            const QString name = QStringLiteral("up%1.txt").arg(turn);
+            const QString upload = QDir::homePath() + QLatin1Char('/') + name;
+            writeFile(upload, "up");
+            const QString inA = server.account().localFolder + QStringLiteral("/d1/d2/") + name;
+            const QString inB = other.account().localFolder + QLatin1Char('/') + name;
             activate(session);
-            QFile::remove(inA);
-            QFile::remove(inB);
             dialogs.answerOpenFile(upload);
             key("ctrl+u");
-            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(session == a ? inA : inB); }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(session == a ? inA : inB); }, 10000)) << turn;
             EXPECT_TRUE(waitUntil([&] { return session->mySocket->IsIdle(); }));
             EXPECT_FALSE(QFileInfo::exists(session == a ? inB : inA)) << "uploaded through the other window";
         }
@@ -144,8 +145,9 @@ public:
             EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }, 3000)) << title << " did not open";
             if (QString::fromLatin1(title) == QLatin1String("&File")) {
                 for (const QAction *entry : menu->actions()) {
-                    if (entry->text().startsWith(QLatin1String("Save Connection")))
+                    if (entry->text().startsWith(QLatin1String("Save Connection"))) {
                         EXPECT_TRUE(entry->isEnabled()) << "Save Connection... during a transfer";
+                    }
                 }
             }
             key("Escape");
