@@ -1,6 +1,5 @@
 #include "platform/WindowList.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <algorithm>
 
@@ -82,13 +81,15 @@ QWidget *WindowList::frontMost() const
 
 QWidget *WindowList::keyWindow() const
 {
-    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (contains(w)) {
-            QWidget *parent = sheetParent(w);
-            return parent ? parent : w;
-        }
-    }
+    if (m_keyWindow && m_keyWindow->isVisible() && contains(m_keyWindow))
+        return m_keyWindow;
     return frontMost();
+}
+
+void WindowList::takesKeyboard(QWidget *window)
+{
+    QWidget *parent = sheetParent(window);
+    m_keyWindow = parent ? parent : window;
 }
 
 bool WindowList::eventFilter(QObject *watched, QEvent *event)
@@ -98,8 +99,14 @@ bool WindowList::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Show:
             toFront(window, false);
+            // A window the program shows is where the user goes next; a sheet keeps its window's place.
+            if (!sheetParent(window))
+                takesKeyboard(window);
             break;
         case QEvent::WindowActivate:
+            toFront(window, true);
+            takesKeyboard(window);
+            break;
         case QEvent::ZOrderChange:
             toFront(window, true);
             break;

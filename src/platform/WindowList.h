@@ -33,9 +33,9 @@ public:
     // The window at a position (0 = front-most), nullptr past the end.
     QWidget *window(int index) const;
     QWidget *frontMost() const;
-    // The window the keyboard goes to: the active window when it is listed (for a sheet, or a dialog opened
-    // on a listed window: that window), else the front-most one. Menu commands act on it, never on a window
-    // that was in front before the window manager moved the keyboard.
+    // The window the keyboard goes to: the one last activated or shown (for a sheet: its window) while it is
+    // visible, else the front-most one. Menu commands act on it, never on a window raised or left in front
+    // without the keyboard.
     QWidget *keyWindow() const;
 
     // Whether a sheet is shown on that window.
@@ -64,8 +64,10 @@ private:
     void toBack(QWidget *window);
     void forget(QObject *destroyed);
     static QWidget *sheetParent(const QWidget *window);
+    void takesKeyboard(QWidget *window);
 
     QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_keyWindow;
 };
 
 // Constructs a window, registers it in the window list, then runs its open event before returning.

@@ -257,9 +257,11 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 toolbarAsTheSessionLeavesIt(connected);
                 SessionWin *fresh = newSession();
                 toolbarAsTheSessionLeavesIt(fresh);
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == fresh; }));
                 ASSERT_EQ(enabledEntries(), sessionUp);
                 connected->raise();
                 connected->activateWindow();
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == connected; }));
                 ASSERT_EQ(platform::WindowList::instance().frontMost(), connected);
             },
             plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, withoutRestore)) },
@@ -270,6 +272,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 toolbarAsTheSessionLeavesIt(connected);
                 SessionWin *fresh = newSession();
                 toolbarAsTheSessionLeavesIt(fresh);
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == fresh; }));
                 connected->activateWindow();
                 ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == connected; }));
                 // A window shown or raised without the keyboard (a message's window, a keep-alive's sheet).
