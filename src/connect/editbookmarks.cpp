@@ -50,6 +50,9 @@ editbookmarks::editbookmarks()
     , m_model(new BookmarksTableModel(this))
 {
     setWindowTitle(QStringLiteral("Edit Bookmarks"));
+    // A close box and a minimise button, no zoom button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
     auto *content = new QWidget(this);
     setCentralWidget(content);
     resize(800, 402);

@@ -2,6 +2,7 @@
 
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
+#include "platform/Sheet.h"
 
 #include <QFont>
 #include <QLabel>
@@ -26,6 +27,8 @@ ErrorWin::ErrorWin()
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Error"));
+    // A sheet: its close box answers as OK does; it is never minimised or maximised apart from its window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(SheetWidth, SheetHeight);
 
     auto *icon = new QLabel(this);
@@ -53,8 +56,7 @@ void ErrorWin::Set(QWidget *parent, const QString &title, const QString &message
     TitleField->setText(title);
     MessageField->setText(message);
     fitMessage(parent);
-    setParent(parent, windowFlags());
-    open();
+    platform::showSheet(this, parent, platform::SheetKind::Question);
 }
 
 void ErrorWin::fitMessage(QWidget *parent)

@@ -21,8 +21,8 @@ public:
     int MyConnectWindowID = 0;
     QString ErrorCode;
 
-    // Shows title and message (as plain text: both may come from a server) and opens the sheet
-    // window-modal on parent; returns at once.
+    // Shows title and message (as plain text: both may come from a server) and shows the sheet on parent,
+    // which waits for it; returns at once.
     void Set(QWidget *parent, const QString &title, const QString &message);
 
     void OKButton_Action();

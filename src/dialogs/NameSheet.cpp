@@ -1,6 +1,7 @@
 #include "dialogs/NameSheet.h"
 
 #include "platform/Fonts.h"
+#include "platform/Sheet.h"
 #include "shell/AppImages.h"
 
 #include <QLabel>
@@ -23,6 +24,8 @@ NameSheet::NameSheet(const QString &prompt)
     , m_picture(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Untitled"));
+    // A sheet: its close box answers as Cancel does; it is never minimised or maximised apart from its window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(300, 113);
     setMinimumSize(64, 64);
     setFont(platform::Fonts::system(13));
@@ -54,8 +57,7 @@ NameSheet::NameSheet(const QString &prompt)
 
 void NameSheet::openOn(QWidget *session)
 {
-    setParent(session, windowFlags());
-    open();
+    platform::showSheet(this, session, platform::SheetKind::Question);
     foldername->setFocus();
 }
 

@@ -27,7 +27,7 @@ public:
     QPushButton *okbutton;
     QPushButton *cancelbutton;
 
-    // Opens the sheet window-modal on the session window that made it; the name field takes the focus.
+    // Shows the sheet on the session window that made it, which waits for it; the name field takes the focus.
     void openOn(QWidget *session);
 
     void foldername_SelChange();

@@ -4,6 +4,7 @@
 #include "platform/FittedLabel.h"
 #include "platform/Fonts.h"
 #include "platform/ProgressBars.h"
+#include "platform/Sheet.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -33,6 +34,8 @@ ProgressWin::ProgressWin()
     , TransferDetails(line(this, QRect(14, 69, 141, 20), 11, false))
 {
     setWindowTitle(QStringLiteral("Progress"));
+    // A sheet: its close box answers as Cancel does; it is never minimised or maximised apart from its window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(253, 123);
     AbortButton->setGeometry(167, 85, 69, 20);
     AbortButton->setFont(platform::Fonts::system(13));
@@ -47,8 +50,7 @@ ProgressWin::ProgressWin()
 void ProgressWin::Set(QWidget *session)
 {
     Parent = session;
-    setParent(session, windowFlags());
-    open();
+    platform::showSheet(this, session, platform::SheetKind::Progress);
 }
 
 QWidget *ProgressWin::session() const

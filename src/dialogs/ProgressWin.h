@@ -19,7 +19,8 @@ class ProgressWin : public platform::Window<QDialog>
 public:
     ProgressWin();
 
-    // Remembers the session window and opens the sheet window-modal on it, empty.
+    // Remembers the session window and shows the sheet on it, empty. The sheet never takes the keyboard:
+    // the session stays usable behind it.
     void Set(QWidget *session);
     // Task and step texts (plain text: names come from the server); the bar and byte line stay.
     void Update(const QString &task, const QString &detail);

@@ -4,6 +4,8 @@
 #include "dialogs/RestoreChoices.h"
 #include "platform/Fonts.h"
 #include "platform/ShownName.h"
+#include "platform/RowList.h"
+#include "platform/Sheet.h"
 #include "platform/Timer.h"
 #include "shell/AppImages.h"
 
@@ -52,7 +54,7 @@ RestoreItemWindow::RestoreItemWindow()
     , restoretitle(new QLabel(QStringLiteral("Select an item to restore..."), Placard1))
     , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
     , Okbutton(new QPushButton(SelectItemCaption, this))
-    , FileList(new QTreeWidget(this))
+    , FileList(new platform::RowList<QTreeWidget>(this))
     , Timer1(new platform::Timer(this, TimerPeriodMs, platform::Timer::Multiple))
 {
     setWindowTitle(QStringLiteral("Restore"));
@@ -98,8 +100,7 @@ RestoreItemWindow::RestoreItemWindow()
 
 void RestoreItemWindow::openOn(QWidget *session)
 {
-    setParent(session, windowFlags());
-    open();
+    platform::showSheet(this, session, platform::SheetKind::Question);
     FileList->setFocus();
 }
 

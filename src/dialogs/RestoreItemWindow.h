@@ -18,8 +18,8 @@ class Timer;
 // The restore window: in step 1 the items of the session's folder that have backups, in step 2 the versions
 // of the chosen item, oldest first; Restore hands the chosen version to the session. It reads the session's
 // backup records through the pair lookup by MySessionWindowID and tells the session by a signal. Made anew
-// for every use through platform::openWindow<RestoreItemWindow>(), window-modal on its session, so the
-// session's folder stays put while the user chooses.
+// for every use through platform::openWindow<RestoreItemWindow>(), a sheet on its session, which waits for
+// it, so the session's folder stays put while the user chooses.
 class RestoreItemWindow : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     // Keeps Okbutton in step with the selection, every 100 ms.
     platform::Timer *Timer1;
 
-    // Opens the window window-modal on the session that made it.
+    // Shows the window as a sheet on the session that made it, which waits for it.
     void openOn(QWidget *session);
     platform::WindowRole windowRole() const override { return platform::WindowRole::SessionDialog; }
 

@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Sheet.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -74,9 +77,13 @@ MessageButton QtDialogs::showMessage(const MessageBox &box)
         = box.alternateButton.isEmpty() ? nullptr : dialog.addButton(box.alternateButton, QMessageBox::DestructiveRole);
     dialog.setDefaultButton(action);
     dialog.setEscapeButton(cancel ? cancel : action);
+    // Titled as the window it is asked on, else by the program's name: never the window manager's "Untitled".
+    dialog.setWindowTitle(box.parent ? box.parent->window()->windowTitle() : QCoreApplication::applicationName());
     if (box.parent)
         dialog.setWindowModality(Qt::WindowModal);
     dialog.exec();
+    if (box.parent)
+        giveKeyboardBack(box.parent->window());
     QAbstractButton *clicked = dialog.clickedButton();
     if (clicked && clicked == alternate)
         return MessageButton::Alternate;
@@ -87,13 +94,19 @@ MessageButton QtDialogs::showMessage(const MessageBox &box)
 
 QString QtDialogs::openFile(const FileRequest &request)
 {
-    return QFileDialog::getOpenFileName(
+    const QString chosen = QFileDialog::getOpenFileName(
         request.parent, request.title, request.startFolder(), request.filters.join(QStringLiteral(";;")));
+    if (request.parent)
+        giveKeyboardBack(request.parent->window());
+    return chosen;
 }
 
 QString QtDialogs::openFolder(const FileRequest &request)
 {
-    return QFileDialog::getExistingDirectory(request.parent, request.title, request.startFolder());
+    const QString chosen = QFileDialog::getExistingDirectory(request.parent, request.title, request.startFolder());
+    if (request.parent)
+        giveKeyboardBack(request.parent->window());
+    return chosen;
 }
 
 QString QtDialogs::saveFile(const FileRequest &request)
@@ -102,6 +115,8 @@ QString QtDialogs::saveFile(const FileRequest &request)
     for (;;) {
         const QString chosen = QFileDialog::getSaveFileName(
             request.parent, request.title, start, request.filters.join(QStringLiteral(";;")));
+        if (request.parent)
+            giveKeyboardBack(request.parent->window());
         if (chosen.isEmpty())
             return chosen;
         // The dialog asked about the name as typed; the file written is the one with the extension.

@@ -79,6 +79,19 @@ QWidget *WindowList::frontMost() const
     return window(0);
 }
 
+QWidget *WindowList::keyWindow() const
+{
+    if (m_keyWindow && m_keyWindow->isVisible() && contains(m_keyWindow))
+        return m_keyWindow;
+    return frontMost();
+}
+
+void WindowList::takesKeyboard(QWidget *window)
+{
+    QWidget *parent = sheetParent(window);
+    m_keyWindow = parent ? parent : window;
+}
+
 bool WindowList::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = qobject_cast<QWidget *>(watched);
@@ -86,8 +99,14 @@ bool WindowList::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Show:
             toFront(window, false);
+            // A window the program shows is where the user goes next; a sheet keeps its window's place.
+            if (!sheetParent(window))
+                takesKeyboard(window);
             break;
         case QEvent::WindowActivate:
+            toFront(window, true);
+            takesKeyboard(window);
+            break;
         case QEvent::ZOrderChange:
             toFront(window, true);
             break;
@@ -130,7 +149,7 @@ void WindowList::toBack(QWidget *window)
 bool WindowList::hasShownSheet(const QWidget *window) const
 {
     for (const QWidget *w : m_windows) {
-        if (w && w->isVisible() && w->windowModality() == Qt::WindowModal && sheetParent(w) == window)
+        if (w && w->isVisible() && sheetParent(w) == window)
             return true;
     }
     return false;
@@ -138,11 +157,9 @@ bool WindowList::hasShownSheet(const QWidget *window) const
 
 QWidget *WindowList::sheetParent(const QWidget *window)
 {
-    // A dialog made for a window and not shown yet is taken for its sheet until it shows otherwise
-    // (QDialog::open() makes it window-modal only as it shows it).
-    const Qt::WindowModality modality = window->windowModality();
-    const bool sheet = modality == Qt::WindowModal || window->windowType() == Qt::Sheet
-        || (modality == Qt::NonModal && window->windowType() == Qt::Dialog && !window->isVisible());
+    // A dialog on one of the listed windows: the program's sheets are dialogs of their window, modal or not.
+    const bool sheet = window->windowModality() == Qt::WindowModal || window->windowType() == Qt::Sheet
+        || window->windowType() == Qt::Dialog;
     QWidget *parent = window->parentWidget();
     if (!sheet || !parent)
         return nullptr;

@@ -12,9 +12,9 @@
 namespace platform {
 
 // The program's windows from front to back. A new window goes in front; showing, raising or
-// activating one moves it to the front; hiding one moves it to the back. A sheet (a window-modal
-// child window, or a child dialog not shown yet) always lies right behind its parent: showing it leaves its parent's
-// place alone, raising or activating it brings the parent to the front. Walks see hidden windows too. A window leaves
+// activating one moves it to the front; hiding one moves it to the back. A sheet (a dialog whose parent is
+// a listed window) always lies right behind its parent: showing it leaves its parent's place alone, raising
+// or activating it brings the parent to the front. Walks see hidden windows too. A window leaves
 // the list when it closes or is destroyed.
 class WindowList : public QObject
 {
@@ -33,8 +33,12 @@ public:
     // The window at a position (0 = front-most), nullptr past the end.
     QWidget *window(int index) const;
     QWidget *frontMost() const;
+    // The window the keyboard goes to: the one last activated or shown (for a sheet: its window) while it is
+    // visible, else the front-most one. Menu commands act on it, never on a window raised or left in front
+    // without the keyboard.
+    QWidget *keyWindow() const;
 
-    // Whether a sheet is shown on that window: while one is, the window waits for it.
+    // Whether a sheet is shown on that window.
     bool hasShownSheet(const QWidget *window) const;
 
     // The first window, front to back, of class T that matches; nullptr when none does.
@@ -60,8 +64,10 @@ private:
     void toBack(QWidget *window);
     void forget(QObject *destroyed);
     static QWidget *sheetParent(const QWidget *window);
+    void takesKeyboard(QWidget *window);
 
     QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_keyWindow;
 };
 
 // Constructs a window, registers it in the window list, then runs its open event before returning.

@@ -46,7 +46,7 @@ public:
 } // namespace
 
 FileListView::FileListView(QWidget *parent)
-    : QTreeView(parent)
+    : RowList(parent)
     , m_model(new FileListModel(this))
 {
     setModel(m_model);
@@ -142,7 +142,7 @@ void FileListView::keyPressEvent(QKeyEvent *event)
 {
     emit keyDown(event);
     // The window's Delete key: the list's type-ahead search would take it otherwise.
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete) {
         event->ignore();
         return;
     }

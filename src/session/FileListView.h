@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RowList.h"
+
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -13,7 +15,7 @@ class QKeyEvent;
 // The session's file list: four resizable columns over a FileListModel, several rows selectable,
 // no sorting, no hierarchy. It tells its window of keys, double-clicks, mouse movements and the files
 // dropped on it.
-class FileListView : public QTreeView
+class FileListView : public platform::RowList<QTreeView>
 {
     Q_OBJECT
 public:

@@ -21,6 +21,9 @@ SessionToolbar::SessionToolbar(QWidget *parent)
     : QToolBar(parent)
 {
     setObjectName(QStringLiteral("mToolbar"));
+    // The window's context menu offers the toolbar by its title; the entry reads what it does.
+    setWindowTitle(tr("Toolbar"));
+    toggleViewAction()->setText(tr("Show Toolbar"));
     setMovable(false);
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -14,6 +14,7 @@
 #include "platform/LeadingNumber.h"
 #include "platform/ProgressBars.h"
 #include "platform/ShownName.h"
+#include "platform/Sheet.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
@@ -638,10 +639,19 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
         close_this_session();
         return true;
     }
-    // Backspace is the key labelled Delete on a Mac keyboard; the Delete key does the same here. Only while
-    // the toolbar offers Remove: never during a transfer or with nothing selected.
-    const bool deleteKey = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
-    if (deleteKey && mToolbar->toolbar_remove->isEnabled()) {
+    // The progress sheet never takes the keyboard, so its Escape comes here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && myProgress
+        && myProgress->isVisible()) {
+        myProgress->AbortButton_Action();
+        return true;
+    }
+    // Behind a sheet that waits for an answer nothing else of the window's runs.
+    if (platform::hasQuestionSheet(this))
+        return false;
+    // The Delete key only: Backspace, the Mac's key of that name, means "go back" to Linux users, who press
+    // it without a thought. Only while the toolbar offers Remove: never during a transfer or with nothing
+    // selected.
+    if (event->key() == Qt::Key_Delete && mToolbar->toolbar_remove->isEnabled()) {
         remote_RemoveItemConfirm();
         return true;
     }

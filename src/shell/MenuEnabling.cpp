@@ -8,6 +8,7 @@
 #include "shell/MenuBar1.h"
 
 #include <QAction>
+#include <QApplication>
 
 namespace MenuEnabling {
 
@@ -31,15 +32,20 @@ const Follower followers[] = {
     { "toolbar_restore", &MenuBar1::RestoreMenuItem },
 };
 
+// A dialog that waits for its answer inside a call of the session (a question, a file dialog) blocks it as a
+// sheet does.
+bool blockedByDialog(const QWidget *session)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && (modal->windowModality() == Qt::ApplicationModal || modal->parentWidget() == session);
+}
+
 } // namespace
 
 SessionWin *frontSessionWindow()
 {
-    platform::WindowList &windows = platform::WindowList::instance();
-    auto *session = dynamic_cast<SessionWin *>(windows.frontMost());
-    // A session waits for its sheet: a key must not open a second restore window behind it or change
-    // the folder a sheet was opened for.
-    return session && session->isVisible() && !windows.hasShownSheet(session) ? session : nullptr;
+    auto *session = dynamic_cast<SessionWin *>(platform::WindowList::instance().keyWindow());
+    return session && session->isVisible() ? session : nullptr;
 }
 
 std::optional<FrontSession> frontSession()
@@ -48,6 +54,7 @@ std::optional<FrontSession> frontSession()
     if (!session)
         return std::nullopt;
     FrontSession front;
+    front.sheetShown = platform::WindowList::instance().hasShownSheet(session) || blockedByDialog(session);
     front.selectedCell = session->SelectedCell;
     front.backupRows = session->BackupsList->ListCount();
     front.busy = session->mySocket->IsBusy();
@@ -66,6 +73,12 @@ void apply(MenuBar1 &bar, const std::optional<FrontSession> &front)
         bar.FileSaveAs()->Enabled = false;
         return;
     }
+    bar.FileSaveConnection()->Enabled = true;
+    bar.FileSaveAs()->Enabled = front->selectedCell;
+    // The session waits for its sheet: no second restore window behind it, and the folder a sheet was
+    // opened for stays the one shown.
+    if (front->sheetShown)
+        return;
     bar.RemoveRestorableMenuItem()->Enabled = front->backupRows > 0 && !front->busy;
     bar.RemoteRenameItem()->Enabled = front->selectedCell && !front->busy;
     for (const auto &[name, enabled] : front->toolbarItems) {
@@ -76,8 +89,6 @@ void apply(MenuBar1 &bar, const std::optional<FrontSession> &front)
             }
         }
     }
-    bar.FileSaveConnection()->Enabled = true;
-    bar.FileSaveAs()->Enabled = front->selectedCell;
 }
 
 } // namespace MenuEnabling

@@ -11,6 +11,8 @@ class SessionWin;
 // What one enabling pass reads of the front session window.
 struct FrontSession
 {
+    // A sheet or a dialog of the session waits for the user.
+    bool sheetShown = false;
     bool selectedCell = false;
     int backupRows = 0;
     bool busy = false;
@@ -20,15 +22,16 @@ struct FrontSession
 
 namespace MenuEnabling {
 
-// The front window when it is a visible session window; the session commands act on it alone.
+// The window the keyboard goes to when it is a visible session window (also while one of its sheets has
+// the keyboard); the session commands act on it alone.
 SessionWin *frontSessionWindow();
 
 // What the pass reads of that window; nothing without one.
 std::optional<FrontSession> frontSession();
 
 // The program's rules for one pass, after the pass has reset every entry by its AutoEnable: the
-// application commands always; Save As, Save Connection, the Remote and Restore entries only with a
-// visible session window in front, the toolbar's entries copying its buttons.
+// application commands always; Save As and Save Connection with a visible session window in front; the
+// Remote and Restore entries only while no sheet waits on it, the toolbar's entries copying its buttons.
 void apply(MenuBar1 &bar, const std::optional<FrontSession> &front);
 
 } // namespace MenuEnabling

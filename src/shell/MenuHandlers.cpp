@@ -18,7 +18,9 @@ namespace {
 
 bool forward(void (SessionWin::*command)())
 {
-    if (SessionWin *session = MenuEnabling::frontSessionWindow())
+    // Not behind a sheet that waits, even when a command comes without an enabling pass.
+    const std::optional<FrontSession> front = MenuEnabling::frontSession();
+    if (SessionWin *session = MenuEnabling::frontSessionWindow(); session && front && !front->sheetShown)
         (session->*command)();
     return false;
 }
@@ -125,7 +127,10 @@ bool App::RemoteRemove_Action()
 
 bool App::FileSaveConnection_Action()
 {
-    return forward(&SessionWin::save_SessiontoDesktop);
+    // Saving changes nothing on the server: also while a sheet is shown.
+    if (SessionWin *session = MenuEnabling::frontSessionWindow())
+        session->save_SessiontoDesktop();
+    return false;
 }
 
 bool App::RestoreMenuItem_Action()

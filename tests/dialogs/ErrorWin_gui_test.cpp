@@ -44,7 +44,7 @@ TEST_F(ErrorWinTest, OKBringsTheConnectWindowBackExceptAfterA550)
             session, QStringLiteral("Login Failure"), QStringLiteral("Login incorrect."), QString::fromLatin1(c.code));
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->parentWidget(), session);
-        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->windowTitle(), session->windowTitle());
         EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Login Failure"));
         EXPECT_EQ(sheet->MessageField->text(), QStringLiteral("Login incorrect."));
 

@@ -43,7 +43,7 @@ TEST_F(NameSheetsTest, TheNewFolderSheetOpensEmptyOnItsSessionAndPassesTheNameAs
     QSignalSpy asked(sheet.data(), &NewFolderWindow::createRequested);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), &session);
-    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->windowTitle(), session.windowTitle());
     EXPECT_EQ(sheet->size(), QSize(300, 113));
     EXPECT_EQ(sheet->StaticText1->text(), QStringLiteral("Name the new folder:"));
     // The placeholder went when the field took the focus; OK waits for a name.

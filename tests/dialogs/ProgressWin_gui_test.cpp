@@ -31,7 +31,7 @@ TEST_F(ProgressWinTest, SetOpensItEmptyOnItsSession)
 {
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), session);
-    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->windowTitle(), session->windowTitle());
     EXPECT_EQ(sheet->session(), session);
     EXPECT_TRUE(sheet->TaskField->text().isEmpty());
     EXPECT_EQ(sheet->TransferBar->maximum(), 0);

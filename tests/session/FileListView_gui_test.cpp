@@ -3,6 +3,7 @@
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
 #include "shell/AppImages.h"
+#include "support/WaitUntil.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -174,6 +175,46 @@ TEST(FileListView, TheSelectedIndexPrefersTheCurrentRow)
     EXPECT_EQ(view.selectedIndex(), 2);
     selection->select(view.listModel()->index(2, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     EXPECT_EQ(view.selectedIndex(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// After a listing no row is current, also when the list takes the focus again (after a sheet, after
+// another window): the first key that moves picks the first row, as in every file manager.
+TEST(FileListView, AFreshListingHasNoCurrentRowUntilAKeyPicksOne)
+{
+    const ftpkit::FTPListing rows = listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
+                                            "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n");
+    const struct
+    {
+        Qt::Key key;
+        int selected;
+    } cases[] = { { Qt::Key_Down, 0 }, { Qt::Key_Up, 0 }, { Qt::Key_Home, 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        QWidget window;
+        auto *view = new FileListView(&window);
+        view->resize(400, 200);
+        QWidget elsewhere;
+        window.show();
+        elsewhere.show();
+        window.activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+        view->listModel()->setItems(rows.items());
+        EXPECT_FALSE(view->currentIndex().isValid());
+        // The keyboard leaves and comes back, as around a sheet.
+        elsewhere.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return !view->hasFocus(); }));
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+        EXPECT_FALSE(view->currentIndex().isValid());
+        QTest::keyClick(view, c.key);
+        EXPECT_EQ(view->selectedRows(), QList<int> { c.selected });
+        EXPECT_EQ(view->selectedIndex(), c.selected);
+    }
 }
 
 } // namespace

@@ -121,6 +121,7 @@ TEST_F(RemovePeerTest, CancelDoesNothingAndWithoutTheQuestionTheRemovalRunsAtOnc
 }
 
 // The Delete key removes only while the toolbar offers Remove: with a row selected on an idle session.
+// Backspace never removes: on Linux it means "go back".
 TEST_F(RemovePeerTest, TheDeleteKeyAsksOnlyWhileRemoveIsOffered)
 {
     PyftpdlibServer server;
@@ -139,14 +140,19 @@ TEST_F(RemovePeerTest, TheDeleteKeyAsksOnlyWhileRemoveIsOffered)
     selectRows(session, { "doomed.bin" });
     session->remote_RefreshList();
     session->ToolbarUpdater->fire();
-    press(session->FileList, Qt::Key_Backspace);
+    press(session->FileList, Qt::Key_Delete);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "nothing while a listing runs";
     ASSERT_TRUE(settled(session));
 
     selectRows(session, { "doomed.bin" });
     session->ToolbarUpdater->fire();
-    dialogs.answerMessage(MessageButton::Action);
     press(session->FileList, Qt::Key_Backspace);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "Backspace asks nothing";
+    ASSERT_TRUE(settled(session));
+    EXPECT_TRUE(QFileInfo::exists(account.localFolder + "/doomed.bin"));
+
+    dialogs.answerMessage(MessageButton::Action);
+    press(session->FileList, Qt::Key_Delete);
     ASSERT_TRUE(settled(session));
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(account.localFolder + "/doomed.bin"));

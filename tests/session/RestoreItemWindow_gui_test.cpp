@@ -97,7 +97,7 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->parentWidget(), session);
-    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->windowTitle(), session->windowTitle());
     EXPECT_EQ(window->windowRole(), platform::WindowRole::SessionDialog) << "the update installer hides it";
     EXPECT_EQ(window->size(), QSize(400, 282));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -261,3 +261,34 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
         EXPECT_TRUE(session->RestoreName.isEmpty());
     }
 }
+
+namespace {
+
+// The keyboard alone: with one item, Down chooses it in either step, and Restore is offered. While the window
+// is up its session's list waits; when it goes, the list has the keyboard again.
+TEST_F(RestoreItemWindowTest, TheKeyboardAloneChoosesTheOnlyItemAndComesBackToTheSession)
+{
+    SessionWin *session = sessionWith({ records.first() });
+    session->activateWindow();
+    session->FileList->setFocus();
+    ASSERT_TRUE(waitFor([&] { return session->FileList->hasFocus(); }));
+    QPointer<RestoreItemWindow> window = openOn(session);
+    ASSERT_TRUE(waitFor([&] { return window->FileList->hasFocus(); }));
+    EXPECT_FALSE(session->FileList->isEnabled());
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_EQ(window->FileList->topLevelItemCount(), 1);
+        EXPECT_FALSE(window->FileList->currentIndex().isValid()) << "step " << step;
+        QTest::keyClick(window->FileList, Qt::Key_Down);
+        EXPECT_TRUE(window->FileList->topLevelItem(0)->isSelected()) << "step " << step;
+        window->Timer1->fire();
+        EXPECT_TRUE(window->Okbutton->isEnabled());
+        if (step == 0)
+            window->Okbutton->click();
+    }
+    EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Restore"));
+    window->CancelButton->click();
+    EXPECT_TRUE(session->FileList->isEnabled());
+    EXPECT_TRUE(waitFor([&] { return session->FileList->hasFocus(); }));
+}
+
+} // namespace

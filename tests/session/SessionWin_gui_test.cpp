@@ -239,7 +239,7 @@ TEST_F(SessionWinTest, ARefusedLoginShowsTheServersReply)
     EXPECT_EQ(sheet->ErrorCode, QStringLiteral("530"));
     EXPECT_EQ(sheet->MyConnectWindowID, 7);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->windowTitle(), session->windowTitle());
     EXPECT_FALSE(session->FTPStatus_Connected);
 }
 

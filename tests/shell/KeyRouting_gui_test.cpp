@@ -49,11 +49,11 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
 {
     SessionWin *session = loggedIn(server, QStringLiteral("/pub/sub"));
     ASSERT_EQ(session->myPath, QStringLiteral("/pub/sub"));
-    // A sheet on the session with a text field, as the new-folder and rename sheets have: the session
-    // stays the front window, so Go Back and Go to Root stay enabled behind it.
+    // A dialog on the session with a text field, not one of its sheets: the session stays the window the
+    // keys go to, so Go Back and Go to Root stay enabled behind it.
     auto *sheet = new QDialog(session);
     auto *field = new QLineEdit(sheet);
-    sheet->open();
+    sheet->show();
 
     enum class Focus { SheetField, FileList };
     struct Case

@@ -220,7 +220,8 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 ASSERT_TRUE(platform::WindowList::instance().hasShownSheet(session));
                 toolbarAsTheSessionLeavesIt(session);
             },
-            always },
+            // The session's own commands wait for the sheet; saving does not.
+            plus(sessionUp, { "FileSaveAs" }) },
         { "a transfer running after a row was selected",
             [&] {
                 SessionWin *session = connectedSession(server());
@@ -230,10 +231,11 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 silentListing = true;
                 session->remote_RefreshList();
                 ASSERT_TRUE(session->mySocket->IsBusy());
+                ASSERT_TRUE(platform::WindowList::instance().hasShownSheet(session));
                 toolbarAsTheSessionLeavesIt(session);
             },
-            // The progress sheet is shown on the session, which waits for it.
-            always },
+            // The progress sheet is shown: Save As keeps its state, Save Connection stays.
+            plus(sessionUp, { "FileSaveAs" }) },
         { "the connection lost while a row was selected",
             [&] {
                 silentListing = false;
@@ -255,10 +257,27 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 toolbarAsTheSessionLeavesIt(connected);
                 SessionWin *fresh = newSession();
                 toolbarAsTheSessionLeavesIt(fresh);
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == fresh; }));
                 ASSERT_EQ(enabledEntries(), sessionUp);
                 connected->raise();
                 connected->activateWindow();
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == connected; }));
                 ASSERT_EQ(platform::WindowList::instance().frontMost(), connected);
+            },
+            plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, withoutRestore)) },
+        { "the session with the keyboard, while another was raised in front of it",
+            [&] {
+                SessionWin *connected = connectedSession(server());
+                selectRow(connected, 0);
+                toolbarAsTheSessionLeavesIt(connected);
+                SessionWin *fresh = newSession();
+                toolbarAsTheSessionLeavesIt(fresh);
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == fresh; }));
+                connected->activateWindow();
+                ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == connected; }));
+                // A window shown or raised without the keyboard (a message's window, a keep-alive's sheet).
+                fresh->raise();
+                ASSERT_EQ(platform::WindowList::instance().frontMost(), fresh);
             },
             plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem" }, withoutRestore)) },
     };
