@@ -432,7 +432,8 @@ void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
     QList<platform::MessageBox> news;
     if (m_queueReport) {
         const QueueReport finished = *std::exchange(m_queueReport, std::nullopt);
-        if (const std::optional<platform::MessageBox> box = problemsMessage(finished.problems(), finished.headline))
+        const QStringList problems = finished.problems ? finished.problems() : QStringList();
+        if (const std::optional<platform::MessageBox> box = problemsMessage(problems, finished.headline))
             news.append(*box);
     }
     if (UploadisRestoration) {
@@ -490,11 +491,10 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 
 void SessionWin::AbortTransfer()
 {
-    const bool queueRuns = m_queueReport || UploadisRestoration;
     // A cancelled restore must not make the next queue announce one.
     UploadisRestoration = false;
     if (mySocket->IsLoggedIn()) {
-        m_listAfterAbort = queueRuns;
+        m_listAfterAbort = m_queueReport.has_value();
         mySocket->Abort(true);
         return;
     }
@@ -761,7 +761,7 @@ void SessionWin::performReported(
     if (m_queueReport && mySocket->IsIdle()) {
         // Nothing runs (an empty queue): only what stayed before it can be news.
         m_queueReport.reset();
-        const QStringList unrun = problems();
+        const QStringList unrun = problems ? problems() : QStringList();
         if (!unrun.isEmpty())
             tellUser(headline, unrun.join(QLatin1Char('\n')));
     }

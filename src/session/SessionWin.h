@@ -168,6 +168,10 @@ public:
     // Starts an operation's queue; when it has run, tells the user of any item kept, not uploaded or not
     // removed, under the headline.
     void performQueue(const BackupQueue &queue, const QString &headline);
+    // Starts a queue; once it has run, the lines that problems() gives then (if given) are shown under the
+    // headline. Every queue of the session starts here, so a cancelled one is known as one.
+    void performReported(
+        const ftpkit::FTPQueue &queue, const QString &headline, const std::function<QStringList()> &problems = {});
 
     // Writes the session's connection as a desktop link file, where the user says.
     void save_SessiontoDesktop();
@@ -250,9 +254,6 @@ private:
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 
-    // Starts a queue; once it has run, the lines that problems() gives then are shown under the headline.
-    void performReported(
-        const ftpkit::FTPQueue &queue, const QString &headline, const std::function<QStringList()> &problems);
     // The message that tells of items that failed or were kept; none when there are none.
     std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
 
