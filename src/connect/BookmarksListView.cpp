@@ -1,7 +1,9 @@
 #include "connect/BookmarksListView.h"
 
 #include "connect/BookmarksTableModel.h"
+#include "connect/ConnectionDetails.h"
 
+#include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,6 +31,7 @@ BookmarksListView::BookmarksListView(QWidget *parent)
     setDragDropOverwriteMode(false);
     setDropIndicatorShown(true);
     setItemDelegateForColumn(BookmarksTableModel::Password, new PasswordDelegate(this));
+    setItemDelegateForColumn(BookmarksTableModel::Type, new TypeDelegate(this));
 }
 
 int BookmarksListView::dropRow(const QPoint &pos) const
@@ -123,4 +126,44 @@ void PasswordDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     auto *field = qobject_cast<QLineEdit *>(editor);
     if (field && field->isModified())
         model->setData(index, field->text(), Qt::EditRole);
+}
+
+namespace {
+
+// The choice a stored type reads as: 0 "FTP", 1 "SFTP", -1 neither.
+int typeChoice(const QString &type)
+{
+    switch (ConnectionType::read(type)) {
+    case ConnectionType::Reading::Plain:
+        return 0;
+    case ConnectionType::Reading::Secure:
+        return 1;
+    case ConnectionType::Reading::Unknown:
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+QWidget *TypeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *editor = new QComboBox(parent);
+    editor->addItems({ ConnectionType::Plain, ConnectionType::Secure });
+    return editor;
+}
+
+void TypeDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *choice = qobject_cast<QComboBox *>(editor))
+        choice->setCurrentIndex(typeChoice(index.data(Qt::EditRole).toString()));
+}
+
+void TypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *choice = qobject_cast<QComboBox *>(editor);
+    if (!choice || choice->currentIndex() < 0
+        || choice->currentIndex() == typeChoice(index.data(Qt::EditRole).toString()))
+        return;
+    model->setData(index, choice->currentText(), Qt::EditRole);
 }

@@ -5,7 +5,7 @@
 
 // The bookmark editor's list: one row selected at most, rows 22 pixels high, columns at fixed shares of
 // the width, no grid. A row is dragged to another place within the list and nowhere else; the password
-// column is edited in a masked field.
+// column is edited in a masked field, the type column by a choice of the two types.
 class BookmarksListView : public QTableView
 {
     Q_OBJECT
@@ -38,6 +38,19 @@ private:
 // Edits a password in a field that shows bullets, starting from the password the row holds; a field
 // left untouched changes nothing.
 class PasswordDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
+
+// Edits a connection type by a choice of "FTP" and "SFTP", so no one types a type that no connection reads
+// ("FTPS"). A row whose type reads as neither shows no choice made; a choice left as it was changes nothing.
+class TypeDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:

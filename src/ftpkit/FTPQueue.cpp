@@ -37,6 +37,13 @@ int FTPQueue::DownloadDirectory(const QString &remotePath, const QString &localF
     return append(std::move(item));
 }
 
+int FTPQueue::DownloadLink(const QString &remotePath, const QString &localPath, bool customMode, bool isText)
+{
+    const int index = DownloadDirectory(remotePath, localPath, customMode, isText);
+    (*m_items)[index].fileWhenNoFolder = true;
+    return index;
+}
+
 int FTPQueue::UploadFile(
     const QString &localFile, const QString &remoteFolder, const QString &name, bool customMode, bool isText)
 {

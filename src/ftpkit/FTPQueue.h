@@ -20,6 +20,7 @@ struct FTPQueueItem
     bool isDirectory = false; // for Delete: a folder removal (its contents, then the folder)
     bool dependsOnPrevious = false; // run only when the item before it succeeded, else Skipped
     bool allFiles = false; // folder transfers: hidden entries too (LIST -a down, dot-files up), at every level
+    bool fileWhenNoFolder = false; // a folder download of a link: a file when the server will not change into it
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -37,6 +38,9 @@ public:
     // Each adder returns the new item's index.
     int DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
     int DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    // A link, whose target may be a folder or a file: downloaded as a folder when the server changes into
+    // it, otherwise as a file to the same local path.
+    int DownloadLink(const QString &remotePath, const QString &localPath, bool customMode, bool isText);
     int UploadFile(
         const QString &localFile, const QString &remoteFolder, const QString &name, bool customMode, bool isText);
     int UploadFolder(

@@ -834,7 +834,7 @@ void FTPSession::protocolError(FTPSocket::Operation operation, const Outcome &ou
     finishDirect(operation, [this, reply] { emit q->ProtocolError(reply); });
 }
 
-void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
+void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder)
 {
     const auto operation = FTPSocket::Operation::List;
     if (!beginDirect(operation, path ? QStringList { *path } : QStringList()))
@@ -842,6 +842,12 @@ void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles)
     const QString target = path && !path->isEmpty() ? resolve(*path) : m_serverDir;
     const QString task = tr("Listing...");
     changeDirectory(target, task, tr("Changing Directories"), [=, this](const Outcome &outcome) {
+        if (!outcome.ok && !fileWhenNoFolder.isEmpty() && path) {
+            // A link to a file: the server says so by refusing to change into it.
+            m_direct = FTPSocket::Operation::Download;
+            downloadDirect(*path, target, fileWhenNoFolder, false, false);
+            return;
+        }
         if (!outcome.ok) {
             protocolError(operation, outcome);
             return;
@@ -903,11 +909,16 @@ void FTPSession::rename(const QString &from, const QString &to)
 
 void FTPSession::downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
 {
+    if (beginDirect(FTPSocket::Operation::Download, { remotePath }))
+        downloadDirect(remotePath, resolve(remotePath), localFile, customMode, isText);
+}
+
+void FTPSession::downloadDirect(
+    const QString &remotePath, const QString &resolved, const QString &localFile, bool customMode, bool isText)
+{
     const auto operation = FTPSocket::Operation::Download;
-    if (!beginDirect(operation, { remotePath }))
-        return;
     const bool text = customMode ? isText : IsTextTransfer(lastPart(remotePath));
-    getFile(resolve(remotePath), localFile, text, [=, this](const Outcome &outcome) {
+    getFile(resolved, localFile, text, [=, this](const Outcome &outcome) {
         if (!outcome.ok) {
             protocolError(operation, outcome);
             return;

@@ -233,12 +233,37 @@ void FTPSession::downloadTree(const Task &task)
             tr("The local folder %1 is a link, and a download never writes through one.").arg(task.local)));
         return;
     }
-    if (!QDir().mkpath(task.local)) {
-        taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
-        return;
-    }
-    const bool allFiles = m_run->queue.Item(m_run->index).allFiles;
-    listFolder(task.remote, allFiles, [=, this](const FTPListing &listing) {
+    const FTPQueueItem &item = m_run->queue.Item(m_run->index);
+    const bool allFiles = item.allFiles;
+    // A link the user chose may lead to a file: the server tells by refusing to change into it.
+    const bool fileWhenNoFolder = item.fileWhenNoFolder && task.remote == m_run->itemPath;
+    // Into the remote folder before the local one is made: a refusal leaves no empty folder behind.
+    changeDirectory(
+        task.remote, tr("Changing Directories"), switchingText(task.remote), [=, this](const Outcome &outcome) {
+            if (!outcome.ok && fileWhenNoFolder) {
+                runFirst({ { Task::Kind::GetFile, task.remote, task.local } });
+                taskEnded(Outcome::success());
+                return;
+            }
+            if (!outcome.ok) {
+                taskEnded(outcome);
+                return;
+            }
+            if (!QDir().mkpath(task.local)) {
+                taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
+                return;
+            }
+            listDownloadedFolder(task, allFiles);
+        });
+}
+
+void FTPSession::listDownloadedFolder(const Task &task, bool allFiles)
+{
+    listInto(task.remote, allFiles, tr("Listing..."), [=, this](const Outcome &outcome, const FTPListing &listing) {
+        if (!outcome.ok) {
+            taskEnded(outcome);
+            return;
+        }
         std::vector<Task> children;
         Outcome result;
         const FTPListing entries = allFiles ? listing : listing.VisibleFiles();

@@ -141,6 +141,11 @@ void FTPSocket::Rename(const QString &from, const QString &to)
     m_session->rename(from, to);
 }
 
+void FTPSocket::OpenLink(const QString &remotePath, bool allFiles, const QString &localFile)
+{
+    m_session->listFiles(remotePath, allFiles, localFile);
+}
+
 void FTPSocket::DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
 {
     m_session->downloadFile(remotePath, localFile, customMode, isText);

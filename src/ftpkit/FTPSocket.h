@@ -69,6 +69,9 @@ public:
     void CreateDirectory(const QString &name); // a name relative to CurrentDirectory(), or an absolute path
     void Rename(const QString &from, const QString &to);
     void DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    // A link, opened: listed as a folder when the server changes into it (ListReceived), otherwise its target
+    // is a file and comes down to localFile as DownloadFile(remotePath, localFile, false, false) would bring it.
+    void OpenLink(const QString &remotePath, bool allFiles, const QString &localFile);
     void Perform(const FTPQueue &queue);
     // Stops the running operation (and with clearQueue the rest of its queue) and closes the data connection.
     // AbortSuccess follows once the aborted command's reply has been read, or at once when nothing ran.

@@ -54,7 +54,8 @@ public:
     bool isConnected() const;
 
     void login(const QString &host, int port, const QString &user, const QString &password);
-    void listFiles(const std::optional<QString> &path, bool allFiles);
+    // With fileWhenNoFolder, a path the server will not change into is downloaded there as a file instead.
+    void listFiles(const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder = {});
     void createDirectory(const QString &name);
     void rename(const QString &from, const QString &to);
     void downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
@@ -158,6 +159,8 @@ private:
     void putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done);
 
     // Direct operations.
+    void downloadDirect(
+        const QString &remotePath, const QString &resolved, const QString &localFile, bool customMode, bool isText);
     bool takeRequest();
     bool beginDirect(FTPSocket::Operation operation, const QStringList &names, const QString &missingText = {});
     void refuseLater(FTPSocket::Operation operation, const QString &text);
@@ -174,6 +177,7 @@ private:
     // Changes to a folder and lists it; a failure ends the running task.
     void listFolder(const QString &path, bool allFiles, const std::function<void(const FTPListing &)> &then);
     void downloadTree(const Task &task);
+    void listDownloadedFolder(const Task &task, bool allFiles);
     void uploadTree(const Task &task);
     void classifyDelete(const Task &task);
     void deleteTree(const Task &task);

@@ -21,11 +21,12 @@ BackupQueue::BackupQueue(Setup setup)
     : m_setup(std::move(setup))
 { }
 
-bool BackupQueue::backUp(const FTPListItem &item, int &backupIndex, QStringList &record)
+bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex, QStringList &record)
 {
     backupIndex = -1;
     record.clear();
-    if (item.IsLink())
+    // A removal takes the link alone and what it leads to stays; a copy through it could be a whole tree.
+    if (removal && item.IsLink())
         return true;
     const QString copyName = m_names.take(item.Name);
     if (m_setup.restore) {
@@ -38,10 +39,12 @@ bool BackupQueue::backUp(const FTPListItem &item, int &backupIndex, QStringList 
             return false;
         }
         // Binary whatever the name, so that a restore puts back the very bytes.
+        // An upload onto a link writes into what it leads to: that is what the copy keeps.
         if (item.IsFile()) {
             backupIndex = m_queue.DownloadFile(item.Path, path, true, false);
         } else {
-            backupIndex = m_queue.DownloadDirectory(item.Path, path, true, false);
+            backupIndex = item.IsLink() ? m_queue.DownloadLink(item.Path, path, true, false)
+                                        : m_queue.DownloadDirectory(item.Path, path, true, false);
             m_queue.setAllFiles(backupIndex);
         }
     }
@@ -50,12 +53,11 @@ bool BackupQueue::backUp(const FTPListItem &item, int &backupIndex, QStringList 
     return true;
 }
 
-void BackupQueue::watch(int action, int backup, const QString &name, bool removal)
+void BackupQueue::watch(int action, int backup, const QString &name, const QString &listedName, bool removal)
 {
     if (backup >= 0)
         m_queue.setDependsOnPrevious(action);
-    if (backup >= 0 || removal)
-        m_watches.append({ action, backup, name, removal });
+    m_watches.append({ action, backup, name, listedName, removal });
 }
 
 void BackupQueue::addUpload(
@@ -63,12 +65,11 @@ void BackupQueue::addUpload(
 {
     int backup = -1;
     QStringList record;
-    if (replaced && !backUp(*replaced, backup, record))
+    if (replaced && !backUp(*replaced, false, backup, record))
         return;
     const int action = isFolder ? m_queue.UploadFolder(localPath, m_setup.remoteFolder, name, false, true)
                                 : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, false, true);
-    if (replaced)
-        watch(action, backup, replaced->Name, false);
+    watch(action, backup, name, replaced ? replaced->Name : name, false);
     if (!record.isEmpty())
         m_records.append(record);
 }
@@ -77,10 +78,10 @@ void BackupQueue::addRemoval(const FTPListItem &item)
 {
     int backup = -1;
     QStringList record;
-    if (!backUp(item, backup, record))
+    if (!backUp(item, true, backup, record))
         return;
     const int action = m_queue.Delete(item.Path, !item.IsFile() && !item.IsLink());
-    watch(action, backup, item.Name, true);
+    watch(action, backup, item.Name, item.Name, true);
     if (!record.isEmpty())
         m_records.append(record);
 }
@@ -92,9 +93,11 @@ QStringList BackupQueue::problems() const
         const FTPQueueItem &action = m_queue.Item(w.action);
         if (action.result == FTPQueueItem::Result::Skipped && w.backup >= 0) {
             lines.append(QStringLiteral("%1 was kept: its backup copy could not be made: %2")
-                             .arg(quoted(w.name), m_queue.Item(w.backup).failure));
-        } else if (action.result == FTPQueueItem::Result::Failed && w.removal) {
-            lines.append(QStringLiteral("%1 could not be removed: %2").arg(quoted(w.name), action.failure));
+                             .arg(quoted(w.listedName), m_queue.Item(w.backup).failure));
+        } else if (action.result == FTPQueueItem::Result::Failed) {
+            const QString line = w.removal ? QStringLiteral("%1 could not be removed: %2")
+                                           : QStringLiteral("%1 could not be uploaded: %2");
+            lines.append(line.arg(quoted(w.name), action.failure));
         }
     }
     return lines;

@@ -11,8 +11,9 @@
 // One upload or removal operation's queue, with the backups of the remote items it replaces or removes.
 // With restore on, each such item's backup copy is queued first (binary, hidden entries included) and the
 // replacement or removal runs only when the copy succeeded; otherwise the item stays as it was. A record is
-// kept for every item whose replacement or removal is queued, none for a link (there is nothing to copy
-// back). Afterwards it says what the user must hear of: items kept, and removals that failed.
+// kept for every item whose replacement or removal is queued, none for a removed link (it alone goes; what it
+// leads to stays). Afterwards it says what the user must hear of: items kept, and uploads and removals that
+// failed.
 class BackupQueue
 {
 public:
@@ -44,15 +45,16 @@ public:
 
 private:
     // Queues the backup copy of an item ahead of its replacement or removal; false when the item must stay
-    // (no copy can be made). The record to keep is set for every item but a link.
-    bool backUp(const ftpkit::FTPListItem &item, int &backupIndex, QStringList &record);
-    void watch(int action, int backup, const QString &name, bool removal);
+    // (no copy can be made). The record to keep is set for every item but a removed link.
+    bool backUp(const ftpkit::FTPListItem &item, bool removal, int &backupIndex, QStringList &record);
+    void watch(int action, int backup, const QString &name, const QString &listedName, bool removal);
 
     struct Watch
     {
         int action;
         int backup; // -1: none
-        QString name;
+        QString name; // the item uploaded or removed
+        QString listedName; // the listed item it replaces or removes, which stays when it is kept
         bool removal;
     };
 

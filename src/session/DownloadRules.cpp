@@ -55,4 +55,15 @@ QString saveAsSuggestedName(const QString &remoteName)
     return name;
 }
 
+QStringList failures(const QStringList &names, const ftpkit::FTPQueue &queue)
+{
+    QStringList lines;
+    for (int i = 0; i < queue.Count() && i < names.size(); ++i) {
+        const ftpkit::FTPQueueItem &item = queue.Item(i);
+        if (item.result == ftpkit::FTPQueueItem::Result::Failed)
+            lines.append(QStringLiteral("\"%1\" could not be downloaded: %2").arg(names.at(i), item.failure));
+    }
+    return lines;
+}
+
 } // namespace DownloadRules

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ftpkit/FTPQueue.h"
 #include "session/LocalName.h"
 
 #include <QString>
+#include <QStringList>
 
 // Where downloads land on the local disk. A remote name is outside input: it becomes a local name only as
 // one checked path component, and every target lies directly inside the folder it was made for.
@@ -34,5 +36,9 @@ QString saveAsTarget(const QString &chosenPath, const QString &remoteName, bool 
 // The file name a save dialog suggests for a row: one local name made from the remote one ("/" becomes
 // ":", NUL goes, cut to 255 bytes at a character's end); empty when nothing usable is left.
 QString saveAsSuggestedName(const QString &remoteName);
+
+// One line for each download of a queue that has run and failed: the name of the row it was made for
+// (names holds one for each item, in order) and why.
+QStringList failures(const QStringList &names, const ftpkit::FTPQueue &queue);
 
 } // namespace DownloadRules

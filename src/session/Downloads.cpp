@@ -66,20 +66,27 @@ void SessionWin::downloadInto(
 {
     ftpkit::FTPQueue queue;
     QStringList refused;
+    QStringList queued;
     for (const ftpkit::FTPListItem &item : items) {
         const QString target = targetOf(item);
         if (target.isEmpty()) {
             refused.append(item.Name);
             continue;
         }
-        // Anything that is not a file comes down as a folder, as the file manager would copy it.
+        queued.append(item.Name);
+        // Anything that is not a file comes down as a folder, as the file manager would copy it; a link whose
+        // target turns out not to be a folder, as a file.
         if (item.IsFile())
             queue.DownloadFile(item.Path, target, false, false);
+        else if (item.IsLink())
+            queue.DownloadLink(item.Path, target, false, false);
         else
             queue.DownloadDirectory(item.Path, target, false, false);
     }
-    if (!queue.IsEmpty())
-        mySocket->Perform(queue);
+    if (!queue.IsEmpty()) {
+        performReported(queue, tr("Some items were not downloaded."),
+            [queue, queued] { return DownloadRules::failures(queued, queue); });
+    }
     if (refused.isEmpty())
         return;
     // A name from the server that cannot be a local name is never made one; the user learns which.

@@ -2,6 +2,7 @@
 
 #include "ftpkit/CommandText.h"
 
+#include <QDir>
 #include <QObject>
 #include <QStringView>
 #include <string_view>
@@ -25,6 +26,24 @@ QString nameInFolderShown(const QString &name, const QString &folderShown, const
     if (folderShown.endsWith(QLatin1Char('/')))
         return folderShown + name;
     return folderShown + QLatin1Char('/') + name;
+}
+
+QString renameClash(const QStringList &listed, const QString &folderShown, const QString &from, const QString &to)
+{
+    if (folderShown.isEmpty())
+        return QString();
+    const QString folder = QDir::cleanPath(folderShown);
+    const QString target = QDir::cleanPath(to.startsWith(QLatin1Char('/')) ? to : folder + QLatin1Char('/') + to);
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash <= 0 ? QStringLiteral("/") : target.left(slash);
+    const QString name = target.mid(slash + 1);
+    if (parent != folder || name.isEmpty() || name == from)
+        return QString();
+    for (const QString &row : listed) {
+        if (row != from && row.compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return QString();
 }
 
 bool isDirectoryKind(const QString &kind)

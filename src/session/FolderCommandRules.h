@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the new-folder and rename commands send, decided without a window.
 namespace FolderCommandRules {
@@ -14,6 +15,14 @@ QString nameProblem(const QString &name);
 // failed since; then the name goes joined to the folder shown. An absolute name, or a window that shows
 // no folder yet, goes as typed.
 QString nameInFolderShown(const QString &name, const QString &folderShown, const QString &socketFolder);
+
+// The listed name that a rename of the row `from` onto `to` would replace, as listed; empty when none. Many
+// servers let RNTO replace an item without a word, and nothing keeps a copy of it. `to` is read as the
+// server reads it, relative to the folder shown ("./b" and "sub/../b" are "b"); a target in another folder
+// is not in the listing and is not checked. Names compare letter case aside, as everywhere in the program,
+// so a server that ignores case loses nothing either; the row being renamed never counts, so "a" may
+// become "A".
+QString renameClash(const QStringList &listed, const QString &folderShown, const QString &from, const QString &to);
 
 // Whether a row's kind text names a folder, letter case ignored.
 bool isDirectoryKind(const QString &kind);

@@ -88,6 +88,14 @@ void SessionWin::renameItem(const QString &from, const QString &to)
     if (refusedName(this, to, tr("The item was not renamed."))
         || refusedName(this, from, tr("The item was not renamed.")))
         return;
+    QStringList listed;
+    for (int row = 0; row < FileList->listModel()->rowCount(); ++row)
+        listed.append(FileList->listModel()->item(row).Name);
+    if (const QString existing = FolderCommandRules::renameClash(listed, myPath, from, to); !existing.isEmpty()) {
+        tellUser(
+            tr("The item was not renamed."), tr("An item named \"%1\" already exists in this folder.").arg(existing));
+        return;
+    }
     const QString folder = mySocket->CurrentDirectory();
     mySocket->Rename(FolderCommandRules::nameInFolderShown(from, myPath, folder),
         FolderCommandRules::nameInFolderShown(to, myPath, folder));

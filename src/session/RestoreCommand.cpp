@@ -134,7 +134,7 @@ void upload(SessionWin &session, const QString &copyLocation, const QString &nam
     // Set first: a step that ends at once completes the queue inside Perform.
     session.UploadisRestoration = true;
     session.RestoreName = name;
-    session.mySocket->Perform(queue);
+    session.performReported(queue, QString());
 }
 
 platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)

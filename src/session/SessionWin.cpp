@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -377,7 +378,7 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 {
     FTPStatus_Connected = false;
     UploadisRestoration = false;
-    m_reportedQueue.reset();
+    m_queueReport.reset();
     CloseProgress();
     // No completion event follows a lost connection: the strip would go on showing work forever.
     SetLocalProgressComplete();
@@ -391,7 +392,7 @@ void SessionWin::mySocket_TCPError(int number)
 {
     FTPStatus_Connected = false;
     UploadisRestoration = false;
-    m_reportedQueue.reset();
+    m_queueReport.reset();
     CloseProgress();
     SetLocalProgressComplete();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
@@ -418,17 +419,20 @@ void SessionWin::mySocket_AbortSuccess()
 {
     // The user stopped it: what did not run is no news.
     UploadisRestoration = false;
-    m_reportedQueue.reset();
+    m_queueReport.reset();
     CloseProgress();
+    if (std::exchange(m_listAfterAbort, false))
+        remote_RefreshList();
 }
 
 void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
 {
     mySocket->ListFiles(myPath, false);
     QList<platform::MessageBox> news;
-    if (m_reportedQueue) {
-        const std::unique_ptr<BackupQueue> finished = std::move(m_reportedQueue);
-        if (const std::optional<platform::MessageBox> box = problemsMessage(finished->problems(), m_reportHeadline))
+    if (m_queueReport) {
+        const QueueReport finished = *std::exchange(m_queueReport, std::nullopt);
+        const QStringList problems = finished.problems ? finished.problems() : QStringList();
+        if (const std::optional<platform::MessageBox> box = problemsMessage(problems, finished.headline))
             news.append(*box);
     }
     if (UploadisRestoration) {
@@ -489,6 +493,7 @@ void SessionWin::AbortTransfer()
     // A cancelled restore must not make the next queue announce one.
     UploadisRestoration = false;
     if (mySocket->IsLoggedIn()) {
+        m_listAfterAbort = m_queueReport.has_value();
         mySocket->Abort(true);
         return;
     }
@@ -595,17 +600,20 @@ void SessionWin::SetNotificationType()
 
 void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
 {
-    if (!item.IsFile()) {
+    if (!item.IsFile() && !item.IsLink()) {
         mySocket->ListFiles(item.Path, true);
         return;
     }
     // The name comes from the server: it must stay one name inside the Desktop.
-    if (!ftpkit::IsSafeLocalName(item.Name))
-        return;
-    const QString desktop = platform::Folders::desktop();
-    if (desktop.isEmpty())
-        return;
-    mySocket->DownloadFile(item.Path, QDir(desktop).filePath(item.Name), false, false);
+    const QString desktop = ftpkit::IsSafeLocalName(item.Name) ? platform::Folders::desktop() : QString();
+    const QString target = desktop.isEmpty() ? QString() : QDir(desktop).filePath(item.Name);
+    // A link is opened as a folder, and downloaded as a file when the server will not change into it.
+    if (item.IsLink() && target.isEmpty())
+        mySocket->ListFiles(item.Path, true);
+    else if (item.IsLink())
+        mySocket->OpenLink(item.Path, true, target);
+    else if (!target.isEmpty())
+        mySocket->DownloadFile(item.Path, target, false, false);
 }
 
 void SessionWin::FileList_DoubleClick()
@@ -752,16 +760,25 @@ void SessionWin::save_SessiontoDesktop()
 
 void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
 {
+    // The copy shares the queue's items, and so their results once it has run.
+    performReported(queue.queue(), headline, [queue] { return queue.problems(); });
+}
+
+void SessionWin::performReported(
+    const ftpkit::FTPQueue &queue, const QString &headline, const std::function<QStringList()> &problems)
+{
+    // A busy socket takes no queue, and the report of the queue it runs must stay.
+    if (mySocket->IsBusy())
+        return;
     // Set before the queue starts: one whose steps all end at once completes inside Perform.
-    m_reportedQueue = std::make_unique<BackupQueue>(queue);
-    m_reportHeadline = headline;
-    mySocket->Perform(queue.queue());
-    if (m_reportedQueue && mySocket->IsIdle()) {
+    m_queueReport = QueueReport { headline, problems };
+    mySocket->Perform(queue);
+    if (m_queueReport && mySocket->IsIdle()) {
         // Nothing runs (an empty queue): only what stayed before it can be news.
-        const std::unique_ptr<BackupQueue> unrun = std::move(m_reportedQueue);
-        const QStringList problems = unrun->problems();
-        if (!problems.isEmpty())
-            tellUser(headline, problems.join(QLatin1Char('\n')));
+        m_queueReport.reset();
+        const QStringList unrun = problems ? problems() : QStringList();
+        if (!unrun.isEmpty())
+            tellUser(headline, unrun.join(QLatin1Char('\n')));
     }
 }
 

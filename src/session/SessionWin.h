@@ -166,9 +166,13 @@ public:
     void remote_RemoveItemConfirm();
     void remote_RemoveItem();
 
-    // Starts an operation's queue; when it has run, tells the user of any item kept or not removed, under
-    // the headline.
+    // Starts an operation's queue; when it has run, tells the user of any item kept, not uploaded or not
+    // removed, under the headline.
     void performQueue(const BackupQueue &queue, const QString &headline);
+    // Starts a queue; once it has run, the lines that problems() gives then (if given) are shown under the
+    // headline. Every queue of the session starts here, so a cancelled one is known as one.
+    void performReported(
+        const ftpkit::FTPQueue &queue, const QString &headline, const std::function<QStringList()> &problems = {});
 
     // Writes the session's connection as a desktop link file, where the user says.
     void save_SessiontoDesktop();
@@ -253,14 +257,20 @@ private:
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 
-    // The message that tells of items kept or not removed; none when there are none.
+    // The message that tells of items that failed or were kept; none when there are none.
     std::optional<platform::MessageBox> problemsMessage(const QStringList &problems, const QString &headline);
 
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;
     std::optional<ftpkit::FTPListItem> m_draggedItem;
     std::optional<UserQuestion> m_dragWait;
-    // The running queue's operation, while the user may have to hear of it.
-    std::unique_ptr<BackupQueue> m_reportedQueue;
-    QString m_reportHeadline;
+    // The running queue's report, while the user may have to hear of it.
+    struct QueueReport
+    {
+        QString headline;
+        std::function<QStringList()> problems;
+    };
+    std::optional<QueueReport> m_queueReport;
+    // A queue was cancelled: what it did before it stopped (part of an upload) shows in the next listing.
+    bool m_listAfterAbort = false;
 };

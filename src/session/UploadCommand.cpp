@@ -97,7 +97,7 @@ void upload(SessionWin &session, const QStringList &localPaths, const QDateTime 
     for (const Upload &upload : uploads)
         queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
     session.write_Add1_BackupsDefinition(queue.records());
-    session.performQueue(queue, QStringLiteral("Some items were not replaced."));
+    session.performQueue(queue, QStringLiteral("Some items were not uploaded."));
 }
 
 } // namespace

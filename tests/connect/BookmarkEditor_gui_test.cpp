@@ -5,6 +5,7 @@
 #include "platform/FileCodes.h"
 #include "platform/OrderlyQuit.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -211,6 +212,39 @@ TEST_F(BookmarkEditor, APasswordCellLeftAsItWasKeepsThePassword)
     confirm(field);
     editor->savetimer->fire();
     EXPECT_EQ(bookmarksBytes(), "2\n" + Alpha + rec("Beta", "b.example", "bob", "", "2121", "SFTP", ""));
+}
+
+// The type cell offers the two types a connection reads, so no one types "FTPS" into a bookmark that then
+// waits for a type; a type that reads as neither shows no choice, and a choice left as it was changes nothing.
+TEST_F(BookmarkEditor, TheTypeCellOffersTheTwoTypes)
+{
+    editbookmarks *editor = open("3\n" + Alpha + rec("Odd", "o.example", "o", "p", "21", "FTPS", "/") + Beta);
+    const auto typeEditor = [&](int row) {
+        const QModelIndex type = cell(editor, row, BookmarksTableModel::Type);
+        doubleClick(editor, type);
+        return qobject_cast<QComboBox *>(editor->bookmarkslist->indexWidget(type));
+    };
+    QComboBox *choice = typeEditor(1);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0), QStringLiteral("FTP"));
+    EXPECT_EQ(choice->itemText(1), QStringLiteral("SFTP"));
+    EXPECT_EQ(choice->currentIndex(), -1) << "FTPS is neither";
+    editor->bookmarkslist->commitEdit();
+    EXPECT_FALSE(editor->savetimer->isRunning());
+
+    choice = typeEditor(2);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("SFTP"));
+    editor->bookmarkslist->commitEdit();
+    EXPECT_FALSE(editor->savetimer->isRunning());
+
+    choice = typeEditor(1);
+    ASSERT_NE(choice, nullptr);
+    choice->setCurrentIndex(1);
+    editor->bookmarkslist->commitEdit();
+    editor->savetimer->fire();
+    EXPECT_EQ(bookmarksBytes(), "3\n" + Alpha + rec("Odd", "o.example", "o", "p", "21", "SFTP", "/") + Beta);
 }
 
 TEST_F(BookmarkEditor, DoubleClickEditsTheCellItHit)

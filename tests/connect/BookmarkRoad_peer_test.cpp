@@ -100,4 +100,31 @@ TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
     EXPECT_TRUE(session->FTPStatus_Connected);
 }
 
+// A bookmark whose type no connection reads ("FTPS" typed by hand) never logs in on a guess: nothing reaches
+// the server, and its connect window waits, filled in, for the user to pick a type.
+TEST_F(BookmarkRoad, ABookmarkOfAnUnreadableTypeWaitsForTheUser)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    const QByteArray record = "Typed\n127.0.0.1\n" + account.user.toUtf8() + "\n" + account.password.toUtf8() + "\n"
+        + QByteArray::number(account.port) + "\nFTPS\n/\n";
+    QDir().mkpath(QFileInfo(defaultBookmarksPath()).path());
+    QFile file(defaultBookmarksPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n" + record);
+    file.close();
+
+    SessionWin *session = choose(QStringLiteral("Typed"));
+    ASSERT_NE(session, nullptr);
+    ConnectWin *window = controller->NewConnect;
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(500);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->PassField->text(), account.password);
+    EXPECT_EQ(window->PortField->text(), QString::number(account.port));
+    EXPECT_FALSE(session->mySocket->IsConnected());
+    EXPECT_TRUE(server.receivedCommands().isEmpty()) << server.receivedCommands().join('|').toStdString();
+}
+
 } // namespace

@@ -48,6 +48,8 @@ QStringList steps(const ftpkit::FTPQueue &queue)
             line += QStringLiteral(" binary");
         if (item.allFiles)
             line += QStringLiteral(" all");
+        if (item.fileWhenNoFolder)
+            line += QStringLiteral(" or-file");
         if (item.dependsOnPrevious)
             line += QStringLiteral(" after");
         lines << line;
@@ -93,6 +95,21 @@ TEST(BackupQueue, WithRestoreOffNothingIsCopiedButEveryReplacementIsRecorded)
     EXPECT_TRUE(queue.problems().isEmpty());
 }
 
+// An upload onto a link writes into what it leads to, so its copy is made through the link: as a folder,
+// or as a file when the server will not change into it. A removal takes the link alone.
+TEST(BackupQueue, ALinkReplacedIsCopiedThroughItAndALinkRemovedIsNot)
+{
+    BackupQueue queue(setup(true));
+    const FTPListItem link = listed(QStringLiteral("www"), "Link");
+    queue.addUpload(QStringLiteral("/home/u/www"), QStringLiteral("www"), false, &link);
+    queue.addRemoval(link);
+    EXPECT_EQ(steps(queue.queue()),
+        (QStringList { "getdir /pub/www <> /prefs/Tarvel Quenby Data/Backups/B/www binary all or-file",
+            "put /pub/www <> /home/u/www after", "delete /pub/www" }));
+    ASSERT_EQ(queue.records().size(), 1);
+    EXPECT_EQ(queue.records().first().value(3), QStringLiteral("Link"));
+}
+
 TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
 {
     BackupQueue queue(setup(true));
@@ -115,7 +132,7 @@ TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
     EXPECT_EQ(noBatch.problems(), QStringList { "\"z\" was kept: the folder for its backup copy could not be made." });
 }
 
-TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemoved)
+TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemovedOrUploaded)
 {
     BackupQueue queue(setup(true));
     queue.addRemoval(listed(QStringLiteral("kept.bin"), "File"));
@@ -123,7 +140,9 @@ TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemoved)
     queue.addRemoval(listed(QStringLiteral("box"), "Directory"));
     queue.addRemoval(listed(QStringLiteral("link"), "Link"));
     const FTPListItem old = listed(QStringLiteral("r.txt"), "File");
-    queue.addUpload(QStringLiteral("/home/u/r.txt"), QStringLiteral("r.txt"), false, &old);
+    queue.addUpload(QStringLiteral("/home/u/R.TXT"), QStringLiteral("R.TXT"), false, &old);
+    queue.addUpload(QStringLiteral("/home/u/new.bin"), QStringLiteral("new.bin"), false, nullptr);
+    queue.addUpload(QStringLiteral("/home/u/fine.bin"), QStringLiteral("fine.bin"), false, nullptr);
     ftpkit::FTPQueue results = queue.queue();
     const auto set = [&](int index, FTPQueueItem::Result result, const char *failure = "") {
         results.item(index).result = result;
@@ -139,11 +158,15 @@ TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemoved)
     set(6, R::Failed, "550 No.");
     set(7, R::Failed, "550 Busy.");
     set(8, R::Skipped, "Not run.");
+    set(9, R::Failed, "553 Could not create file.");
+    set(10, R::Succeeded);
     EXPECT_EQ(queue.problems(),
         (QStringList { "\"kept.bin\" was kept: its backup copy could not be made: 550 Refused.",
             "\"box\" could not be removed: /pub/box/inner/x: 550 Permission denied.",
             "\"link\" could not be removed: 550 No.",
-            "\"r.txt\" was kept: its backup copy could not be made: 550 Busy." }));
+            // The listed item stays; the upload had the local item's name.
+            "\"r.txt\" was kept: its backup copy could not be made: 550 Busy.",
+            "\"new.bin\" could not be uploaded: 553 Could not create file." }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RunningPeer.h"
 #include "SessionFixture.h"
+#include "peers/PyftpdlibServer.h"
 #include "platform/DragMarker.h"
 #include "platform/DragOut.h"
 #include "platform/DragOutSession.h"
@@ -10,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 // Downloads against real servers: the Download command for each download-folder setting, Save As with
@@ -254,6 +256,84 @@ TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)
     drag(QStringLiteral("notes.txt"), 30);
     EXPECT_EQ(drags, 2);
     EXPECT_FALSE(session->delete_temp->isRunning());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A link row is a folder when the server changes into it and a file when it will not, for opening (a file
+// comes to the Desktop) and for the Download command: no error sheet, no empty folder in place of a file.
+TEST_F(DownloadsPeerTest, ALinkRowIsAFolderWhenTheServerEntersItAndAFileOtherwise)
+{
+    for (const Peer kind : { Peer::PyftpdlibPlain, Peer::VsftpdTls }) {
+        SCOPED_TRACE(peerName(kind));
+        RunningPeer peer;
+        ASSERT_TRUE(peer.start(kind)) << peer.error.toStdString();
+        SessionWin *session = sessionOn(peer);
+        ASSERT_TRUE(QFile::link(QStringLiteral("notes.txt"), peer.server(QStringLiteral("notes link"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral("album"), peer.server(QStringLiteral("album link"))));
+        session->remote_RefreshList();
+        ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 5 && session->mySocket->IsIdle(); }));
+
+        selectRows(session, { "notes link" });
+        session->FileList_DoubleClick();
+        ASSERT_TRUE(downloaded(session, { home("Desktop/notes link") }));
+        EXPECT_TRUE(QFileInfo(home("Desktop/notes link")).isFile());
+        EXPECT_EQ(readFile(home("Desktop/notes link")), TextBytes);
+        EXPECT_EQ(session->myPath, peer.account.remoteFolder);
+
+        controller->prefs_DownloadFolder = QString();
+        selectRows(session, { "notes link", "album link" });
+        session->remote_Download();
+        ASSERT_TRUE(downloaded(session, { home("Downloads/notes link"), home("Downloads/album link/a.bin") }));
+        EXPECT_TRUE(QFileInfo(home("Downloads/notes link")).isFile());
+        EXPECT_EQ(readFile(home("Downloads/notes link")), TextBytes);
+        expectAlbumIn(home("Downloads/album link"));
+
+        selectRows(session, { "album link" });
+        session->FileList_DoubleClick();
+        ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("a.bin") && session->mySocket->IsIdle(); }));
+        EXPECT_EQ(session->myPath, peer.remote(QStringLiteral("album link")));
+        EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
+        session->close();
+    }
+}
+
+// A download the server refuses is named with its reply once the queue has run; the others still arrive.
+TEST_F(DownloadsPeerTest, ADownloadTheServerRefusesIsNamedWithItsReply)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.refuse = { QStringLiteral("RETR:photo.bin"), QStringLiteral("RETR:b.bin") };
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/notes.txt", TextBytes);
+    writeFile(account.localFolder + "/photo.bin", BinaryBytes);
+    writeFile(account.localFolder + "/album/a.bin", "a");
+    writeFile(account.localFolder + "/album/inner/b.bin", "b");
+    QDir().mkpath(home("Downloads"));
+    controller->prefs_DownloadFolder = QString();
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
+    SessionWin *session = newSession();
+    start(session, account, account.remoteFolder);
+    ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }));
+
+    selectRows(session, { "notes.txt", "photo.bin", "album" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 30000));
+    EXPECT_EQ(readFile(home("Downloads/notes.txt")), TextBytes);
+    EXPECT_EQ(readFile(home("Downloads/album/a.bin")), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(home("Downloads/photo.bin")));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const platform::MessageBox &box = dialogs.messages.first();
+    EXPECT_EQ(box.message, QStringLiteral("Some items were not downloaded."));
+    EXPECT_EQ(box.parent, session);
+    const QStringList lines = box.explanation.split('\n');
+    ASSERT_EQ(lines.size(), 2) << box.explanation.toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^\"photo.bin\" could not be downloaded: 550 ")).size() == 1)
+        << box.explanation.toStdString();
+    EXPECT_TRUE(
+        lines.filter(QRegularExpression("^\"album\" could not be downloaded: /album/inner/b.bin: 550 ")).size() == 1)
+        << box.explanation.toStdString();
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -64,3 +64,32 @@ TEST(FolderCommandRules, TheKindDirectoryInAnyCaseIsAFolder)
     EXPECT_FALSE(isDirectoryKind(QStringLiteral("Link")));
     EXPECT_FALSE(isDirectoryKind(QString()));
 }
+
+// A rename onto a listed item would replace it on many servers: the listed name it would replace, if any.
+TEST(FolderCommandRules, ARenameOntoAnotherListedItemIsCaught)
+{
+    const QStringList listed { "a.txt", "b.txt", "Docs", "x", "X" };
+    const struct
+    {
+        const char *folder;
+        const char *from;
+        const char *to;
+        const char *clash;
+    } cases[] = {
+        { "/pub", "a.txt", "b.txt", "b.txt" },
+        { "/pub", "a.txt", "docs", "Docs" }, // letter case aside, as names compare everywhere
+        { "/pub", "a.txt", "./b.txt", "b.txt" }, // as the server reads it
+        { "/pub", "a.txt", "sub/../b.txt", "b.txt" }, { "/pub", "a.txt", "/pub/b.txt", "b.txt" },
+        { "/pub/", "a.txt", "b.txt", "b.txt" }, { "/pub", "x", "X", "X" }, // both are listed: "X" is another item
+        { "/pub", "a.txt", "c.txt", "" },
+        { "/pub", "a.txt", "A.TXT", "" }, // only the item itself has that name: a change of case
+        { "/pub", "a.txt", "a.txt", "" }, { "/pub", "a.txt", "sub/b.txt", "" }, // another folder, not in the listing
+        { "/pub", "a.txt", "/b.txt", "" }, { "/pub", "a.txt", "..", "" }, { "/", "a.txt", "b.txt", "b.txt" },
+        { "/", "a.txt", "/", "" }, { "", "a.txt", "b.txt", "" }, // nothing listed yet
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(renameClash(listed, QString::fromUtf8(c.folder), QString::fromUtf8(c.from), QString::fromUtf8(c.to)),
+            QString::fromUtf8(c.clash))
+            << c.from << " -> " << c.to << " in " << c.folder;
+    }
+}

@@ -160,6 +160,45 @@ TEST_F(FolderCommandsPeerTest, NamesWithLineBreaksAreRefusedWithAMessage)
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
+// vsftpd lets RNTO replace an item without a word: a rename onto another listed item, however it is
+// spelled, is refused with a message naming that item, and nothing on the server changes. A change of
+// letter case alone is a rename like any other.
+TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::VsftpdTls)) << peer.error.toStdString();
+    peer.put(QStringLiteral("pub/a.txt"), "bytes of a");
+    peer.put(QStringLiteral("pub/b.txt"), "bytes of b");
+    peer.put(QStringLiteral("pub/Docs/inside.txt"), "in docs");
+    SessionWin *session = sessionIn(peer, QStringLiteral("pub"), 1);
+    ScriptedDialogs dialogs;
+
+    for (const char *onto : { "b.txt", "B.TXT", "./b.txt", "docs" }) {
+        dialogs.answerMessage(platform::MessageButton::Action);
+        session->renameItem(QStringLiteral("a.txt"), QString::fromUtf8(onto));
+        EXPECT_TRUE(session->mySocket->IsIdle()) << onto;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(dialogs.messages.at(0).message, QStringLiteral("The item was not renamed."));
+    EXPECT_EQ(
+        dialogs.messages.at(0).explanation, QStringLiteral("An item named \"b.txt\" already exists in this folder."));
+    EXPECT_EQ(dialogs.messages.at(1).explanation, dialogs.messages.at(0).explanation);
+    EXPECT_EQ(dialogs.messages.at(2).explanation, dialogs.messages.at(0).explanation);
+    EXPECT_EQ(
+        dialogs.messages.at(3).explanation, QStringLiteral("An item named \"Docs\" already exists in this folder."));
+    EXPECT_EQ(dialogs.messages.at(0).parent, session);
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/a.txt"))), QByteArray("bytes of a"));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/b.txt"))), QByteArray("bytes of b"));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/Docs/inside.txt"))), QByteArray("in docs"));
+
+    session->renameItem(QStringLiteral("a.txt"), QStringLiteral("A.txt"));
+    ASSERT_TRUE(shows(session, QStringLiteral("A.txt")));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/A.txt"))), QByteArray("bytes of a"));
+    EXPECT_FALSE(QFileInfo::exists(peer.server(QStringLiteral("pub/a.txt"))));
+    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
 // Each sheet reaches the session that opened it, whichever window is in front.
 TEST_F(FolderCommandsPeerTest, EachSheetCreatesInTheSessionThatOpenedIt)
 {

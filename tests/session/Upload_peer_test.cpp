@@ -231,7 +231,7 @@ TEST_F(UploadPeerTest, ABackupTheServerRefusesKeepsTheOriginal)
     EXPECT_EQ(readFile(account.localFolder + "/guarded.bin"), "precious");
     EXPECT_EQ(readFile(account.localFolder + "/plain.bin"), "new plain");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not replaced."));
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not uploaded."));
     EXPECT_TRUE(dialogs.messages.first().explanation.startsWith(
         QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made: 550 ")))
         << dialogs.messages.first().explanation.toStdString();
@@ -275,6 +275,95 @@ TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
         (std::map<std::string, std::string> { { ".profile", "hidden" }, { "old.txt", "old text\n" },
             { "sub", "folder" }, { "sub/x.bin", contents(QByteArray(5000, 'x')) } }));
     EXPECT_TRUE(dialogs.messages.size() == 1 && errorSheets(session).isEmpty());
+}
+
+// An upload the server refuses (vsftpd: "553 Could not create file.") is named with the server's reply once
+// the queue has run, never passed over as if it had gone up.
+TEST_F(UploadPeerTest, AnUploadTheServerRefusesIsNamedWithItsReply)
+{
+    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
+    TestCa::instance().trustInThisProcess();
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    // A folder the server's user can list but not write into.
+    const QString locked = account.localFolder + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QFile::Permissions readOnly
+        = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(locked, readOnly));
+    writeFile(local("one.bin"), "one");
+    writeFile(local("two.txt"), "two\n");
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = newSession();
+    const QString folder = account.remoteFolder == "/" ? QStringLiteral("/locked") : account.remoteFolder + "/locked";
+    start(session, account, folder);
+    ASSERT_TRUE(listed(session, folder)) << firstErrorText(session);
+    session->FileList_DropObject(urls({ local("one.bin"), local("two.txt") }));
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
+    ASSERT_TRUE(settled(session));
+    QFile::setPermissions(locked, readOnly | QFile::WriteOwner);
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not uploaded."));
+    EXPECT_EQ(dialogs.messages.first().explanation,
+        QStringLiteral("\"one.bin\" could not be uploaded: 553 Could not create file.\n"
+                       "\"two.txt\" could not be uploaded: 553 Could not create file."));
+    EXPECT_EQ(dialogs.messages.first().parent, session);
+    EXPECT_TRUE(QDir(locked).isEmpty());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// Cancel during an upload: no message, and the listing after it shows what reached the server.
+TEST_F(UploadPeerTest, ACancelledUploadShowsWhatArrived)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.throttle = 100000;
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(local("big.bin"), QByteArray(3000000, 'b'));
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = sessionOn(account);
+    session->FileList_DropObject(urls({ local("big.bin") }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(account.localFolder + "/big.bin").size() > 0; }));
+    session->AbortTransfer();
+    ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("big.bin") && session->mySocket->IsIdle(); }));
+    EXPECT_LT(QFileInfo(account.localFolder + "/big.bin").size(), 3000000);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// An upload onto a link writes into what the link leads to: with restore on, that is what the backup copy
+// keeps, as a file when the server will not change into the link.
+TEST_F(UploadPeerTest, AnUploadOntoALinkKeepsACopyOfWhatItLeadsTo)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/real.bin", "old bytes");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.bin"), account.localFolder + "/shortcut.bin"));
+    writeFile(local("shortcut.bin"), "new bytes");
+    restoreOn(true);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = sessionOn(account);
+    session->FileList_DropObject(urls({ local("shortcut.bin") }));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1; }));
+    ASSERT_TRUE(settled(session));
+
+    EXPECT_EQ(readFile(account.localFolder + "/real.bin"), "new bytes");
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().value(1), QStringLiteral("shortcut.bin"));
+    EXPECT_EQ(records().first().value(3), QStringLiteral("Link"));
+    EXPECT_TRUE(QFileInfo(copyOf(records().first())).isFile());
+    EXPECT_EQ(readFile(copyOf(records().first())), "old bytes");
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 } // namespace
