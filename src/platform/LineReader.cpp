@@ -1,25 +1,11 @@
 #include "platform/LineReader.h"
 
-#include <QFile>
-
 namespace platform {
-
-LineReader::LineReader(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    m_lines = splitLines(QString::fromUtf8(file.readAll()));
-    m_open = file.error() == QFileDevice::NoError;
-    if (!m_open)
-        m_lines.clear();
-}
 
 LineReader LineReader::fromBytes(const QByteArray &bytes)
 {
     LineReader reader;
     reader.m_lines = splitLines(QString::fromUtf8(bytes));
-    reader.m_open = true;
     return reader;
 }
 
