@@ -58,7 +58,8 @@ public:
     // Adds a row "Untitled" and starts editing its name; also "Add Bookmark" of the Bookmarks menu.
     void AddButton_Action();
     // Writes the file from the rows, joined by the bookmarks other windows added since the editor last
-    // read or wrote it. A file that is there but cannot be read is left alone.
+    // read or wrote it. A file that is there but cannot be read is left alone. The user is told when the
+    // rows could not be saved; they stay pending for the next save.
     void SaveBookmarks();
 
 protected:
