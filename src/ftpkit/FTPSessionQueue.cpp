@@ -195,7 +195,8 @@ void FTPSession::runTask(const Task &task)
     const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
     switch (task.kind) {
     case Task::Kind::GetFile:
-        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended);
+        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended,
+            m_run->queue.Item(m_run->index).privateCopy);
         return;
     case Task::Kind::PutFile:
         putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
@@ -233,7 +234,11 @@ void FTPSession::downloadTree(const Task &task)
             tr("The local folder %1 is a link, and a download never writes through one.").arg(task.local)));
         return;
     }
-    if (!QDir().mkpath(task.local)) {
+    const bool privateCopy = m_run->queue.Item(m_run->index).privateCopy;
+    const bool made = privateCopy
+        ? QFileInfo(task.local).isDir() || QDir().mkdir(task.local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        : QDir().mkpath(task.local);
+    if (!made) {
         taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
         return;
     }
