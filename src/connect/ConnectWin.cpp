@@ -35,9 +35,7 @@ void tellNotAdded(const QString &why)
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
     auto *l = new QLabel(text, parent);
-    QFont font = platform::Fonts::system(13);
-    font.setBold(true);
-    l->setFont(font);
+    l->setFont(platform::Fonts::boldSystem(13));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setGeometry(geometry);
     return l;

@@ -1,7 +1,5 @@
 #include "update/UpdateServer.h"
 
-#include "controller/DataPaths.h"
-#include "platform/ColonPath.h"
 #include "platform/ConsoleNote.h"
 #include "platform/LineReader.h"
 #include "platform/SmallFile.h"
@@ -50,9 +48,4 @@ UpdateServer UpdateServer::fromFile(const QString &path)
     if (file.existsUnread())
         platform::consoleNote(file.problem(path) + QStringLiteral(" The built-in update server is used."));
     return file.isRead() ? fromText(QString::fromUtf8(file.bytes)) : builtIn();
-}
-
-UpdateServer UpdateServer::current()
-{
-    return fromFile(platform::ColonPath::resolve(DataPaths::UpdateServerFile));
 }
