@@ -5,9 +5,8 @@
 #include "platform/ColonPath.h"
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
-
-#include <QFile>
 
 namespace {
 
@@ -27,7 +26,7 @@ BookmarkRecord record(const QByteArrayList &bytes, BookmarksFile::FileLines file
         fileLines == BookmarksFile::FileLines::Kept ? bytes : QByteArrayList() };
 }
 
-bool commit(platform::TextFileWriter &writer)
+platform::WriteResult commit(platform::TextFileWriter &writer)
 {
     writer.setCodes(DocumentCodes::BookmarksFileType, DocumentCodes::Creator);
     return writer.commit();
@@ -44,22 +43,23 @@ QString BookmarksFile::path(const QString &setting)
 BookmarksFile::Bookmarks BookmarksFile::read(const QString &path, FileLines fileLines)
 {
     Bookmarks bookmarks;
-    platform::LineReader reader(path);
-    if (!reader.isOpen()) {
-        bookmarks.reading = QFile::exists(path) ? Reading::Unreadable : Reading::Missing;
+    // The path can be anything the user chose: a pipe or a device there is refused, not waited on.
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    bookmarks.reading = platform::CountedRecords::readingOf(file);
+    if (!file.isRead()) {
+        if (file.existsUnread())
+            bookmarks.problem = file.problem(path);
         return bookmarks;
     }
-    bookmarks.reading = Reading::Read;
+    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     bookmarks.count = platform::leadingNumber(reader.readLine());
     for (const QByteArrayList &lines : reader.readRecordBytes(bookmarks.count, LinesPerRecord))
         bookmarks.records.append(record(lines, fileLines));
     return bookmarks;
 }
 
-bool BookmarksFile::write(const QString &path, int count, const QList<BookmarkRecord> &records)
+platform::WriteResult BookmarksFile::write(const QString &path, int count, const QList<BookmarkRecord> &records)
 {
-    if (path.isEmpty())
-        return false;
     platform::TextFileWriter writer(path);
     writer.writeLine(QString::number(count));
     for (const BookmarkRecord &r : records) {
@@ -87,20 +87,21 @@ QList<BookmarkRecord> BookmarksFile::addedSince(const QList<BookmarkRecord> &kno
     return added;
 }
 
-BookmarksFile::Reading BookmarksFile::readText(const QString &path, Text &text)
+BookmarksFile::Reading BookmarksFile::readText(const QString &path, Text &text, QString *problem)
 {
-    return platform::CountedRecords::read(path, text);
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    if (problem && file.existsUnread())
+        *problem = file.problem(path);
+    return platform::CountedRecords::read(file, text);
 }
 
-bool BookmarksFile::append(const QString &path, Text &text, const BookmarkRecord &record)
+platform::WriteResult BookmarksFile::append(const QString &path, Text &text, const BookmarkRecord &record)
 {
-    if (path.isEmpty())
-        return false;
     const Text now = text.appended(lines(record), LinesPerRecord);
     platform::TextFileWriter writer(path);
     now.writeTo(writer);
-    if (!commit(writer))
-        return false;
-    text = now;
-    return true;
+    platform::WriteResult written = commit(writer);
+    if (written)
+        text = now;
+    return written;
 }

@@ -2,6 +2,7 @@
 
 #include "connect/ConnectionDetails.h"
 #include "platform/CountedRecords.h"
+#include "platform/TextFileWriter.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -32,6 +33,8 @@ class BookmarksFile
 {
 public:
     static constexpr int LinesPerRecord = 7;
+    // Over a hundred thousand bookmarks: a larger file is refused, never read into memory.
+    static constexpr qint64 MaxSize = 16 * 1024 * 1024;
 
     // The file a bookmarks-file setting names (a colon path below the Preferences folder, or a full path),
     // once the data folder is made, as every reader and writer of the file makes it first. Empty when the
@@ -45,15 +48,17 @@ public:
         Reading reading = Reading::Missing;
         int count = 0; // the count line's number
         QList<BookmarkRecord> records;
+        // For a file that is there but was not read (refused or unreadable): a sentence saying why.
+        QString problem;
     };
     // Whether the records keep the bytes they were read from: only the editor, which writes them back, needs them.
     enum class FileLines { Dropped, Kept };
     // The count and as many records as it says, but none begun past the end of the file (a record cut
-    // short there gets empty fields). A missing or unreadable file holds none.
+    // short there gets empty fields). A missing, unreadable or refused file (see SmallFile) holds none.
     static Bookmarks read(const QString &path, FileLines fileLines = FileLines::Dropped);
     // Replaces the file with the count and the records, in their order. Each value is written as the bytes
     // it was read from while its text is unchanged, else as UTF-8.
-    static bool write(const QString &path, int count, const QList<BookmarkRecord> &records);
+    static platform::WriteResult write(const QString &path, int count, const QList<BookmarkRecord> &records);
     // The records of `now` that `known` does not hold, in their order in `now`; a record held twice in
     // `now` but once in `known` counts once. What another writer added to the file since a reader took
     // `known` from it.
@@ -61,9 +66,10 @@ public:
 
     // The file as an append reads it: the count line's number, and everything after that line as bytes.
     using Text = platform::CountedRecords;
-    // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
-    static Reading readText(const QString &path, Text &text);
+    // Fills text from the file; leaves it as it was when the file is missing or was not read, and then puts
+    // the sentence saying why in problem, when given.
+    static Reading readText(const QString &path, Text &text, QString *problem = nullptr);
     // Writes text with one record more, counted, where the readers find it (see CountedRecords); the lines the
     // readers never reach stay after it, unchanged. On success text is what the file now holds.
-    static bool append(const QString &path, Text &text, const BookmarkRecord &record);
+    static platform::WriteResult append(const QString &path, Text &text, const BookmarkRecord &record);
 };

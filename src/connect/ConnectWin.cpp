@@ -3,6 +3,7 @@
 #include "connect/BookmarksFile.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/WindowList.h"
@@ -21,6 +22,15 @@
 namespace {
 
 constexpr int MaxPort = 65535;
+
+// The connection goes ahead; only the bookmark is missing, and the user must know it.
+void tellNotAdded(const QString &why)
+{
+    platform::MessageBox box;
+    box.message = QStringLiteral("The bookmark was not added.");
+    box.explanation = why;
+    platform::Dialogs::instance().showMessage(box);
+}
 
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
@@ -240,8 +250,11 @@ void ConnectWin::read_bookmarks()
         return;
     BookmarksFile::Text text { bookmarkcount, allbookmarks };
     // Rewriting a file we could not read would lose its bookmarks.
-    if (BookmarksFile::readText(path, text) == BookmarksFile::Reading::Unreadable)
+    QString problem;
+    if (BookmarksFile::readText(path, text, &problem) == BookmarksFile::Reading::Unreadable) {
+        tellNotAdded(problem);
         return;
+    }
     bookmarkcount = text.count;
     allbookmarks = text.records;
     write_bookmarks();
@@ -251,8 +264,11 @@ void ConnectWin::write_bookmarks()
 {
     const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
     BookmarksFile::Text text { bookmarkcount, allbookmarks };
-    if (!BookmarksFile::append(path, text, { ServerField->text(), details() }))
+    if (const platform::WriteResult written = BookmarksFile::append(path, text, { ServerField->text(), details() });
+        !written) {
+        tellNotAdded(QStringLiteral("\u201c%1\u201d could not be written: %2.").arg(path, written.why()));
         return;
+    }
     // What this window now knows of the file, should it be gone at the next append.
     bookmarkcount = text.count;
     allbookmarks = text.records;

@@ -3,6 +3,7 @@
 #include "connect/BookmarksListView.h"
 #include "connect/BookmarksTableModel.h"
 #include "controller/Settings.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/WindowList.h"
 #include "platform/WindowPlacement.h"
@@ -40,6 +41,14 @@ BookmarkRecord newBookmark()
 bool untouchedNewRow(const BookmarkRecord &row)
 {
     return row.fileLines.isEmpty() && row == newBookmark();
+}
+
+void tell(const QString &message, const QString &explanation)
+{
+    platform::MessageBox box;
+    box.message = message;
+    box.explanation = explanation;
+    platform::Dialogs::instance().showMessage(box);
 }
 
 } // namespace
@@ -100,6 +109,8 @@ void editbookmarks::Event_Open()
     m_known = bookmarks.records;
     mybookmarkcount = int(bookmarks.records.size());
     show();
+    if (!bookmarks.problem.isEmpty())
+        tell(QStringLiteral("The bookmarks could not be read."), bookmarks.problem);
 }
 
 void editbookmarks::Event_Close()
@@ -195,16 +206,21 @@ void editbookmarks::SaveBookmarks()
     const QString path = bookmarksPath();
     if (path.isEmpty())
         return;
+    const QString notSaved = QStringLiteral("The bookmarks could not be saved.");
     const BookmarksFile::Bookmarks now = BookmarksFile::read(path, BookmarksFile::FileLines::Kept);
-    if (now.reading == BookmarksFile::Reading::Unreadable)
+    if (now.reading == BookmarksFile::Reading::Unreadable) {
+        tell(notSaved, now.problem.isEmpty() ? QStringLiteral("\u201c%1\u201d could not be read.").arg(path) : now.problem);
         return;
+    }
     for (const BookmarkRecord &added : BookmarksFile::addedSince(m_known, now.records))
         m_model->appendRecord(added);
     QList<BookmarkRecord> rows = m_model->records();
     rows.removeIf(untouchedNewRow);
     mybookmarkcount = int(rows.size());
-    if (!BookmarksFile::write(path, mybookmarkcount, rows))
+    if (const platform::WriteResult written = BookmarksFile::write(path, mybookmarkcount, rows); !written) {
+        tell(notSaved, QStringLiteral("\u201c%1\u201d could not be written: %2.").arg(path, written.why()));
         return;
+    }
     m_known = rows;
     m_pending = false;
 }

@@ -59,7 +59,8 @@ public:
     void AddButton_Action();
     // Writes the file from the rows, joined by the bookmarks other windows added since the editor last
     // read or wrote it; a row added here that the user has not typed into yet is left out. A file that
-    // is there but cannot be read is left alone.
+    // is there but cannot be read is left alone. The user is told when the rows could not be saved; they
+    // stay pending for the next save.
     void SaveBookmarks();
 
 protected:

@@ -4,11 +4,8 @@
 #include "controller/DocumentCodes.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <optional>
 
 namespace BookmarkExport {
 
@@ -16,22 +13,12 @@ namespace {
 
 const QString NotExported = QStringLiteral("The bookmarks could not be exported.");
 
-std::optional<QByteArray> contents(const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-Outcome noBookmarksFile(const QString &shown)
+Outcome noBookmarksFile(const QString &shown, const platform::SmallFile &file)
 {
     platform::MessageBox box;
     box.message = NotExported;
-    box.explanation = QStringLiteral("The bookmarks file \u201c%1\u201d could not be read.").arg(shown);
+    box.explanation = file.existsUnread() ? file.problem(shown)
+                                          : QStringLiteral("The bookmarks file \u201c%1\u201d could not be read.").arg(shown);
     platform::Dialogs::instance().showMessage(box);
     return Outcome::NoBookmarksFile;
 }
@@ -42,8 +29,8 @@ Outcome run(const QString &bookmarksSetting)
 {
     const QString source = BookmarksFile::path(bookmarksSetting);
     const QString shown = source.isEmpty() ? bookmarksSetting : source;
-    if (!contents(source))
-        return noBookmarksFile(shown);
+    if (const platform::SmallFile file = platform::SmallFile::read(source, BookmarksFile::MaxSize); !file.isRead())
+        return noBookmarksFile(shown, file);
 
     platform::FileRequest request;
     request.title = QStringLiteral("Export Bookmarks");
@@ -59,16 +46,16 @@ Outcome run(const QString &bookmarksSetting)
     const QString target = platform::withExtension(chosen, DocumentCodes::BookmarksFileExtension);
 
     // Read again: the file may have changed while the dialog was up.
-    const std::optional<QByteArray> bytes = contents(source);
-    if (!bytes)
-        return noBookmarksFile(shown);
+    const platform::SmallFile file = platform::SmallFile::read(source, BookmarksFile::MaxSize);
+    if (!file.isRead())
+        return noBookmarksFile(shown, file);
     platform::TextFileWriter writer(target);
-    writer.writeBytes(*bytes);
+    writer.writeBytes(file.bytes);
     writer.setCodes(DocumentCodes::BookmarksFileType, DocumentCodes::Creator);
-    if (!writer.commit()) {
+    if (const platform::WriteResult written = writer.commit(); !written) {
         platform::MessageBox box;
         box.message = NotExported;
-        box.explanation = QStringLiteral("\u201c%1\u201d could not be written.").arg(target);
+        box.explanation = QStringLiteral("\u201c%1\u201d could not be written: %2.").arg(target, written.why());
         platform::Dialogs::instance().showMessage(box);
         return Outcome::NotWritten;
     }

@@ -2,15 +2,18 @@
 
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
 
-bool SettingsFile::read(const QString &path, StoredSettings &settings)
+bool SettingsFile::read(const QString &path, StoredSettings &settings, QString *problem)
 {
-    if (path.isEmpty())
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    if (!file.isRead()) {
+        if (problem && file.existsUnread())
+            *problem = file.problem(path);
         return false;
-    platform::LineReader reader(path);
-    if (!reader.isOpen())
-        return false;
+    }
+    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     for (const StoredSetting line : settingsFileLines) {
         settings.*line = reader.readLine();
         if (line == &StoredSettings::LaunchTotal)
@@ -19,10 +22,8 @@ bool SettingsFile::read(const QString &path, StoredSettings &settings)
     return true;
 }
 
-bool SettingsFile::write(const QString &path, const StoredSettings &settings)
+platform::WriteResult SettingsFile::write(const QString &path, const StoredSettings &settings)
 {
-    if (path.isEmpty())
-        return false;
     platform::TextFileWriter writer(path);
     for (const StoredSetting line : settingsFileLines)
         writer.writeLine(settings.*line);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/StoredSettings.h"
+#include "platform/TextFileWriter.h"
 
 #include <QString>
 
@@ -9,10 +10,14 @@
 class SettingsFile
 {
 public:
+    // Thirty short values: anything larger is not a settings file.
+    static constexpr qint64 MaxSize = 1024 * 1024;
+
     // Reads the lines of the file into settings, the missing ones as empty, and counts this start in
-    // LaunchTotal. False, with settings unchanged, when the file is missing or unreadable.
-    static bool read(const QString &path, StoredSettings &settings);
+    // LaunchTotal. False, with settings unchanged, when the file is missing, unreadable or refused (see
+    // SmallFile); for one that is there, problem, when given, gets the sentence saying why.
+    static bool read(const QString &path, StoredSettings &settings, QString *problem = nullptr);
     // Replaces the file whole with the 30 values; a value's line break is written as a blank so it
-    // cannot shift the lines. False, with the old file in place, when it could not be written.
-    static bool write(const QString &path, const StoredSettings &settings);
+    // cannot shift the lines. On failure the old file stays in place.
+    static platform::WriteResult write(const QString &path, const StoredSettings &settings);
 };

@@ -11,6 +11,7 @@
 #include "controller/UpdateCheck.h"
 #include "controller/UpdateInstallation.h"
 #include "platform/ColonPath.h"
+#include "platform/ConsoleNote.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
@@ -136,14 +137,21 @@ void VorrinWindow::NewConnectWindowTimer_Action()
 void VorrinWindow::read_prefs()
 {
     DataPaths::makeFolders();
-    SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
+    QString problem;
+    if (!SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), *this, &problem)
+        && !problem.isEmpty())
+        platform::consoleNote(problem + QStringLiteral(" The settings start from their defaults."));
     if (prefs_BookmarksFile.isEmpty())
         prefs_BookmarksFile = DataPaths::DefaultBookmarksFile;
 }
 
 bool VorrinWindow::write_prefs()
 {
-    return SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), *this);
+    const QString path = platform::ColonPath::resolve(DataPaths::SettingsFile);
+    const platform::WriteResult written = SettingsFile::write(path, *this);
+    if (!written)
+        platform::consoleNote(QStringLiteral("The settings could not be saved to \u201c%1\u201d: %2.").arg(path, written.why()));
+    return bool(written);
 }
 
 void VorrinWindow::usercheckingforupdates_Action()
@@ -177,11 +185,20 @@ void VorrinWindow::get_bookmarks()
     platform::MenuItem *menu = AppState::BookmarksMenu();
     if (!menu)
         return;
-    const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(BookmarksFile::path(prefs_BookmarksFile));
-    // A file that cannot be read leaves the count of the last reading, and the commands with it.
-    if (bookmarks.reading == BookmarksFile::Reading::Read)
-        mybookmarkcount = bookmarks.count;
-    m_bookmarksMenu.build(*menu, bookmarks.records);
+    const QString path = BookmarksFile::path(prefs_BookmarksFile);
+    // A file read every 2 seconds whether or not it changed kept a core busy when large.
+    if (m_bookmarksStamp.changed(path)) {
+        ++m_bookmarksReadings;
+        const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(path);
+        // A file that cannot be read leaves the count of the last reading, and the commands with it.
+        if (bookmarks.reading == BookmarksFile::Reading::Read)
+            mybookmarkcount = bookmarks.count;
+        if (!bookmarks.problem.isEmpty())
+            platform::consoleNote(bookmarks.problem);
+        m_menuBookmarks = bookmarks.records.mid(0, BookmarksMenuBuilder::MaxBookmarkEntries);
+    }
+    // Also unchanged: the builder lets go of entries whose command has ended, and leaves the rest alone.
+    m_bookmarksMenu.build(*menu, m_menuBookmarks);
 }
 
 void VorrinWindow::ExportBookmarks()

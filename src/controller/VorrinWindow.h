@@ -3,6 +3,7 @@
 #include "connect/ConnectionDetails.h"
 #include "controller/BookmarksMenuBuilder.h"
 #include "controller/StoredSettings.h"
+#include "platform/FileStamp.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 
@@ -68,8 +69,10 @@ public:
     // The second half of a pair: makes the connect window, then gives both windows their identifiers.
     void NewConnectWindowTimer_Action();
 
+    // A settings file that is there but refused (not a regular file, too large) is said on stderr.
     void read_prefs();
-    // False when the settings file could not be written; the values stay as they are.
+    // False when the settings file could not be written, which is also said on stderr; the values stay as
+    // they are.
     bool write_prefs();
 
     void usercheckingforupdates_Action();
@@ -82,8 +85,11 @@ public:
     // more, so the new version never reads a file that the quitting one is rewriting.
     void leaveSettingsToNewVersion() { m_writesSettingsAtClose = false; }
 
-    // Reads the bookmarks file and fills the Bookmarks menu from it.
+    // Fills the Bookmarks menu from the bookmarks file, read again only when it changed (or the setting
+    // names another); a file refused is said on stderr, once for each change.
     void get_bookmarks();
+    // How many times get_bookmarks has read the file.
+    int bookmarksReadings() const { return m_bookmarksReadings; }
     // "Export Bookmarks...": a copy of the bookmarks file where the user chooses.
     void ExportBookmarks();
 
@@ -96,6 +102,9 @@ protected:
 
 private:
     BookmarksMenuBuilder m_bookmarksMenu;
+    platform::FileStamp m_bookmarksStamp;
+    QList<BookmarkRecord> m_menuBookmarks;
+    int m_bookmarksReadings = 0;
     UpdateCheck *m_updateCheck;
     UpdateInstallation *m_updateInstallation;
     bool m_writesSettingsAtClose = true;

@@ -5,6 +5,7 @@
 #include "platform/CountedRecords.h"
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
 
 QString BackupsDefinitionFile::path()
@@ -13,27 +14,32 @@ QString BackupsDefinitionFile::path()
     return platform::ColonPath::resolve(DataPaths::BackupsDefinition);
 }
 
-QList<QStringList> BackupsDefinitionFile::read(const QString &path)
+QList<QStringList> BackupsDefinitionFile::read(const QString &path, QString *problem)
 {
-    platform::LineReader reader(path);
-    if (!reader.isOpen())
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    if (!file.isRead()) {
+        if (problem && file.existsUnread())
+            *problem = file.problem(path);
         return {};
+    }
+    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     const int count = platform::leadingNumber(reader.readLine());
     return reader.readRecords(count, FieldCount);
 }
 
-bool BackupsDefinitionFile::append(const QString &path, const QStringList &record)
+platform::WriteResult BackupsDefinitionFile::append(const QString &path, const QStringList &record)
 {
     return appendAll(path, { record });
 }
 
-bool BackupsDefinitionFile::appendAll(const QString &path, const QList<QStringList> &records)
+platform::WriteResult BackupsDefinitionFile::appendAll(const QString &path, const QList<QStringList> &records)
 {
     if (path.isEmpty())
-        return false;
+        return platform::WriteResult::failed(QStringLiteral("the backups folder could not be found"));
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
     platform::CountedRecords text;
-    if (platform::CountedRecords::read(path, text) == platform::CountedRecords::Reading::Unreadable)
-        return false;
+    if (platform::CountedRecords::read(file, text) == platform::CountedRecords::Reading::Unreadable)
+        return platform::WriteResult::failed(QStringLiteral("it could not be read first (%1)").arg(file.why));
     for (const QStringList &record : records) {
         QStringList fields = record.mid(0, FieldCount);
         while (fields.size() < FieldCount)

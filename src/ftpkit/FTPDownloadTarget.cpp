@@ -8,8 +8,9 @@
 
 namespace ftpkit {
 
-FTPDownloadTarget::FTPDownloadTarget(const QString &target)
+FTPDownloadTarget::FTPDownloadTarget(const QString &target, bool privateFile)
     : m_target(target)
+    , m_private(privateFile)
     , m_temp(QFileInfo(target).absolutePath() + QStringLiteral("/.tqpart-XXXXXX"))
 { }
 
@@ -38,9 +39,10 @@ bool FTPDownloadTarget::commit()
         return false;
     }
     const QFileInfo existing(m_target);
-    const QFileDevice::Permissions permissions = existing.exists()
-        ? existing.permissions()
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions permissions = m_private ? owner
+        : existing.exists()                                  ? existing.permissions()
+                                                             : owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     m_temp.setPermissions(permissions);
     m_temp.close();
     // rename(2) replaces the target in one step, which QFile::rename does not.

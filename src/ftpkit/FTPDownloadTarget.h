@@ -12,7 +12,8 @@ namespace ftpkit {
 class FTPDownloadTarget
 {
 public:
-    explicit FTPDownloadTarget(const QString &target);
+    // A private target is made 0600; otherwise a new file gets 0644 and a replaced one keeps its mode.
+    explicit FTPDownloadTarget(const QString &target, bool privateFile = false);
 
     bool open();
     QFileDevice *device() { return &m_temp; }
@@ -22,6 +23,7 @@ public:
 
 private:
     QString m_target;
+    bool m_private;
     QTemporaryFile m_temp;
     QString m_error;
 };

@@ -90,6 +90,12 @@ void FTPQueue::setAllFiles(int index, bool allFiles)
         (*m_items)[index].allFiles = allFiles;
 }
 
+void FTPQueue::setPrivateCopy(int index, bool privateCopy)
+{
+    if (index >= 0 && index < Count())
+        (*m_items)[index].privateCopy = privateCopy;
+}
+
 int FTPQueue::Count() const
 {
     return int(m_items->size());

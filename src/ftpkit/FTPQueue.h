@@ -21,6 +21,7 @@ struct FTPQueueItem
     bool dependsOnPrevious = false; // run only when the item before it succeeded, else Skipped
     bool allFiles = false; // folder transfers: hidden entries too (LIST -a down, dot-files up), at every level
     bool fileWhenNoFolder = false; // a folder download of a link: a file when the server will not change into it
+    bool privateCopy = false; // downloads: for the user alone, files 0600 and new folders 0700, at every level
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -52,6 +53,9 @@ public:
     // Makes a folder download or upload take the entries whose names begin with "." too (a backup copy, and
     // the restore of one, must be whole).
     void setAllFiles(int index, bool allFiles = true);
+    // Makes a download's files and folders private to the user (a backup copy); other downloads get the modes
+    // of ordinary user files.
+    void setPrivateCopy(int index, bool privateCopy = true);
 
     int Count() const;
     const FTPQueueItem &Item(int index) const;

@@ -728,12 +728,13 @@ void FTPSession::prepareTransfer(std::unique_ptr<Transfer> transfer, const QStri
     });
 }
 
-void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done)
+void FTPSession::getFile(
+    const QString &remotePath, const QString &localPath, bool text, const Done &done, bool privateCopy)
 {
     const QString name = lastPart(remotePath);
     const QString task = tr("Downloading File...");
     auto transfer = std::make_unique<Transfer>();
-    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath);
+    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath, privateCopy);
     if (name.isEmpty() || !transfer->downloadTarget->open()) {
         done(Outcome::failed(
             tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));

@@ -195,7 +195,8 @@ void FTPSession::runTask(const Task &task)
     const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
     switch (task.kind) {
     case Task::Kind::GetFile:
-        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended);
+        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended,
+            m_run->queue.Item(m_run->index).privateCopy);
         return;
     case Task::Kind::PutFile:
         putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
@@ -235,6 +236,7 @@ void FTPSession::downloadTree(const Task &task)
     }
     const FTPQueueItem &item = m_run->queue.Item(m_run->index);
     const bool allFiles = item.allFiles;
+    const bool privateCopy = item.privateCopy;
     // A link the user chose may lead to a file: the server tells by refusing to change into it.
     const bool fileWhenNoFolder = item.fileWhenNoFolder && task.remote == m_run->itemPath;
     // Into the remote folder before the local one is made: a refusal leaves no empty folder behind.
@@ -249,7 +251,10 @@ void FTPSession::downloadTree(const Task &task)
                 taskEnded(outcome);
                 return;
             }
-            if (!QDir().mkpath(task.local)) {
+            const bool made = privateCopy ? QFileInfo(task.local).isDir()
+                    || QDir().mkdir(task.local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+                                          : QDir().mkpath(task.local);
+            if (!made) {
                 taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
                 return;
             }

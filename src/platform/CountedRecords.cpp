@@ -1,9 +1,9 @@
 #include "platform/CountedRecords.h"
 
 #include "platform/LeadingNumber.h"
+#include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace platform {
@@ -32,14 +32,18 @@ QByteArray ended(QByteArray text)
 
 } // namespace
 
-CountedRecords::Reading CountedRecords::read(const QString &path, CountedRecords &text)
+CountedRecords::Reading CountedRecords::readingOf(const SmallFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Reading::Unreadable : Reading::Missing;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Reading::Unreadable;
+    if (file.isRead())
+        return Reading::Read;
+    return file.existsUnread() ? Reading::Unreadable : Reading::Missing;
+}
+
+CountedRecords::Reading CountedRecords::read(const SmallFile &file, CountedRecords &text)
+{
+    if (!file.isRead())
+        return readingOf(file);
+    const QByteArray &bytes = file.bytes;
     const qsizetype countEnd = endOfLine(bytes, 0);
     text.count = leadingNumber(QString::fromUtf8(bytes.left(countEnd)));
     text.records = bytes.mid(countEnd);

@@ -7,6 +7,7 @@
 namespace platform {
 
 class TextFileWriter;
+struct SmallFile;
 
 // The text of a data file made of a count line and records of a fixed number of lines each (the bookmarks
 // file, the backups definition file). Readers take as many whole records as the count says; an append
@@ -19,8 +20,10 @@ struct CountedRecords
     QByteArray records; // everything after the count line, as it stands in the file
 
     enum class Reading { Read, Missing, Unreadable };
-    // Fills text from the file; leaves it as it was when the file is missing or cannot be read.
-    static Reading read(const QString &path, CountedRecords &text);
+    // How a file came through its reading: Unreadable also when it was refused.
+    static Reading readingOf(const SmallFile &file);
+    // Fills text from a file read whole; leaves it as it was when the file is missing or was not read.
+    static Reading read(const SmallFile &file, CountedRecords &text);
 
     // This text with one record more; a line break inside a value becomes a blank.
     CountedRecords appended(const QStringList &record, int linesPerRecord) const;

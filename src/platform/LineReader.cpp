@@ -1,7 +1,5 @@
 #include "platform/LineReader.h"
 
-#include <QFile>
-
 namespace platform {
 
 namespace {
@@ -33,22 +31,10 @@ QByteArrayList splitBytes(const QByteArray &bytes)
 
 } // namespace
 
-LineReader::LineReader(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    m_lines = splitBytes(file.readAll());
-    m_open = file.error() == QFileDevice::NoError;
-    if (!m_open)
-        m_lines.clear();
-}
-
 LineReader LineReader::fromBytes(const QByteArray &bytes)
 {
     LineReader reader;
     reader.m_lines = splitBytes(bytes);
-    reader.m_open = true;
     return reader;
 }
 

@@ -7,16 +7,13 @@
 
 namespace platform {
 
-// Reads a text file line by line. The file is UTF-8; a line ends at LF, CRLF or CR. A read past the
-// end gives "", so a reader expecting more lines than a file has gets empty values.
+// Reads a text line by line, from a file read whole (SmallFile). The text is UTF-8; a line ends at LF,
+// CRLF or CR. A read past the end gives "", so a reader expecting more lines than a file has gets empty values.
 class LineReader
 {
 public:
-    // Reads the whole file at once; isOpen() tells whether it could be read.
-    explicit LineReader(const QString &path);
     static LineReader fromBytes(const QByteArray &bytes);
 
-    bool isOpen() const { return m_open; }
     bool atEnd() const { return m_next >= m_lines.size(); }
     QString readLine();
     // Records of `lines` lines each, as many as count says but none begun past the end: a count larger
@@ -36,7 +33,6 @@ private:
     // each line is decoded when it is read.
     QByteArrayList m_lines;
     qsizetype m_next = 0;
-    bool m_open = false;
 };
 
 } // namespace platform

@@ -2,12 +2,32 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 namespace platform {
 
+// What became of a file write: it succeeded, or why it did not. A write that fails must reach someone.
+class [[nodiscard]] WriteResult
+{
+public:
+    static WriteResult written() { return WriteResult(QString()); }
+    static WriteResult failed(const QString &why) { return WriteResult(why.isEmpty() ? QStringLiteral("?") : why); }
+
+    explicit operator bool() const { return m_why.isEmpty(); }
+    // Empty after a success.
+    const QString &why() const { return m_why; }
+
+private:
+    explicit WriteResult(QString why)
+        : m_why(std::move(why))
+    { }
+    QString m_why;
+};
+
 // Writes a whole file at once: UTF-8, LF line ends, through a temporary file that takes the target's
-// place only when everything was written, with mode 0600 and, when given, type and creator codes. An
-// existing file stays as it was when the write fails.
+// place only when every byte is on disk, with mode 0600 and, when given, type and creator codes. A write
+// that fails in any way (a short write, a full disk, the sync, the rename) leaves an existing file exactly
+// as it was. A link at the path keeps pointing at the file it names, which is the one replaced.
 class TextFileWriter
 {
 public:
@@ -20,8 +40,8 @@ public:
     void writeBytes(const QByteArray &bytes);
     void setCodes(const QString &type, const QString &creator);
 
-    // Writes the file; false when it could not be written in full.
-    bool commit();
+    // Writes the file.
+    WriteResult commit();
 
     // The value with CRLF, CR and LF each replaced by one blank.
     static QString oneLine(const QString &value);

@@ -2,7 +2,10 @@
 
 #include "controller/DataPaths.h"
 #include "controller/Settings.h"
+#include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
+#include "platform/ConsoleNote.h"
+#include "session/SessionWin.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +49,25 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
     setup.backupsFolder = platform::ColonPath::resolve(DataPaths::BackupsFolder);
     setup.batchName = makeFolder(setup.backupsFolder, setup.times.batchStamp);
     return setup;
+}
+
+bool writeRecords(SessionWin &session, const BackupQueue &queue, const QString &headline)
+{
+    const platform::WriteResult written = session.write_Add1_BackupsDefinition(queue.records());
+    if (written)
+        return true;
+    const QString why = QStringLiteral("The backup records could not be written to \u201c%1\u201d: %2.")
+                            .arg(BackupsDefinitionFile::path(), written.why());
+    const BackupQueue::Setup &setup = queue.setup();
+    if (!setup.restore) {
+        platform::consoleNote(why);
+        return true;
+    }
+    // Nothing was copied into it yet; rmdir takes only an empty folder.
+    if (!setup.batchName.isEmpty())
+        QDir(setup.backupsFolder).rmdir(setup.batchName);
+    session.tellUser(headline, why + QStringLiteral(" Restore could not offer the backup copies without them."));
+    return false;
 }
 
 } // namespace BackupBatch

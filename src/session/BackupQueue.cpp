@@ -47,6 +47,8 @@ bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex
                                         : m_queue.DownloadDirectory(item.Path, path, true, false);
             m_queue.setAllFiles(backupIndex);
         }
+        // The program's files are the user's alone, its backup copies too.
+        m_queue.setPrivateCopy(backupIndex);
     }
     record = BackupRules::backupRecord(item, m_setup.remoteFolder, m_setup.times,
         BackupRules::copyLocation(m_setup.backupsLocation, m_setup.batchName, copyName));

@@ -35,6 +35,7 @@ public:
     // folder with its contents.
     void addRemoval(const ftpkit::FTPListItem &item);
 
+    const Setup &setup() const { return m_setup; }
     const ftpkit::FTPQueue &queue() const { return m_queue; }
     // The records of the queued replacements and removals, in order.
     const QList<QStringList> &records() const { return m_records; }

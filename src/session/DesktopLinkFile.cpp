@@ -27,7 +27,7 @@ bool DesktopLinkFile::write(const QString &path, const ConnectionDetails &detail
         { details.host, details.username, details.password, details.port, details.initialPath, details.type })
         writer.writeLine(line);
     writer.setCodes(DocumentCodes::DesktopLinkType, DocumentCodes::Creator);
-    return writer.commit();
+    return bool(writer.commit());
 }
 
 bool DesktopLinkFile::isDesktopLink(const QString &path)
@@ -38,10 +38,10 @@ bool DesktopLinkFile::isDesktopLink(const QString &path)
 std::optional<ConnectionDetails> DesktopLinkFile::read(const QString &path)
 {
     // Opened by the user from anywhere; no link file comes near the limit.
-    const std::optional<QByteArray> bytes = platform::readSmallFile(path, MaxSize);
-    if (!bytes)
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    if (!file.isRead())
         return std::nullopt;
-    platform::LineReader reader = platform::LineReader::fromBytes(*bytes);
+    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     ConnectionDetails details;
     details.host = reader.readLine();
     details.username = reader.readLine();

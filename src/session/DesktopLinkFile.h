@@ -24,7 +24,7 @@ public:
     static QString withExtension(const QString &path);
 
     // Replaces the file at path; false when it could not be written (an old file then stays as it was).
-    static bool write(const QString &path, const ConnectionDetails &details);
+    [[nodiscard]] static bool write(const QString &path, const ConnectionDetails &details);
     // Whether the file carries the desktop link's codes; its name plays no part.
     static bool isDesktopLink(const QString &path);
     // The six values, missing lines read as empty; nothing when the file is not a regular file, is larger

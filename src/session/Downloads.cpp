@@ -16,6 +16,8 @@
 #include "session/SessionWin.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 #include <utility>
 
@@ -126,8 +128,62 @@ void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const Q
         return;
     }
     const bool several = items.size() > 1;
-    downloadInto(
-        items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::saveAsTarget(path, item.Name, several); });
+    const auto targetOf
+        = [&](const ftpkit::FTPListItem &item) { return DownloadRules::saveAsTarget(path, item.Name, several); };
+    QList<ftpkit::FTPListItem> wanted = items;
+    if (several) {
+        // The save dialog asked only about the name it was given; the rows' own names may be the user's files.
+        QList<ftpkit::FTPListItem> existing;
+        for (const ftpkit::FTPListItem &item : items) {
+            const QString target = targetOf(item);
+            const QFileInfo local(target);
+            if (!target.isEmpty() && target != QDir::cleanPath(path) && (local.exists() || local.isSymLink()))
+                existing.append(item);
+        }
+        if (!existing.isEmpty()) {
+            const QPointer<SessionWin> self(this);
+            if (!askToReplace(existing, QFileInfo(QDir::cleanPath(path)).path(), wanted))
+                return;
+            if (!self)
+                return;
+            if (!canRunCommand()) {
+                tellNothingDownloaded();
+                return;
+            }
+        }
+    }
+    downloadInto(wanted, targetOf);
+}
+
+bool SessionWin::askToReplace(
+    const QList<ftpkit::FTPListItem> &existing, const QString &folder, QList<ftpkit::FTPListItem> &items)
+{
+    QStringList names;
+    for (const ftpkit::FTPListItem &item : existing)
+        names.append(item.Name);
+    platform::MessageButton answer;
+    {
+        const UserQuestion question(*this);
+        platform::MessageBox box;
+        box.message = tr("Items of these names already exist in \u201c%1\u201d. Do you want to replace them?")
+                          .arg(QFileInfo(folder).fileName().isEmpty() ? folder : QFileInfo(folder).fileName());
+        box.explanation = quotedNames(names);
+        box.actionButton = tr("Replace");
+        box.cancelButton = tr("Cancel");
+        box.alternateButton = tr("Skip");
+        box.parent = this;
+        answer = platform::Dialogs::instance().showMessage(box);
+    }
+    switch (answer) {
+    case platform::MessageButton::Action:
+        return true;
+    case platform::MessageButton::Alternate:
+        items.removeIf([&](const ftpkit::FTPListItem &item) { return names.contains(item.Name); });
+        return !items.isEmpty();
+    case platform::MessageButton::Cancel:
+        break;
+    }
+    return false;
 }
 
 QString SessionWin::saveAsSuggestedName() const

@@ -44,7 +44,8 @@ void remove(SessionWin &session)
     const FileListModel *rows = session.FileList->listModel();
     for (const int row : session.FileList->selectedRows())
         queue.addRemoval(rows->item(row));
-    session.write_Add1_BackupsDefinition(queue.records());
+    if (!BackupBatch::writeRecords(session, queue, QStringLiteral("Nothing was removed.")))
+        return;
     session.performQueue(queue, QStringLiteral("Some items were not removed."));
 }
 

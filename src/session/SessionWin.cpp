@@ -7,6 +7,7 @@
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
 #include "platform/AppVersion.h"
+#include "platform/ConsoleNote.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOut.h"
 #include "platform/Folders.h"
@@ -816,14 +817,21 @@ void SessionWin::read_BackupsDefinition()
     const QString path = BackupsDefinitionFile::path();
     if (path.isEmpty())
         return;
-    for (const QStringList &record : BackupsDefinitionFile::read(path))
+    QString problem;
+    for (const QStringList &record : BackupsDefinitionFile::read(path, &problem))
         BackupsList->AddRow(record);
+    if (!problem.isEmpty())
+        platform::consoleNote(problem);
 }
 
-void SessionWin::write_Add1_BackupsDefinition(const QList<QStringList> &records)
+platform::WriteResult SessionWin::write_Add1_BackupsDefinition(const QList<QStringList> &records)
 {
-    if (!records.isEmpty() && BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records))
+    if (records.isEmpty())
+        return platform::WriteResult::written();
+    platform::WriteResult written = BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records);
+    if (written)
         read_BackupsDefinition();
+    return written;
 }
 
 // ---- hidden toolbar-setting controls ----

@@ -7,6 +7,7 @@
 #include "ftpkit/FTPResponse.h"
 #include "ftpkit/FTPSocket.h"
 #include "platform/Dialogs.h"
+#include "platform/TextFileWriter.h"
 #include "platform/Window.h"
 
 #include <QList>
@@ -212,11 +213,11 @@ public:
     // After the question, deletes every backup copy and record.
     void RemoveAllRestorableItems();
 
-    // The backups definition file, read into BackupsList.
+    // The backups definition file, read into BackupsList; a file refused is said on stderr.
     void read_BackupsDefinition();
     // Appends an operation's backup records (the seven fields each, in their order) in one write, so a
     // failure cannot leave half an operation recorded; then the list is read again.
-    void write_Add1_BackupsDefinition(const QList<QStringList> &records);
+    platform::WriteResult write_Add1_BackupsDefinition(const QList<QStringList> &records);
 
     // Toolbar.
     void mToolbar_Action(QAction *item);
@@ -254,6 +255,10 @@ private:
     void downloadInto(
         const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf);
     void downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path);
+    // One question naming the rows whose local files in folder a download would replace: true to go on with
+    // items, from which Skip has taken those rows; false to download nothing.
+    bool askToReplace(
+        const QList<ftpkit::FTPListItem> &existing, const QString &folder, QList<ftpkit::FTPListItem> &items);
     void rowDropped(const QString &folder);
     void tellNothingDownloaded();
 

@@ -96,7 +96,8 @@ void upload(SessionWin &session, const QStringList &localPaths, const QDateTime 
     BackupQueue queue(BackupBatch::begin(session.myPath, start));
     for (const Upload &upload : uploads)
         queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
-    session.write_Add1_BackupsDefinition(queue.records());
+    if (!BackupBatch::writeRecords(session, queue, QStringLiteral("Nothing was uploaded.")))
+        return;
     session.performQueue(queue, QStringLiteral("Some items were not uploaded."));
 }
 

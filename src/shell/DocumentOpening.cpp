@@ -20,8 +20,6 @@ namespace DocumentOpening {
 
 namespace {
 
-// A bookmarks file of this size holds about a hundred thousand bookmarks.
-constexpr qint64 MaxBookmarksBytes = 16 * 1024 * 1024;
 constexpr int LinkLines = 6;
 
 std::optional<QStringList> textLines(const QByteArray &body)
@@ -83,12 +81,12 @@ Kind recognise(const QString &path)
     if (!platform::FileCodes::type(path).isEmpty() || !platform::FileCodes::creator(path).isEmpty())
         return Kind::Other;
     if (hasExtension(path, bookmarks)) {
-        const std::optional<QByteArray> body = platform::readSmallFile(path, MaxBookmarksBytes);
-        return body && isWellFormedBookmarks(*body) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
+        const platform::SmallFile body = platform::SmallFile::read(path, BookmarksFile::MaxSize);
+        return body.isRead() && isWellFormedBookmarks(body.bytes) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
     }
     if (hasExtension(path, link)) {
-        const std::optional<QByteArray> body = platform::readSmallFile(path, DesktopLinkFile::MaxSize);
-        return body && isWellFormedLink(*body) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
+        const platform::SmallFile body = platform::SmallFile::read(path, DesktopLinkFile::MaxSize);
+        return body.isRead() && isWellFormedLink(body.bytes) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
     }
     return Kind::Other;
 }

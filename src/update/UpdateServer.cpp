@@ -1,8 +1,8 @@
 #include "update/UpdateServer.h"
 
+#include "platform/ConsoleNote.h"
 #include "platform/LineReader.h"
-
-#include <QFile>
+#include "platform/SmallFile.h"
 
 UpdateServer UpdateServer::builtIn()
 {
@@ -44,10 +44,8 @@ UpdateServer UpdateServer::fromText(const QString &text)
 
 UpdateServer UpdateServer::fromFile(const QString &path)
 {
-    if (path.isEmpty())
-        return builtIn();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return builtIn();
-    return fromText(QString::fromUtf8(file.readAll()));
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    if (file.existsUnread())
+        platform::consoleNote(file.problem(path) + QStringLiteral(" The built-in update server is used."));
+    return file.isRead() ? fromText(QString::fromUtf8(file.bytes)) : builtIn();
 }

@@ -14,13 +14,17 @@ struct UpdateServer
     QString user;
     QString password;
 
+    // Five short lines: anything larger is not this file.
+    static constexpr qint64 MaxSize = 64 * 1024;
+
     static UpdateServer builtIn();
     // The built-in values with the file's overlaid: one "key=value" a line with the keys host, port,
     // database, user and password (letter case ignored). A missing key keeps the built-in value;
     // unknown keys, lines without "=" and a port that is not a number from 1 to 65535 are ignored. The
     // value is what follows the first "="; blanks around it are dropped, except from the password.
     static UpdateServer fromText(const QString &text);
-    // fromText of the file; the built-in values when there is none.
+    // fromText of the file; the built-in values when there is none, or it was refused or unreadable (which
+    // is said on stderr).
     static UpdateServer fromFile(const QString &path);
 
     bool operator==(const UpdateServer &) const = default;

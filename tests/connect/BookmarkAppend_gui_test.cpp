@@ -2,6 +2,8 @@
 #include "platform/FileCodes.h"
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QFileInfo>
 
@@ -11,7 +13,7 @@ namespace {
 // of seven lines.
 QStringList namesReadersSee(const QString &path)
 {
-    platform::LineReader reader(path);
+    platform::LineReader reader = platform::LineReader::fromBytes(readFile(path));
     const int count = platform::leadingNumber(reader.readLine());
     QStringList names;
     for (int i = 0; i < count; ++i) {
@@ -128,7 +130,7 @@ TEST_F(BookmarkAppend, ValuesStayOnTheirLines)
     w->UserField->setText(QStringLiteral("ann\nx"));
     w->ConnectButton->click();
     EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), QStringList { QStringLiteral("127.0.0.1") });
-    platform::LineReader reader(defaultBookmarksPath());
+    platform::LineReader reader = platform::LineReader::fromBytes(readFile(defaultBookmarksPath()));
     for (int i = 0; i < 3; ++i)
         reader.readLine();
     EXPECT_EQ(reader.readLine(), QStringLiteral("ann x"));
@@ -145,11 +147,15 @@ TEST_F(BookmarkAppend, TheSettingNamesTheFile)
     EXPECT_EQ(namesReadersSee(elsewhere), QStringList { QStringLiteral("127.0.0.1") });
     EXPECT_TRUE(QFileInfo(platform::ColonPath::resolve(QStringLiteral("Tarvel Quenby Data"))).isDir());
 
-    // A folder that does not exist: nothing is written and the connection still starts.
+    // A folder that does not exist: nothing is written, the user is told, and the connection still starts.
     controller->prefs_BookmarksFile = QDir::homePath() + QStringLiteral("/nowhere/B");
     ConnectWin *w = typed();
     SessionWin *session = controller->NewSession;
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
     w->ConnectButton->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The bookmark was not added."));
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/nowhere")));
     EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
 

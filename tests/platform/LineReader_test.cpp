@@ -1,8 +1,6 @@
 #include "platform/LeadingNumber.h"
 #include "platform/LineReader.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using platform::LineReader;
@@ -41,30 +39,6 @@ TEST(LineReader, SplitsAtEveryLineEndAndGivesEmptyPastTheEnd)
         EXPECT_EQ(reader.readLine(), QString());
         EXPECT_TRUE(reader.atEnd());
     }
-}
-
-TEST(LineReader, ReadsFilesAndReportsMissingOnes)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("f"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("2\r\nhost\r\n");
-    file.close();
-
-    LineReader reader(path);
-    EXPECT_TRUE(reader.isOpen());
-    EXPECT_EQ(reader.readLine(), QStringLiteral("2"));
-    EXPECT_EQ(reader.readLine(), QStringLiteral("host"));
-    EXPECT_TRUE(reader.atEnd());
-
-    LineReader missing(dir.filePath(QStringLiteral("none")));
-    EXPECT_FALSE(missing.isOpen());
-    EXPECT_TRUE(missing.atEnd());
-    EXPECT_EQ(missing.readLine(), QString());
-
-    LineReader folder(dir.path());
-    EXPECT_FALSE(folder.isOpen());
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart)

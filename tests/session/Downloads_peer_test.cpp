@@ -194,6 +194,68 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
+// Several rows land under their own names beside the chosen file, where the user's own files of those names may
+// be: one question names them all. Cancel leaves everything as it was, Skip downloads only the others, Replace
+// replaces them. The chosen name itself was asked about by the save dialog and is not asked again.
+TEST_F(DownloadsPeerTest, SaveAsWithSeveralRowsAsksBeforeReplacingTheUsersFiles)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    ScriptedDialogs dialogs;
+    writeFile(home("Downloads/notes.txt"), "mine");
+    writeFile(home("Downloads/album/own.txt"), "own");
+    const QString chosen = home("Downloads/picked.txt");
+    const auto expectUntouched = [&] {
+        EXPECT_EQ(readFile(home("Downloads/notes.txt")), QByteArray("mine"));
+        EXPECT_EQ(entries(home("Downloads/album")), QStringList { "own.txt" });
+    };
+
+    selectRows(session, { "notes.txt", "photo.bin", "album" });
+    dialogs.answerMessage(platform::MessageButton::Cancel);
+    session->remote_DownloadSaveAs(chosen);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const platform::MessageBox &question = dialogs.messages.first();
+    EXPECT_EQ(question.message,
+        QStringLiteral("Items of these names already exist in \u201cDownloads\u201d. Do you want to replace them?"));
+    QStringList named = question.explanation.split(QStringLiteral(", "));
+    named.sort();
+    EXPECT_EQ(named, (QStringList { "\"album\"", "\"notes.txt\"" }));
+    EXPECT_EQ(question.actionButton, QStringLiteral("Replace"));
+    EXPECT_EQ(question.alternateButton, QStringLiteral("Skip"));
+    EXPECT_EQ(question.cancelButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(question.parent, session);
+    EXPECT_TRUE(session->mySocket->IsIdle());
+    expectUntouched();
+    EXPECT_FALSE(QFileInfo::exists(home("Downloads/photo.bin")));
+
+    selectRows(session, { "notes.txt", "photo.bin", "album" });
+    dialogs.answerMessage(platform::MessageButton::Alternate);
+    session->remote_DownloadSaveAs(chosen);
+    ASSERT_TRUE(downloaded(session, { home("Downloads/photo.bin") }));
+    EXPECT_EQ(readFile(home("Downloads/photo.bin")), BinaryBytes);
+    expectUntouched();
+
+    selectRows(session, { "notes.txt", "photo.bin", "album" });
+    dialogs.answerMessage(platform::MessageButton::Action);
+    session->remote_DownloadSaveAs(chosen);
+    ASSERT_TRUE(downloaded(session, { home("Downloads/album/a.bin") }));
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages.last().explanation.split(QStringLiteral(", ")).size(), 3);
+    EXPECT_EQ(readFile(home("Downloads/notes.txt")), TextBytes);
+    expectAlbumIn(home("Downloads/album"));
+    EXPECT_EQ(readFile(home("Downloads/album/own.txt")), QByteArray("own"));
+
+    // Only the chosen name exists: the save dialog asked about it already.
+    QFile::remove(home("Downloads/photo.bin"));
+    writeFile(home("Downloads/notes.txt"), "mine again");
+    selectRows(session, { "notes.txt", "photo.bin" });
+    session->remote_DownloadSaveAs(home("Downloads/notes.txt"));
+    ASSERT_TRUE(downloaded(session, { home("Downloads/photo.bin") }));
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(readFile(home("Downloads/notes.txt")), TextBytes);
+}
+
 // A row dragged with the mouse onto a file manager's folder (the file manager played through the seam),
 // against vsftpd with its strict FTPS defaults.
 TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)

@@ -30,7 +30,7 @@ protected:
         StoredSettings settings;
         settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
         DataPaths::makeFolders();
-        SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), settings);
+        ASSERT_TRUE(SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), settings));
         controller = VorrinWindow::instance();
     }
 

@@ -37,7 +37,7 @@ protected:
         StoredSettings settings;
         settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
         DataPaths::makeFolders();
-        SettingsFile::write(settingsPath(), settings);
+        ASSERT_TRUE(SettingsFile::write(settingsPath(), settings));
         app = Startup();
         controller = platform::WindowList::instance().find<VorrinWindow>();
         ASSERT_NE(controller, nullptr);

@@ -1,0 +1,180 @@
+#include "CommandFixture.h"
+#include "peers/PyftpdlibServer.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
+#include "support/ScriptedDialogs.h"
+#include "support/StderrCapture.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+#include <sys/stat.h>
+
+// The backups of what a session removes or replaces on a server: a record that cannot be written stops the
+// operation before anything is destroyed, and the copies are the user's alone.
+namespace {
+
+using platform::MessageButton;
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QString definitionPath()
+{
+    return platform::ColonPath::resolve(DataPaths::BackupsFolder) + QStringLiteral("/Backups_Definition");
+}
+
+class BackupSafetyPeerTest : public CommandFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        ASSERT_TRUE(m_server.start({})) << m_server.errorText().toStdString();
+        account = m_server.account();
+        controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
+        controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
+    }
+
+    PeerAccount account;
+    QTemporaryDir local;
+
+private:
+    PyftpdlibServer m_server;
+};
+
+// Every way the record can fail to be written: the file is a pipe (it cannot be read, so it may not be
+// rewritten), the disk is full (a file-size limit, and a real full file system where mounting is allowed).
+// Neither a removal nor a replacement then touches the server, the user hears why, and no batch folder stays.
+TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysWhy)
+{
+    enum class Way { Pipe, FileSizeLimit, FullFileSystem };
+    restoreOn(true);
+    writeFile(account.localFolder + "/doomed.bin", "keep me");
+    writeFile(local.filePath("doomed.bin"), "replacement");
+    SessionWin *session = sessionOn(account);
+
+    for (const Way way : { Way::Pipe, Way::FileSizeLimit, Way::FullFileSystem }) {
+        for (const bool removal : { true, false }) {
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << (removal ? ", removal" : ", replacement"));
+            QFile::remove(definitionPath());
+            std::optional<FullFileSystem> disk;
+            std::optional<FileSizeLimit> limit;
+            switch (way) {
+            case Way::Pipe:
+                ASSERT_EQ(::mkfifo(QFile::encodeName(definitionPath()).constData(), 0600), 0);
+                break;
+            case Way::FileSizeLimit:
+                writeFile(definitionPath(), "0\n");
+                break;
+            case Way::FullFileSystem:
+                disk.emplace(backupsFolder());
+                if (!disk->isMounted())
+                    continue;
+                writeFile(definitionPath(), "0\n");
+                ASSERT_TRUE(disk->fill());
+                break;
+            }
+            const QByteArray before = way == Way::Pipe ? QByteArray() : readFile(definitionPath());
+            const QStringList batchesBefore = batchFolders();
+
+            ScriptedDialogs dialogs;
+            dialogs.answerMessage(MessageButton::Action);
+            if (way == Way::FileSizeLimit)
+                limit.emplace(64);
+            if (removal) {
+                selectRows(session, { "doomed.bin" });
+                session->remote_RemoveItem();
+            } else {
+                session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("doomed.bin")) });
+            }
+            limit.reset();
+            ASSERT_TRUE(settled(session));
+
+            EXPECT_EQ(readFile(account.localFolder + "/doomed.bin"), "keep me");
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_EQ(dialogs.messages.first().message,
+                removal ? QStringLiteral("Nothing was removed.") : QStringLiteral("Nothing was uploaded."));
+            const QString why = dialogs.messages.first().explanation;
+            EXPECT_TRUE(why.startsWith(
+                QStringLiteral("The backup records could not be written to \u201c%1\u201d: ").arg(definitionPath())))
+                << why.toStdString();
+            EXPECT_TRUE(why.endsWith(QStringLiteral(". Restore could not offer the backup copies without them.")));
+            EXPECT_EQ(dialogs.messages.first().parent, session);
+            EXPECT_EQ(batchFolders(), batchesBefore);
+            if (way == Way::Pipe)
+                EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
+            else
+                EXPECT_EQ(readFile(definitionPath()), before);
+            // The server was not even asked for a copy.
+            EXPECT_TRUE(session->mySocket->IsIdle());
+        }
+    }
+}
+
+// With restore off there is no copy for a record to offer: the removal goes ahead, and stderr says why the
+// record is missing.
+TEST_F(BackupSafetyPeerTest, WithRestoreOffAMissingRecordIsSaidAndTheRemovalRuns)
+{
+    restoreOn(false);
+    writeFile(account.localFolder + "/old.bin", "old");
+    SessionWin *session = sessionOn(account);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(definitionPath()).constData(), 0600), 0);
+
+    ScriptedDialogs dialogs;
+    StderrCapture stderrText;
+    selectRows(session, { "old.bin" });
+    session->remote_RemoveItem();
+    ASSERT_TRUE(settled(session));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(account.localFolder + "/old.bin"); }));
+    EXPECT_TRUE(stderrText.text().contains(
+        QStringLiteral("Tarvel Quenby: The backup records could not be written to \u201c%1\u201d: ").arg(definitionPath())))
+        << stderrText.text().toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The backup copies and their folders are private like every file of the program; an ordinary download keeps
+// the modes of the user's own files.
+TEST_F(BackupSafetyPeerTest, BackupCopiesArePrivateAndDownloadsAreNot)
+{
+    restoreOn(true);
+    writeFile(account.localFolder + "/file.bin", "f");
+    writeFile(account.localFolder + "/tree/inner/leaf.bin", "leaf");
+    writeFile(account.localFolder + "/fetched.bin", "fetched");
+    writeFile(account.localFolder + "/fetched tree/x.bin", "x");
+    SessionWin *session = sessionOn(account);
+
+    ScriptedDialogs dialogs;
+    selectRows(session, { "file.bin", "tree" });
+    session->remote_RemoveItem();
+    ASSERT_TRUE(settled(session));
+    ASSERT_EQ(records().size(), 2);
+    const QString batch = backupsFolder() + QLatin1Char('/') + batchFolders().value(0);
+    EXPECT_EQ(modeOf(batch), 0700);
+    std::map<std::string, int> modes;
+    QDirIterator it(batch, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        modes[QDir(batch).relativeFilePath(path).toStdString()] = modeOf(path);
+    }
+    EXPECT_EQ(modes,
+        (std::map<std::string, int> {
+            { "file.bin", 0600 }, { "tree", 0700 }, { "tree/inner", 0700 }, { "tree/inner/leaf.bin", 0600 } }));
+
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    QDir().mkpath(downloads);
+    controller->prefs_DownloadFolder = QString();
+    selectRows(session, { "fetched.bin", "fetched tree" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(downloads + "/fetched tree/x.bin"); }));
+    ASSERT_TRUE(settled(session));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(downloads + "/fetched.bin"), 0644);
+    EXPECT_EQ(modeOf(downloads + "/fetched tree/x.bin"), 0644);
+    EXPECT_EQ(modeOf(downloads + "/fetched tree"), int(0777 & ~mask));
+}
+
+} // namespace
