@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Gives each test case an empty HOME and XDG folders of its own, made before its fixture and removed after
+// it, so no case sees what an earlier one left and the cases pass in any order. Between cases, and in a
+// suite's SetUpTestSuite, HOME is the process's own test home, processHome.
+class FreshHome : public testing::EmptyTestEventListener
+{
+public:
+    explicit FreshHome(const QString &processHome) : m_processHome(processHome) { }
+    void OnTestStart(const testing::TestInfo &test) override;
+    void OnTestEnd(const testing::TestInfo &test) override;
+
+private:
+    QString m_processHome;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
