@@ -1,4 +1,4 @@
-#include "FreshHome.h"
+#include "FreshCase.h"
 #include "TestHome.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,6 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome(home->path()));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCase(home->path()));
     return RUN_ALL_TESTS();
 }

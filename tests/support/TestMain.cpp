@@ -1,4 +1,4 @@
-#include "FreshHome.h"
+#include "FreshCase.h"
 #include "TestHome.h"
 #include "WindowListReset.h"
 
@@ -10,17 +10,17 @@ namespace {
 
 // Each case ends with none of the program's windows left, so the next one starts on fresh single windows
 // (the controller, the preferences, ... are found in the window list or made anew) and a fresh home.
-class FreshProgram : public FreshHome
+class FreshProgram : public FreshCase
 {
 public:
-    using FreshHome::FreshHome;
+    using FreshCase::FreshCase;
 
     void OnTestEnd(const testing::TestInfo &test) override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         deleteAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FreshHome::OnTestEnd(test);
+        FreshCase::OnTestEnd(test);
     }
 };
 
