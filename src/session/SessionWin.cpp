@@ -170,7 +170,18 @@ SessionWin::SessionWin()
     layoutContent();
 }
 
-SessionWin::~SessionWin() = default;
+SessionWin::~SessionWin()
+{
+    // The sheets' ends call back into this session (the restore window gives its question back), so they
+    // go while its own members are still there, not from QWidget's destructor after them.
+    QList<QPointer<QWidget>> sheets;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            sheets.append(child);
+    }
+    for (const QPointer<QWidget> &sheet : sheets)
+        delete sheet.data();
+}
 
 // ---- lifecycle ----
 

@@ -10,11 +10,12 @@
 #include <vector>
 
 // The direction of includes in src/: shell -> controller -> connect, preferences -> session -> dialogs ->
-// the units below the windows -> platform, ftpkit. Nothing includes upward: a sheet tells its window by a
-// signal, pairs find each other through controller/ConnectionPairs, windows reach the settings through
-// controller/Settings. The update check lives in controller/ and drives update/, which knows nothing of
-// the program above the platform: the two never include each other both ways. The kit and the platform
-// layer include nothing of the program.
+// the units below the windows -> platform -> platformcore, and ftpkit. Nothing includes upward: a sheet tells
+// its window by a signal, pairs find each other through controller/ConnectionPairs, windows reach the
+// settings through controller/Settings. The update check lives in controller/ and drives update/, which
+// knows nothing of the program above the platform: the two never include each other both ways. The kit and
+// the platform layer include nothing of the program; platformcore, the platform files that the build's
+// platformcore library lists, includes none of the rest.
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,18 +40,45 @@ const std::set<std::string> sharedUnits = {
 // What each layer may include besides itself.
 const std::map<std::string, std::set<std::string>> mayInclude = {
     { "ftpkit", {} },
-    { "platform", { "generated" } },
-    { "shared", { "platform", "ftpkit" } },
-    { "dialogs", { "shared", "platform", "ftpkit" } },
-    { "session", { "dialogs", "shared", "platform", "ftpkit" } },
-    { "connect", { "session", "dialogs", "shared", "platform", "ftpkit" } },
-    { "preferences", { "session", "dialogs", "shared", "platform", "ftpkit" } },
-    { "update", { "platform", "ftpkit" } },
-    { "controller", { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "platformcore", { "generated" } },
+    { "platform", { "platformcore", "generated" } },
+    { "shared", { "platform", "platformcore", "ftpkit" } },
+    { "dialogs", { "shared", "platform", "platformcore", "ftpkit" } },
+    { "session", { "dialogs", "shared", "platform", "platformcore", "ftpkit" } },
+    { "connect", { "session", "dialogs", "shared", "platform", "platformcore", "ftpkit" } },
+    { "preferences", { "session", "dialogs", "shared", "platform", "platformcore", "ftpkit" } },
+    { "update", { "platform", "platformcore", "ftpkit" } },
+    { "controller",
+        { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "platformcore",
+            "ftpkit" } },
     { "shell",
-        { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
-    { "main", { "shell", "controller", "shared", "platform", "ftpkit" } },
+        { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform",
+            "platformcore", "ftpkit" } },
+    { "main", { "shell", "controller", "shared", "platform", "platformcore", "ftpkit" } },
 };
+
+const std::string sourceRoot = std::string(TQ_SOURCE_DIR) + "/src";
+
+// The files of src/platform that src/CMakeLists.txt lists in the platformcore library.
+const std::set<std::string> &platformCoreFiles()
+{
+    static const std::set<std::string> files = [] {
+        std::ifstream in(fs::path(sourceRoot) / "CMakeLists.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string cmake = text.str();
+        std::set<std::string> found;
+        const auto start = cmake.find("add_library(platformcore ");
+        if (start == std::string::npos)
+            return found;
+        const std::string block = cmake.substr(start, cmake.find(')', start) - start);
+        static const std::regex name(R"re(platform/[A-Za-z0-9_]+\.(?:h|cpp))re");
+        for (auto it = std::sregex_iterator(block.begin(), block.end(), name); it != std::sregex_iterator(); ++it)
+            found.insert(it->str());
+        return found;
+    }();
+    return files;
+}
 
 // The generated headers, made by the build.
 const std::set<std::string> generatedHeaders = { "version.h" };
@@ -61,6 +89,8 @@ std::string layerOfInclude(const std::string &included)
         return "shared";
     if (generatedHeaders.count(included))
         return "generated";
+    if (platformCoreFiles().count(included))
+        return "platformcore";
     const auto slash = included.find('/');
     return slash == std::string::npos ? std::string() : included.substr(0, slash);
 }
@@ -72,6 +102,8 @@ std::string layerOfFile(const std::string &file)
         return "main";
     if (sharedUnits.count(file))
         return "shared";
+    if (platformCoreFiles().count(file))
+        return "platformcore";
     return file.substr(0, file.find('/'));
 }
 
@@ -124,8 +156,6 @@ std::vector<Violation> check(
     return found;
 }
 
-const std::string sourceRoot = std::string(TQ_SOURCE_DIR) + "/src";
-
 bool existsInSource(const std::string &included)
 {
     return fs::is_regular_file(fs::path(sourceRoot) / included);
@@ -148,6 +178,7 @@ TEST(IncludeRules, EveryIncludeOfTheSourceRunsDownward)
         ++files;
     }
     EXPECT_GT(files, 50) << "the source was not found at " << sourceRoot;
+    EXPECT_GT(platformCoreFiles().size(), 10u) << "no platformcore library in src/CMakeLists.txt";
     EXPECT_TRUE(violations.empty()) << describe(violations);
 }
 
@@ -164,7 +195,8 @@ TEST(IncludeRules, TheCheckNamesEachUpwardIncludeByFileAndLine)
         { "dialogs/ErrorWin.cpp", "#include \"dialogs/ErrorWin.h\"\n\n#include \"connect/ConnectWin.h\"\n",
             "dialogs may not include connect", 3 },
         { "dialogs/ProgressWin.cpp", "#include \"session/SessionWin.h\"", "dialogs may not include session", 1 },
-        { "ftpkit/FTPSocket.cpp", "#include \"platform/Folders.h\"", "ftpkit may not include platform", 1 },
+        { "ftpkit/FTPSocket.cpp", "#include \"platform/Fonts.h\"", "ftpkit may not include platform", 1 },
+        { "ftpkit/FTPSocket.cpp", "#include \"platform/Folders.h\"", "ftpkit may not include platformcore", 1 },
         { "platform/Dialogs.cpp", "  #  include \"controller/Settings.h\"", "platform may not include shared", 1 },
         { "session/SessionWin.cpp", "#include \"controller/VorrinWindow.h\"", "session may not include controller", 1 },
         { "session/SessionWin.cpp", "#include \"connect/ConnectWin.h\"", "session may not include connect", 1 },
@@ -178,6 +210,9 @@ TEST(IncludeRules, TheCheckNamesEachUpwardIncludeByFileAndLine)
         { "controller/ConnectionPairs.cpp", "#include \"connect/ConnectWin.h\"", "", 0 },
         { "shell/Startup.cpp", "#include \"controller/VorrinWindow.h\"", "", 0 },
         { "platform/AppVersion.cpp", "#include \"version.h\"", "", 0 },
+        { "platform/LineReader.cpp", "#include \"platform/Fonts.h\"", "platformcore may not include platform", 1 },
+        { "platform/Fonts.cpp", "#include \"platform/LineReader.h\"", "", 0 },
+        { "session/SessionWin.cpp", "#include \"platform/SmallFile.h\"", "", 0 },
         { "dialogs/ErrorWin.cpp", "// #include \"connect/ConnectWin.h\" in a comment\n#include <QLabel>", "", 0 },
     };
     for (const auto &c : cases) {

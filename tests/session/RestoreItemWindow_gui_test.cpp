@@ -200,6 +200,23 @@ TEST_F(RestoreItemWindowTest, ASessionThatIsGoneLeavesNothingToRestore)
     EXPECT_TRUE(handed.isEmpty());
 }
 
+// A session deleted with its restore window open: the window's end gives the session's question back, so it
+// must go while the session is still whole, not from the base class's destructor after the session's own.
+TEST_F(RestoreItemWindowTest, ASessionDeletedWithItsWindowOpenIsWholeWhileTheWindowGoes)
+{
+    SessionWin *session = sessionWith(records);
+    QPointer<RestoreItemWindow> window = openOn(session);
+    ASSERT_FALSE(window.isNull());
+    QObject *asObject = session;
+    bool wholeWhenTheWindowWent = false;
+    QObject::connect(window.data(), &QObject::destroyed, [&] {
+        wholeWhenTheWindowWent = dynamic_cast<SessionWin *>(asObject) != nullptr;
+    });
+    delete session;
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(wholeWhenTheWindowWent);
+}
+
 // Unselected rows 0, 2, 4 are painted blue; the others, and a selected row, are left to the list.
 TEST_F(RestoreItemWindowTest, EvenRowsArePaintedBlueUnlessSelected)
 {

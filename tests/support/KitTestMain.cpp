@@ -1,3 +1,4 @@
+#include "FreshCase.h"
 #include "TestHome.h"
 
 #include <QCoreApplication>
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCase(home->path()));
     return RUN_ALL_TESTS();
 }

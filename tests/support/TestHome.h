@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -7,3 +8,6 @@
 // or backups, and none touches the developer's own. The folders go when the returned object does; null when
 // they could not be made.
 std::unique_ptr<QTemporaryDir> makeTestHome();
+
+// Points HOME and the XDG variables at the folders below root that makeTestHome made.
+void useTestHome(const QString &root);

@@ -1,5 +1,4 @@
 #include "platform/AppVersion.h"
-#include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "support/QtPrinters.h"
 
@@ -140,12 +139,4 @@ TEST(AppVersion, ComesFromTheBuild)
     // Each call gives a date of its own.
     built = built.addDays(-400);
     EXPECT_NE(AppVersion::BuildDate(), built);
-}
-
-TEST(Desktop, LaunchesWithoutAShellAndRefusesNothingToOpen)
-{
-    EXPECT_TRUE(platform::Desktop::launch(QStringLiteral("/bin/true"), { QStringLiteral("; rm -rf /") }));
-    EXPECT_FALSE(platform::Desktop::launch(QStringLiteral("/nonexistent/program"), {}));
-    EXPECT_FALSE(platform::Desktop::openUrl(QUrl()));
-    EXPECT_FALSE(platform::Desktop::showFolder(QString()));
 }

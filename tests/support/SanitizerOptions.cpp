@@ -1,0 +1,16 @@
+// The sanitizers' settings for every test, built into the sanitized test executables so a test run by
+// hand behaves as under ctest (and as ctest's listing of the cases, which runs each executable too).
+// ASAN_OPTIONS and UBSAN_OPTIONS in the environment still override them.
+
+// The first fault ends the test with its report, so a case cannot pass over it.
+// Leaks are not checked: Qt keeps its plugins, fonts and per-thread data until exit on purpose, and those
+// reports would bury any of ours.
+extern "C" const char *__asan_default_options()
+{
+    return "halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1:strict_string_checks=1";
+}
+
+extern "C" const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
