@@ -309,8 +309,9 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
             EXPECT_EQ(readFile(local("kept.bin")), complete ? contents : QByteArray("old contents"));
             EXPECT_EQ(
                 QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
-            if (!complete)
+            if (!complete) {
                 EXPECT_TRUE(lastError.contains(QStringLiteral("close_notify"))) << lastError.toStdString();
+            }
         }
         server.expect("LIST", serve(ScriptedFtpServer::manyEntriesListing(20)));
         events.clear();
