@@ -4,6 +4,7 @@
 #include "connect/editbookmarks.h"
 #include "platform/FileCodes.h"
 #include "platform/OrderlyQuit.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 
 // The bookmark editor against the bookmarks file: what it shows, and what each edit writes, byte for byte.
 namespace {
+
+using platform::MessageButton;
 
 // The bookmarks file's bytes.
 QByteArray bookmarksBytes()
@@ -468,9 +471,13 @@ TEST_F(BookmarkEditor, AFileThatIsThereButCannotBeReadIsNotReplaced)
     // Something unreadable now stands where the file was.
     QFile::remove(defaultBookmarksPath());
     ASSERT_TRUE(QDir().mkdir(defaultBookmarksPath()));
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
     editor->model()->setData(cell(editor, 0, 0), QStringLiteral("Changed"));
     editor->savetimer->fire();
     EXPECT_TRUE(QFileInfo(defaultBookmarksPath()).isDir());
+    ASSERT_EQ(dialogs.messages.size(), 1) << "the user is told the bookmarks were not saved";
+    EXPECT_EQ(dialogs.messages[0].message, QStringLiteral("The bookmarks could not be saved."));
     EXPECT_EQ(column(editor, BookmarksTableModel::Name), QStringList { "Changed" }) << "the rows stay for a later save";
     // Once the file can be written again, the next save writes the rows.
     ASSERT_TRUE(QDir().rmdir(defaultBookmarksPath()));

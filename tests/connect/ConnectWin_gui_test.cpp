@@ -241,7 +241,9 @@ TEST_F(ConnectWinTest, CommandQHidesEveryConnectWindowThenQuits)
     ConnectWin *first = makePair();
     ConnectWin *second = makePair();
     bool quitAsked = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitAsked = true; });
+    // Tied to the case: later cases quit too, and must not reach this frame.
+    QObject listener;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &listener, [&] { quitAsked = true; });
     QTimer::singleShot(0, [&] { QTest::keyClick(second->ServerField, Qt::Key_Q, Qt::ControlModifier); });
     QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
