@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,16 @@ FTPDownloadTarget::FTPDownloadTarget(const QString &target)
     : m_target(target)
     , m_temp(QFileInfo(target).absolutePath() + QStringLiteral("/.tqpart-XXXXXX"))
 { }
+
+FTPDownloadTarget::~FTPDownloadTarget()
+{
+    if (!m_temp.autoRemove() || !m_temp.isOpen())
+        return;
+    const QString partial = m_temp.fileName();
+    m_temp.setAutoRemove(false);
+    m_temp.close();
+    QThreadPool::globalInstance()->start([partial] { QFile::remove(partial); });
+}
 
 bool FTPDownloadTarget::open()
 {

@@ -13,6 +13,11 @@ class FTPDownloadTarget
 {
 public:
     explicit FTPDownloadTarget(const QString &target);
+    // An uncommitted temporary file is removed on a pool thread: freeing the blocks of a large partial
+    // download takes the kernel tens of milliseconds, which a Cancel click must not wait for.
+    ~FTPDownloadTarget();
+    FTPDownloadTarget(const FTPDownloadTarget &) = delete;
+    FTPDownloadTarget &operator=(const FTPDownloadTarget &) = delete;
 
     bool open();
     QFileDevice *device() { return &m_temp; }

@@ -1,5 +1,7 @@
 #include "session/BackupQueue.h"
 
+#include "ftpkit/RemotePath.h"
+
 #include <utility>
 
 using ftpkit::FTPListItem;
@@ -35,10 +37,11 @@ bool BackupQueue::backUp(const FTPListItem &item, int &backupIndex, QStringList 
             return false;
         }
         // Binary whatever the name, so that a restore puts back the very bytes.
+        const QString remotePath = ftpkit::joinRemote(m_setup.remoteFolder, item.Name);
         if (item.IsFile()) {
-            backupIndex = m_queue.DownloadFile(item.Path, path, true, false);
+            backupIndex = m_queue.DownloadFile(remotePath, path, true, false);
         } else {
-            backupIndex = m_queue.DownloadDirectory(item.Path, path, true, false);
+            backupIndex = m_queue.DownloadDirectory(remotePath, path, true, false);
             m_queue.setAllFiles(backupIndex);
         }
     }
@@ -76,7 +79,8 @@ void BackupQueue::addRemoval(const FTPListItem &item)
     QStringList record;
     if (!backUp(item, backup, record))
         return;
-    const int action = m_queue.Delete(item.Path, !item.IsFile() && !item.IsLink());
+    const int action
+        = m_queue.Delete(ftpkit::joinRemote(m_setup.remoteFolder, item.Name), !item.IsFile() && !item.IsLink());
     watch(action, backup, item.Name, true);
     if (!record.isEmpty())
         m_records.append(record);

@@ -4,6 +4,7 @@
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "ftpkit/FTPQueue.h"
+#include "ftpkit/RemotePath.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/DragMarker.h"
@@ -43,8 +44,8 @@ QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
     return items;
 }
 
-void SessionWin::downloadInto(
-    const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf)
+void SessionWin::downloadInto(const QString &folder, const QList<ftpkit::FTPListItem> &items,
+    const std::function<QString(const ftpkit::FTPListItem &)> &targetOf)
 {
     ftpkit::FTPQueue queue;
     QStringList refused;
@@ -55,10 +56,11 @@ void SessionWin::downloadInto(
             continue;
         }
         // Anything that is not a file comes down as a folder, as the file manager would copy it.
+        const QString path = ftpkit::joinRemote(folder, item.Name);
         if (item.IsFile())
-            queue.DownloadFile(item.Path, target, false, false);
+            queue.DownloadFile(path, target, false, false);
         else
-            queue.DownloadDirectory(item.Path, target, false, false);
+            queue.DownloadDirectory(path, target, false, false);
     }
     if (!queue.IsEmpty())
         mySocket->Perform(queue);
@@ -82,15 +84,16 @@ void SessionWin::remote_Download()
     const QList<ftpkit::FTPListItem> items = selectedItems();
     if (SettingTokens::showsDownloadInFinder(settings.prefs_ShowDownloadInFinder))
         platform::Desktop::showFolder(folder);
-    downloadInto(items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });
+    downloadInto(FileList->listModel()->folder(), items,
+        [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });
 }
 
 void SessionWin::remote_DownloadSaveAs(const QString &path)
 {
-    downloadSaveAs(selectedItems(), path);
+    downloadSaveAs(FileList->listModel()->folder(), selectedItems(), path);
 }
 
-void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path)
+void SessionWin::downloadSaveAs(const QString &folder, const QList<ftpkit::FTPListItem> &items, const QString &path)
 {
     if (items.isEmpty())
         return;
@@ -100,8 +103,8 @@ void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const Q
         return;
     }
     const bool several = items.size() > 1;
-    downloadInto(
-        items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::saveAsTarget(path, item.Name, several); });
+    downloadInto(folder, items,
+        [&](const ftpkit::FTPListItem &item) { return DownloadRules::saveAsTarget(path, item.Name, several); });
 }
 
 QString SessionWin::saveAsSuggestedName() const
@@ -115,6 +118,7 @@ QString SessionWin::saveAsSuggestedName() const
 void SessionWin::saveAsWithDialog()
 {
     // The rows are taken before the dialog: whatever is listed meanwhile, these are the ones asked about.
+    const QString folder = FileList->listModel()->folder();
     const QList<ftpkit::FTPListItem> items = selectedItems();
     const QPointer<SessionWin> self(this);
     QString path;
@@ -128,7 +132,7 @@ void SessionWin::saveAsWithDialog()
         path = platform::Dialogs::instance().saveFile(request);
     }
     if (self && !path.isEmpty())
-        downloadSaveAs(items, path);
+        downloadSaveAs(folder, items, path);
 }
 
 bool SessionWin::FileList_CellClick(int row, int, int, int)
@@ -138,6 +142,7 @@ bool SessionWin::FileList_CellClick(int row, int, int, int)
         return false;
     // A drag still waiting for its answer ends without one: this drag's row is the one that counts.
     m_draggedItem = FileList->listModel()->item(row);
+    m_draggedFolder = FileList->listModel()->folder();
     m_dragWait.emplace(*this);
     rowDrag->start(FileList);
     return false;
@@ -155,7 +160,7 @@ void SessionWin::rowDropped(const QString &folder)
         tellNothingDownloaded();
         return;
     }
-    downloadInto({ *item },
+    downloadInto(m_draggedFolder, { *item },
         [&](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); });
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/RemotePath.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOut.h"
 #include "platform/Folders.h"
@@ -482,7 +483,7 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     const ftpkit::FTPListing visible = listing.VisibleFiles();
     setWindowTitle(mySocket->Address() + visible.Path());
     myPath = visible.Path();
-    FileList->listModel()->setItems(visible.items());
+    FileList->listModel()->setListing(visible);
 }
 
 void SessionWin::AbortTransfer()
@@ -590,7 +591,7 @@ void SessionWin::SetNotificationType()
 void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
 {
     if (!item.IsFile()) {
-        mySocket->ListFiles(item.Path, true);
+        mySocket->ListFiles(ftpkit::joinRemote(FileList->listModel()->folder(), item.Name), true);
         return;
     }
     // The name comes from the server: it must stay one name inside the Desktop.
@@ -599,7 +600,8 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
     const QString desktop = platform::Folders::desktop();
     if (desktop.isEmpty())
         return;
-    mySocket->DownloadFile(item.Path, QDir(desktop).filePath(item.Name), false, false);
+    mySocket->DownloadFile(ftpkit::joinRemote(FileList->listModel()->folder(), item.Name),
+        QDir(desktop).filePath(item.Name), false, false);
 }
 
 void SessionWin::FileList_DoubleClick()

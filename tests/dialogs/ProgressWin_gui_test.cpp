@@ -1,7 +1,9 @@
 #include "connect/PairFixture.h"
 #include "dialogs/ProgressWin.h"
 #include "support/ClippedTexts.h"
+#include "support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -10,6 +12,22 @@ namespace {
 constexpr double KiB = 1024.0;
 constexpr double MiB = 1024.0 * 1024.0;
 constexpr double GiB = 1024.0 * MiB;
+
+// Counts a label's drawings and keeps the text it last drew.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+    QString drawn;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            drawn = static_cast<QLabel *>(watched)->text();
+        }
+        return false;
+    }
+};
 
 class ProgressWinTest : public PairFixture
 {
@@ -164,6 +182,30 @@ TEST_F(ProgressWinTest, LongNamesAndLargeCountsStayInsideTheSheet)
     EXPECT_EQ(sheet->ProgressField->text(), name);
     EXPECT_EQ(clippedTexts(sheet), QStringList());
     EXPECT_EQ(sheet->size(), QSize(253, 123));
+}
+
+// A queue of small files changes the lines several times a file, hundreds of times a second: the sheet
+// takes every change at once but is drawn at most once a frame, and the last change is drawn.
+TEST_F(ProgressWinTest, ABurstOfChangesIsDrawnAtTheScreensPace)
+{
+    PaintCounter paints;
+    sheet->ProgressField->installEventFilter(&paints);
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("first"));
+    ASSERT_TRUE(waitUntil([&] { return paints.count > 0; }));
+    QTest::qWait(40);
+    paints.count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int files = 200;
+    for (int i = 0; i < files; ++i) {
+        sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"f%1\"").arg(i));
+        sheet->Transfer(4096, 4096, 4096);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(paints.count, clock.elapsed() / 16 + 2);
+    EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f199\""));
+    EXPECT_TRUE(waitUntil([&] { return paints.drawn == sheet->ProgressField->text(); }))
+        << "the last change was never drawn";
 }
 
 } // namespace
