@@ -45,6 +45,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -266,9 +267,19 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
 }
 
+// The CPU time of the calling thread: on a loaded machine the wall clock of a short step says more of the
+// machine than of the step.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The file opened from its row, and the sheet's Cancel clicked once half of it has come. Prints
-// "click_ms=C longest_stall_ms=S": the click's own time, and the longest the window went without turning its
-// event loop from the click on, over half a second (the click included); the sheet must be gone by then.
+// "click_ms=C click_cpu_ms=P longest_stall_ms=S": the click's own wall and CPU time, and the longest the
+// window went without turning its event loop from the click on, over half a second (the click included); the
+// sheet must be gone by then.
 void runCancel(const Request &r)
 {
     SessionWin *session = platform::openWindow<SessionWin>();
@@ -281,6 +292,7 @@ void runCancel(const Request &r)
         bool opened = false;
         bool clicked = false;
         double clickMs = 0;
+        double clickCpuMs = 0;
         QElapsedTimer sinceClick;
         qint64 lastTickNs = 0;
         qint64 longestGapNs = 0;
@@ -314,8 +326,10 @@ void runCancel(const Request &r)
                 [session, state] {
                     QElapsedTimer click;
                     click.start();
+                    const double cpuBefore = threadCpuMs();
                     session->progressSheet()->AbortButton->click();
                     state->clickMs = double(click.nsecsElapsed()) / 1e6;
+                    state->clickCpuMs = threadCpuMs() - cpuBefore;
                     state->sinceClick.start();
                     state->ticks.setTimerType(Qt::PreciseTimer);
                     state->ticks.setInterval(1);
@@ -328,8 +342,8 @@ void runCancel(const Request &r)
                     QTimer::singleShot(500, session, [session, state] {
                         if (session->progressSheet() && session->progressSheet()->isVisible())
                             fail(QStringLiteral("the sheet is still shown half a second after Cancel"));
-                        std::printf("click_ms=%.1f longest_stall_ms=%.1f\n", state->clickMs,
-                            std::max(state->clickMs, double(state->longestGapNs) / 1e6));
+                        std::printf("click_ms=%.1f click_cpu_ms=%.1f longest_stall_ms=%.1f\n", state->clickMs,
+                            state->clickCpuMs, std::max(state->clickMs, double(state->longestGapNs) / 1e6));
                         std::fflush(stdout);
                         std::_Exit(0);
                     });
