@@ -25,9 +25,7 @@ constexpr int MaxPort = 65535;
 QLabel *label(QWidget *parent, const QString &text, const QRect &geometry)
 {
     auto *l = new QLabel(text, parent);
-    QFont font = platform::Fonts::system(13);
-    font.setBold(true);
-    l->setFont(font);
+    l->setFont(platform::Fonts::boldSystem(13));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setGeometry(geometry);
     return l;

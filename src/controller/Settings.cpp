@@ -1,14 +1,22 @@
 #include "controller/Settings.h"
 
+#include "controller/SettingTokens.h"
 #include "controller/VorrinWindow.h"
-#include "platform/WindowList.h"
+
+#include <QPointer>
 
 namespace {
+
+QPointer<VorrinWindow> &openController()
+{
+    static QPointer<VorrinWindow> open;
+    return open;
+}
 
 // The open controller, never a new one.
 VorrinWindow *controller()
 {
-    return platform::WindowList::instance().find<VorrinWindow>();
+    return openController().data();
 }
 
 } // namespace
@@ -19,6 +27,17 @@ Settings &Settings::instance()
     return settings;
 }
 
+void Settings::controllerOpened(VorrinWindow &controller)
+{
+    openController() = &controller;
+}
+
+void Settings::controllerClosed(VorrinWindow &controller)
+{
+    if (openController() == &controller)
+        openController() = nullptr;
+}
+
 StoredSettings Settings::current()
 {
     if (const VorrinWindow *open = controller())
@@ -26,11 +45,60 @@ StoredSettings Settings::current()
     return {};
 }
 
+QString Settings::value(StoredSetting setting)
+{
+    if (const VorrinWindow *open = controller())
+        return open->*setting;
+    return {};
+}
+
 ConnectionDetails Settings::lastConnection()
 {
-    const StoredSettings stored = current();
-    return { stored.tempconnectionhost, stored.tempconnectionusername, stored.tempconnectionpasswrd,
-        stored.tempconnectionport, stored.tempconnectiontype, stored.tempconnectioninitialpath };
+    const VorrinWindow *open = controller();
+    if (!open)
+        return {};
+    return { open->tempconnectionhost, open->tempconnectionusername, open->tempconnectionpasswrd,
+        open->tempconnectionport, open->tempconnectiontype, open->tempconnectioninitialpath };
+}
+
+bool Settings::restoreEnabled()
+{
+    return SettingTokens::restoreEnabled(value(&StoredSettings::prefs_EnableRestore));
+}
+
+int Settings::restoreDays()
+{
+    return SettingTokens::restoreDays(value(&StoredSettings::prefs_RestoreMaxFiles));
+}
+
+bool Settings::notifiesInStrip()
+{
+    return SettingTokens::notifiesInStrip(value(&StoredSettings::prefs_ServerNotifications));
+}
+
+bool Settings::keepsConnectionsAlive()
+{
+    return SettingTokens::keepsConnectionsAlive(value(&StoredSettings::prefs_KeepConnectionsAlive));
+}
+
+bool Settings::usesPassiveMode()
+{
+    return SettingTokens::usesPassiveMode(value(&StoredSettings::prefs_UsePassiveMode));
+}
+
+bool Settings::confirmsRemoving()
+{
+    return SettingTokens::confirmsRemoving(value(&StoredSettings::prefs_ConfirmBeforeRemovingFiles));
+}
+
+bool Settings::confirmsReplacing()
+{
+    return SettingTokens::confirmsReplacing(value(&StoredSettings::prefs_ConfirmBeforeReplacingFiles));
+}
+
+bool Settings::showsDownloadInFinder()
+{
+    return SettingTokens::showsDownloadInFinder(value(&StoredSettings::prefs_ShowDownloadInFinder));
 }
 
 void Settings::rememberSessionSize(const QSize &size)

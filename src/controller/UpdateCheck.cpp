@@ -5,16 +5,17 @@
 #include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "controller/VorrinWindow.h"
+#include "platform/AppVersion.h"
 #include "platform/OrderlyQuit.h"
-#include "shell/App.h"
+#include "platform/WindowList.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
 #include "update/UpdateDecision.h"
+#include "update/UpdateServer.h"
 #include "update/UpdateTable.h"
 #include "update/downloadupdatewindow.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QScopedValueRollback>
 #include <string>
 #include <utility>
@@ -37,8 +38,8 @@ platform::MessageBox upToDateBox()
 {
     platform::MessageBox box;
     box.message = QStringLiteral("You're up to date!");
-    box.explanation
-        = QStringLiteral("Tarvel Quenby ") + App::LongVersion() + QStringLiteral(" is the newest version available.");
+    box.explanation = QStringLiteral("Tarvel Quenby ") + platform::AppVersion::LongVersion()
+        + QStringLiteral(" is the newest version available.");
     return box;
 }
 
@@ -59,12 +60,6 @@ platform::MessageBox criticalBox(const QString &minimumText)
     return box;
 }
 
-// The application object's update database; none without one.
-UpdateDatabase *updateDatabase()
-{
-    return App::instance() ? App::instance()->global_db.get() : nullptr;
-}
-
 } // namespace
 
 void quitProgram()
@@ -76,7 +71,22 @@ void quitProgram()
 UpdateCheck::UpdateCheck(VorrinWindow &controller)
     : QObject(&controller)
     , m_controller(controller)
+    , m_installer(new ::AUC(this))
 { }
+
+UpdateCheck::~UpdateCheck() = default;
+
+void UpdateCheck::useServer(const UpdateServer &server)
+{
+    m_database = std::make_unique<UpdateDatabase>(server);
+    connect(m_database.get(), &UpdateDatabase::tableRead, this, &UpdateCheck::tableRead);
+}
+
+void UpdateCheck::finishReading()
+{
+    if (m_database)
+        m_database->waitForReading();
+}
 
 platform::MessageButton UpdateCheck::prompt(const platform::MessageBox &box)
 {
@@ -86,48 +96,60 @@ platform::MessageButton UpdateCheck::prompt(const platform::MessageBox &box)
 
 void UpdateCheck::start()
 {
-    VorrinWindow &controller = m_controller;
+    startReading(SettingTokens::checksForUpdates(m_controller.prefs_CheckForUpdates));
+}
+
+void UpdateCheck::startAsked()
+{
+    // An update prompt open meanwhile already answers the user; a second would stack on it.
+    if (m_promptOpen)
+        return;
+    m_controller.SkipVersionNumber = QStringLiteral("0");
+    m_notified = false;
+    m_requested = true;
+    startReading(true);
+}
+
+void UpdateCheck::startReading(bool offersAllowed)
+{
     if (m_promptOpen) {
         // A reading still running answers the user's request; without one it is dropped here.
-        const UpdateDatabase *database = updateDatabase();
-        if (!database || !database->isReading())
-            controller.userisrequestingupdatecheck = false;
+        if (!m_database || !m_database->isReading())
+            m_requested = false;
         return;
     }
-    if (SettingTokens::checksForUpdates(controller.prefs_CheckForUpdates))
+    if (offersAllowed)
         m_offersAllowed = true;
-    UpdateDatabase *database = updateDatabase();
-    if (!database) {
+    if (!m_database) {
         UpdateTable none;
         none.reason = QStringLiteral("No update server is set up.");
         tableRead(none);
         return;
     }
-    database->read();
+    m_database->read();
 }
 
 void UpdateCheck::tableRead(const UpdateTable &table)
 {
-    VorrinWindow &controller = m_controller;
     const bool offersAllowed = std::exchange(m_offersAllowed, false);
-    const bool requested = std::exchange(controller.userisrequestingupdatecheck, false);
+    const bool requested = std::exchange(m_requested, false);
     // A prompt that came up while the table was read (a message about the download) answers first.
     if (m_promptOpen)
         return;
     if (table.read && table.rows > 0)
-        controller.downloadurl = table.download_url;
+        m_downloadUrl = table.download_url;
 
-    const std::string running = App::LongVersion().toStdString();
+    const std::string running = platform::AppVersion::LongVersion().toStdString();
     const std::string newest = table.new_version.toStdString();
     const std::string minimum = table.minimum_version.toStdString();
-    const std::string skipped = controller.SkipVersionNumber.toStdString();
+    const std::string skipped = m_controller.SkipVersionNumber.toStdString();
     UpdateFacts facts;
     facts.runningVersion = running;
     facts.tableRead = table.read;
     facts.newVersion = newest;
     facts.minimumVersion = minimum;
     facts.skipVersion = skipped;
-    facts.notified = controller.notifiedofupdate;
+    facts.notified = m_notified;
     facts.offersAllowed = offersAllowed;
     facts.requested = requested;
 
@@ -141,7 +163,7 @@ void UpdateCheck::tableRead(const UpdateTable &table)
         quitBelowMinimum(table.minimum_version_txt);
         break;
     case UpdateOutcome::UpToDate:
-        controller.notifiedofupdate = true;
+        m_notified = true;
         prompt(upToDateBox());
         break;
     case UpdateOutcome::CouldNotCheck:
@@ -152,7 +174,7 @@ void UpdateCheck::tableRead(const UpdateTable &table)
 
 void UpdateCheck::offer(const UpdateTable &table, int newest)
 {
-    m_controller.notifiedofupdate = true;
+    m_notified = true;
     switch (prompt(offerBox(table.new_version_txt))) {
     case platform::MessageButton::Action:
         startDownload(table.new_version_txt);
@@ -167,22 +189,19 @@ void UpdateCheck::offer(const UpdateTable &table, int newest)
 
 void UpdateCheck::startDownload(const QString &versionText)
 {
-    VorrinWindow &controller = m_controller;
     // The offer answers a check the user asked for meanwhile; its timer would close the window.
-    controller.usercheckingforupdates->setMode(platform::Timer::Off);
-    downloadupdatewindow *window = controller.updateWindow();
+    m_controller.usercheckingforupdates->setMode(platform::Timer::Off);
+    downloadupdatewindow *window = updateWindow();
     window->setDownloadAppearance();
     window->show();
     window->raise();
-    ::AUC *installer = controller.AUC;
-    installer->prefsfolder = DataPaths::DataFolder;
-    installer->zipurl = controller.downloadurl;
-    installer->upgrade();
+    m_installer->prefsfolder = DataPaths::DataFolder;
+    m_installer->zipurl = m_downloadUrl;
+    m_installer->upgrade();
     // A download refused at once has put its reason in the window already.
-    if (installer->zipstatus == ::AUC::Failed)
+    if (m_installer->zipstatus == ::AUC::Failed)
         return;
-    window->Timer1->setMode(platform::Timer::Multiple);
-    window->statustext->setText(QStringLiteral("Downloading Tarvel Quenby ") + versionText);
+    window->startDownloadPoll(QStringLiteral("Downloading Tarvel Quenby ") + versionText);
 }
 
 void UpdateCheck::quitBelowMinimum(const QString &minimumText)
@@ -190,4 +209,24 @@ void UpdateCheck::quitBelowMinimum(const QString &minimumText)
     prompt(criticalBox(minimumText));
     m_controller.updates_timer->setMode(platform::Timer::Off);
     quitProgram();
+}
+
+downloadupdatewindow *UpdateCheck::updateWindow()
+{
+    downloadupdatewindow *window = downloadupdatewindow::instance();
+    connect(window, &downloadupdatewindow::cancelPressed, this, &UpdateCheck::cancel_update, Qt::UniqueConnection);
+    connect(
+        window, &downloadupdatewindow::pollDue, this, &UpdateCheck::refresh_update_progressbar, Qt::UniqueConnection);
+    return window;
+}
+
+void UpdateCheck::cancel_update()
+{
+    m_installer->cancel();
+}
+
+void UpdateCheck::refresh_update_progressbar()
+{
+    if (auto *window = platform::WindowList::instance().find<downloadupdatewindow>())
+        window->showDownload(*m_installer);
 }

@@ -2,9 +2,11 @@
 
 #include "connect/BookmarksFile.h"
 #include "connect/ConnectWin.h"
+#include "controller/AppState.h"
 #include "controller/BookmarkExport.h"
 #include "controller/DataPaths.h"
 #include "controller/SettingTokens.h"
+#include "controller/Settings.h"
 #include "controller/SettingsFile.h"
 #include "controller/UpdateCheck.h"
 #include "controller/UpdateInstallation.h"
@@ -13,9 +15,7 @@
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
-#include "shell/App.h"
-#include "update/AUC.h"
-#include "update/UpdateDatabase.h"
+#include "update/UpdateServer.h"
 #include "update/downloadupdatewindow.h"
 
 #include <QKeyEvent>
@@ -58,22 +58,23 @@ VorrinWindow *VorrinWindow::instance()
 
 void VorrinWindow::Event_Open()
 {
+    Settings::controllerOpened(*this);
     resize(1, 1);
     read_prefs();
     // Nothing connects here: each check reads the table on a thread of its own.
-    App *app = App::instance();
-    app->global_db = std::make_unique<UpdateDatabase>(UpdateServer::current());
-    connect(app->global_db.get(), &UpdateDatabase::tableRead, m_updateCheck, &UpdateCheck::tableRead);
+    m_updateCheck->useServer(UpdateServer::fromFile(platform::ColonPath::resolve(DataPaths::UpdateServerFile)));
     if (SettingTokens::opensConnectionAtStart(prefs_OnStartUp))
         instance()->new_connectwin_sessionwin();
-    AUC = new ::AUC(this);
-    m_updateInstallation->follow(*AUC);
+    m_updateInstallation->follow(*m_updateCheck->installer());
 }
 
 void VorrinWindow::Event_Close()
 {
+    // The windows that close after it read every setting's default.
+    Settings::controllerClosed(*this);
     // A pair still waiting for its connect window is dropped: that window would ask for a new controller.
     NewConnectWindowTimer->setMode(platform::Timer::Off);
+    m_updateCheck->finishReading();
     if (m_writesSettingsAtClose)
         write_prefs();
 }
@@ -94,7 +95,7 @@ void VorrinWindow::keyPressEvent(QKeyEvent *event)
 void VorrinWindow::new_connectwin_sessionwin()
 {
     emit connectionPairRequested();
-    App *app = App::instance();
+    AppState *app = AppState::instance();
     ++app->SessionWindowIDManager;
     ++app->ConnectWindowIDManager;
     NewSession = platform::openWindow<SessionWin>();
@@ -122,7 +123,7 @@ void VorrinWindow::NewConnectWindowTimer_Action()
     NewConnect = platform::openWindow<ConnectWin>();
     connect(NewConnect, &ConnectWin::newConnectionRequested, this, &VorrinWindow::new_connectwin_sessionwin);
     connect(NewConnect, &ConnectWin::preferencesRequested, this, &showPreferences);
-    const App *app = App::instance();
+    const AppState *app = AppState::instance();
     NewConnect->MyWindowID = app->ConnectWindowIDManager;
     NewConnect->MySessionWindowID = app->SessionWindowIDManager;
     if (NewSession) {
@@ -154,17 +155,7 @@ void VorrinWindow::usercheckingforupdates_Action()
         window->setDownloadAppearance();
         window->close();
     }
-    // An update prompt open meanwhile already answers the user; a second would stack on it.
-    if (m_updateCheck->promptOpen())
-        return;
-    SkipVersionNumber = QStringLiteral("0");
-    notifiedofupdate = false;
-    userisrequestingupdatecheck = true;
-    // The user asked: offer an update even with the automatic checks switched off.
-    const QString kept = prefs_CheckForUpdates;
-    prefs_CheckForUpdates = QStringLiteral("0");
-    check_for_updates();
-    prefs_CheckForUpdates = kept;
+    m_updateCheck->startAsked();
 }
 
 void VorrinWindow::updates_timer_Action()
@@ -183,7 +174,7 @@ void VorrinWindow::Timer1_Action()
 
 void VorrinWindow::get_bookmarks()
 {
-    platform::MenuItem *menu = App::BookmarksMenu();
+    platform::MenuItem *menu = AppState::BookmarksMenu();
     if (!menu)
         return;
     const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(BookmarksFile::path(prefs_BookmarksFile));
@@ -201,24 +192,4 @@ void VorrinWindow::ExportBookmarks()
 void VorrinWindow::check_for_updates()
 {
     m_updateCheck->start();
-}
-
-void VorrinWindow::cancel_update()
-{
-    AUC->cancel();
-}
-
-void VorrinWindow::refresh_update_progressbar()
-{
-    if (auto *window = platform::WindowList::instance().find<downloadupdatewindow>())
-        window->showDownload(*AUC);
-}
-
-downloadupdatewindow *VorrinWindow::updateWindow()
-{
-    downloadupdatewindow *window = downloadupdatewindow::instance();
-    connect(window, &downloadupdatewindow::cancelPressed, this, &VorrinWindow::cancel_update, Qt::UniqueConnection);
-    connect(
-        window, &downloadupdatewindow::pollDue, this, &VorrinWindow::refresh_update_progressbar, Qt::UniqueConnection);
-    return window;
 }

@@ -10,17 +10,15 @@
 #include <QString>
 #include <QWidget>
 
-class AUC;
 class QKeyEvent;
 class ConnectWin;
 class SessionWin;
 class UpdateCheck;
 class UpdateInstallation;
-class downloadupdatewindow;
 
 // The program's controller: a window made once at start-up and never shown. It holds every setting
 // (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
-// reaches the next connect window, and the update-check state. Opening reads the settings; closing, at
+// reaches the next connect window, and the update check. Opening reads the settings; closing, at
 // every orderly quit and after every session window, writes them.
 class VorrinWindow : public platform::Window<QWidget>, public StoredSettings
 {
@@ -30,12 +28,6 @@ public:
 
     // The one controller: the open one (already while its own open event runs), else a new one.
     static VorrinWindow *instance();
-
-    // Update-check state of this run.
-    ::AUC *AUC = nullptr;
-    bool notifiedofupdate = false;
-    bool userisrequestingupdatecheck = false;
-    QString downloadurl;
 
     // The count line of the last reading of the bookmarks file that could open it.
     int mybookmarkcount = 0;
@@ -84,11 +76,8 @@ public:
     void updates_timer_Action();
     void Timer1_Action();
     void check_for_updates();
-    void cancel_update();
-    void refresh_update_progressbar();
-
-    // The update window, made and shown when none is open; its Cancel and its poll reach this controller.
-    downloadupdatewindow *updateWindow();
+    // The update check, with the update state of this run.
+    UpdateCheck &updateCheck() const { return *m_updateCheck; }
     // The settings file now belongs to the new version that the update started: closing writes nothing
     // more, so the new version never reads a file that the quitting one is rewriting.
     void leaveSettingsToNewVersion() { m_writesSettingsAtClose = false; }

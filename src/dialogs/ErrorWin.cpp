@@ -18,13 +18,6 @@ constexpr int MessageWidth = 210;
 constexpr int MessageHeight = 28;
 constexpr int ButtonTop = 72;
 
-QFont sizedFont(int size, bool bold)
-{
-    QFont font = platform::Fonts::system(size);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 ErrorWin::ErrorWin()
@@ -40,16 +33,16 @@ ErrorWin::ErrorWin()
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
 
     OKButton->setGeometry(214, ButtonTop, 69, 20);
-    OKButton->setFont(sizedFont(13, false));
+    OKButton->setFont(platform::Fonts::system(13));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &ErrorWin::OKButton_Action);
 
     // Reply lines come from the server: never rich text.
     TitleField->setGeometry(73, 10, 210, 19);
-    TitleField->setFont(sizedFont(13, true));
+    TitleField->setFont(platform::Fonts::boldSystem(13));
     TitleField->setTextFormat(Qt::PlainText);
     MessageField->setGeometry(73, MessageTop, MessageWidth, MessageHeight);
-    MessageField->setFont(sizedFont(11, false));
+    MessageField->setFont(platform::Fonts::system(11));
     MessageField->setTextFormat(Qt::PlainText);
     MessageField->setWordWrap(true);
     MessageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);

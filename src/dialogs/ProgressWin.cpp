@@ -16,9 +16,7 @@ namespace {
 QLabel *line(QWidget *parent, const QRect &geometry, int size, bool bold)
 {
     auto *l = new platform::FittedLabel(platform::FittedLabel::Fit::ElideMiddle, parent);
-    QFont font = platform::Fonts::system(size);
-    font.setBold(bold);
-    l->setFont(font);
+    l->setFont(bold ? platform::Fonts::boldSystem(size) : platform::Fonts::system(size));
     l->setGeometry(geometry);
     // Names in the steps come from the server: never rich text.
     l->setTextFormat(Qt::PlainText);

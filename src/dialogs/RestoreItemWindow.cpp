@@ -63,9 +63,7 @@ RestoreItemWindow::RestoreItemWindow()
     restoretitle->setGeometry(0, 0, 400, 25);
     restoretitle->setAlignment(Qt::AlignCenter);
     restoretitle->setTextFormat(Qt::PlainText);
-    QPalette titleColours = restoretitle->palette();
-    titleColours.setColor(QPalette::WindowText, QColor(85, 85, 85));
-    restoretitle->setPalette(titleColours);
+    platform::setTextColour(restoretitle, QColor(85, 85, 85));
 
     CancelButton->setGeometry(20, 38, 120, 22);
     CancelButton->setAutoDefault(false);

@@ -1,11 +1,13 @@
 #include "ftpkit/FTPDataConnection.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +61,15 @@ void abortSoon(QTcpSocket *socket)
 {
     socket->disconnect();
     QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+}
+
+// Qt reports the peer's TLS close_notify and the end of the TCP connection beneath (a FIN or a reset, with
+// or without close_notify before it) as the same RemoteHostClosedError; only the text tells them apart, and
+// it comes through the same translation as Qt's own.
+bool isTlsCloseNotify(const QTcpSocket &socket)
+{
+    return qobject_cast<const QSslSocket *>(&socket) && socket.error() == QAbstractSocket::RemoteHostClosedError
+        && socket.errorString() == QCoreApplication::translate("QSslSocket", "The TLS/SSL connection has been closed");
 }
 
 } // namespace
@@ -218,12 +229,21 @@ void FTPDataConnection::onPeerClosed()
     if (m_ended)
         return;
     if (m_payload.upload) {
-        finish(m_uploadRead ? QString() : tr("The server closed the data connection before the upload was complete."));
+        if (!m_closing)
+            finish(tr("The server closed the data connection before the upload was complete."));
+        else if (m_held < 0)
+            finish(QString()); // nothing left to learn how the server ended
+        // else the server's end of the connection, on the held descriptor, says whether it read everything
         return;
     }
     onReadyRead();
     if (m_ended)
         return;
+    // Without close_notify anyone on the path may have cut the data short, and nothing else would show it.
+    if (m_security.enabled && !m_closeNotified) {
+        finish(tr("The data connection ended without TLS close_notify: the data may be incomplete."));
+        return;
+    }
     if (m_payload.text && m_payload.download) {
         m_converted.clear();
         m_fromNetwork.finish(m_converted);
@@ -240,14 +260,26 @@ void FTPDataConnection::onError()
 {
     if (!m_socket || m_ended)
         return;
-    // A TLS close_notify arrives as RemoteHostClosedError while the socket still looks connected.
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
+    if (isTlsCloseNotify(*m_socket)) {
+        // It arrives while the socket still looks connected; every byte before it has been read.
+        m_closeNotified = true;
+        if (m_payload.upload)
+            return; // the server's end of the connection decides
         onPeerClosed();
         if (m_socket)
             abortSoon(m_socket);
         return;
     }
-    finish(tr("The data connection failed: %1").arg(m_socket->errorString()));
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && !m_payload.upload) {
+        onPeerClosed();
+        if (m_socket)
+            abortSoon(m_socket);
+        return;
+    }
+    // An upload's connection ends only after ours: a close or reset before it lost data.
+    finish(m_socket->error() == QAbstractSocket::RemoteHostClosedError
+            ? tr("The server closed the data connection before the upload was complete.")
+            : tr("The data connection failed: %1").arg(m_socket->errorString()));
     abortSoon(m_socket);
 }
 
@@ -309,7 +341,8 @@ void FTPDataConnection::closeWhenSent()
     // Qt closes its descriptor right after the TLS close_notify. Anything unread then (a TLS 1.3 server sends
     // its session tickets once it reads the first data) makes the kernel reset the connection, and the
     // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
-    // its own, it sends the end of the data and reads until the server closes.
+    // its own, it sends the end of the data and reads until the server closes. How the server closes is the
+    // upload's outcome: a server that stops reading early resets the connection, whatever it replies.
     m_held = ::dup(int(m_socket->socketDescriptor()));
     if (m_held >= 0)
         connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
@@ -326,14 +359,23 @@ void FTPDataConnection::lingerOnHeld()
         char sink[4096];
         ssize_t n = 0;
         while ((n = ::recv(m_held, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            releaseHeld();
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        const int error = n < 0 ? errno : 0;
+        releaseHeld();
+        finish(error == 0 ? QString()
+                          : tr("The server reset the data connection (%1): the upload is incomplete.")
+                                .arg(QString::fromLocal8Bit(::strerror(error))));
     });
 }
 
 void FTPDataConnection::releaseHeld()
 {
-    delete m_heldReader;
+    if (m_heldReader) {
+        // This may run inside the notifier's own signal.
+        m_heldReader->setEnabled(false);
+        m_heldReader->deleteLater();
+    }
     m_heldReader = nullptr;
     if (m_held >= 0)
         ::close(m_held);

@@ -102,6 +102,7 @@ private:
     bool m_sendingAllowed = false;
     bool m_uploadRead = false; // every byte of the local file has been handed to the socket
     bool m_closing = false;
+    bool m_closeNotified = false; // the server ended its TLS stream with close_notify
     int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;

@@ -19,8 +19,8 @@ public:
     // Reads the text of a LIST reply (already decoded). Lines it does not understand are skipped.
     // `now` decides the year of entries that show a time instead of a year.
     static FTPListing parse(const QString &path, const QString &text, const QDateTime &now);
-    // The same from the reply's raw bytes, read as UTF-8; entries on lines that are not valid UTF-8 go to
-    // unreadable().
+    // The same from the reply's raw bytes, read as UTF-8; entries on lines that are not valid UTF-8, or
+    // whose names hold a CR or LF, go to unreadable().
     static FTPListing parseUtf8(const QString &path, QByteArrayView text, const QDateTime &now);
 
     const QString &Path() const { return m_path; }
@@ -30,8 +30,9 @@ public:
     int Count() const { return int(m_items.size()); }
     const FTPListItem &Item(int index) const { return m_items.at(index); }
     const QList<FTPListItem> &items() const { return m_items; }
-    // Entries whose names are not valid UTF-8, so no command can name them: kept apart from items(), with
-    // U+FFFD for each bad byte, so that a folder transfer can say it could not take them.
+    // Entries whose names no command can name (not valid UTF-8, or cut by a CR or LF): kept apart from
+    // items(), with U+FFFD for each bad byte, CR and LF, so that a folder transfer can say it could not take
+    // them.
     const QList<FTPListItem> &unreadable() const { return m_unreadable; }
     // The same listing without the entries whose name begins with "."; the same entries, shared, when none does.
     FTPListing VisibleFiles() const;

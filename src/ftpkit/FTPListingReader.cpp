@@ -25,13 +25,13 @@ ItemKind itemKind(ListingEntry::Kind kind)
 
 constexpr qint64 stringOverhead = 32;
 
-qsizetype endOfLastLine(QByteArrayView bytes)
+// Where the last complete line of `bytes` ends; 0 when none does.
+qsizetype endOfLastLine(QByteArrayView bytes, LineEnd lineEnd)
 {
-    for (qsizetype i = bytes.size(); i > 0; --i) {
-        if (bytes[i - 1] == '\n' || bytes[i - 1] == '\r')
-            return i;
-    }
-    return 0;
+    if (lineEnd == LineEnd::Lf)
+        return bytes.lastIndexOf('\n') + 1;
+    const qsizetype at = bytes.lastIndexOf(QByteArrayView("\r\n"));
+    return at < 0 ? 0 : at + 2;
 }
 
 } // namespace
@@ -53,18 +53,16 @@ bool FTPListingReader::add(QByteArrayView bytes)
         m_error = QStringLiteral("The server sent a listing that is too long.");
         return false;
     }
-    const qsizetype end = endOfLastLine(bytes);
-    if (end == 0) {
-        m_carry.append(bytes);
+    if (m_lineEnd) {
+        take(bytes);
     } else {
-        if (m_carry.isEmpty()) {
-            readLines(bytes.first(end));
-        } else {
-            m_carry.append(bytes.first(end));
-            readLines(m_carry);
-            m_carry.clear();
-        }
-        m_carry.append(bytes.sliced(end));
+        m_carry.append(bytes);
+        if (m_carry.contains(QByteArrayView("\r\n")))
+            m_lineEnd = LineEnd::CrLf;
+        else if (m_carry.size() > m_limits.line && m_carry.contains('\n'))
+            m_lineEnd = LineEnd::Lf; // a CR LF listing would have shown one by now
+        if (m_lineEnd)
+            take(std::exchange(m_carry, {}));
     }
     if (m_carry.size() > m_limits.line)
         m_error = QStringLiteral("The server sent a listing line that is too long.");
@@ -76,8 +74,25 @@ bool FTPListingReader::add(QByteArrayView bytes)
     return false;
 }
 
+void FTPListingReader::take(QByteArrayView bytes)
+{
+    if (m_carry.isEmpty()) {
+        const qsizetype end = endOfLastLine(bytes, *m_lineEnd);
+        readLines(bytes.first(end));
+        m_carry = bytes.sliced(end).toByteArray();
+        return;
+    }
+    // Searched together: a CR LF may be split between the blocks.
+    m_carry.append(bytes);
+    const qsizetype end = endOfLastLine(m_carry, *m_lineEnd);
+    readLines(QByteArrayView(m_carry).first(end));
+    m_carry.remove(0, end);
+}
+
 FTPListing FTPListingReader::finish()
 {
+    if (!m_lineEnd)
+        m_lineEnd = lineEndOf(std::string_view(m_carry.constData(), size_t(m_carry.size())));
     readLines(m_carry);
     m_carry.clear();
     // The list grew by doubling: what it holds for good is its entries, not the room for as many again.
@@ -96,7 +111,7 @@ void FTPListingReader::readLines(QByteArrayView lines)
         lines = converted;
     }
     readListing(
-        std::string_view(lines.data(), size_t(lines.size())), m_nowYear, m_nowMonth,
+        std::string_view(lines.data(), size_t(lines.size())), *m_lineEnd, m_nowYear, m_nowMonth,
         [this](const ListingEntry &entry) { fill(m_items.emplace_back(), entry); },
         [this](const ListingEntry &entry) { fill(m_unreadable.emplace_back(), entry); });
 }

@@ -6,11 +6,14 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace ftpkit {
 
 struct ListingEntry;
+enum class LineEnd : std::uint8_t;
 
 // What a listing may take before its reader stops.
 struct ListingLimits
@@ -21,7 +24,9 @@ struct ListingLimits
 };
 
 // Builds an FTPListing from a LIST reply as its bytes arrive: each block's complete lines are read at once,
-// so reading a long listing overlaps its transfer. The incomplete last line waits for the next block.
+// so reading a long listing overlaps its transfer. The incomplete last line waits for the next block. What
+// ends a line (CR LF, or LF when the listing has no CR LF: see LineEnd) is known once a CR LF has come, or
+// a line's limit of text without one, or the end: until then the text waits.
 // Memory is bounded: a listing that never ends, or a line that never does, breaks a limit long before the
 // process holds a gibibyte, while a folder of a million entries stays well inside them.
 class FTPListingReader
@@ -41,6 +46,7 @@ public:
     FTPListing finish();
 
 private:
+    void take(QByteArrayView bytes);
     void readLines(QByteArrayView lines);
     void fill(FTPListItem &item, const ListingEntry &entry);
     QDateTime localTime(QDate date, QTime time);
@@ -60,6 +66,7 @@ private:
     QString m_error;
     int m_nowYear;
     int m_nowMonth;
+    std::optional<LineEnd> m_lineEnd;
     QByteArray m_carry;
     QList<FTPListItem> m_items;
     QList<FTPListItem> m_unreadable;

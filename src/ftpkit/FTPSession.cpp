@@ -409,9 +409,8 @@ void FTPSession::secure()
     loginStep(tr("Securing Connection"));
     send(QStringLiteral("AUTH"), QStringLiteral("TLS"), [this](const FTPResponse &reply) {
         if (reply.Code != 234) {
-            // Never a silent fall back to clear text.
-            closeConnection();
-            loginFailed(FTPResponse { 0, tr("The server refused to secure the connection (%1).").arg(reply.Text) });
+            // Never a silent fall back to clear text. The refusal is shown as the server gave it.
+            loginFailed(reply);
             return;
         }
         // Whatever came after the 234 came in clear, from anyone on the path: never read it as a reply.
@@ -558,11 +557,15 @@ void FTPSession::runDataCommand(
     const bool ipv6 = peer.protocol() == QAbstractSocket::IPv6Protocol && !peer.toIPv4Address();
     if (passive) {
         send(ipv6 ? QStringLiteral("EPSV") : QStringLiteral("PASV"), QString(),
-            [this, command, argument, peer](const FTPResponse &reply) {
+            [this, command, argument, peer, ipv6](const FTPResponse &reply) {
                 const QByteArray text = reply.Text.toLatin1();
                 const auto port = passivePort(std::string_view(text.constData(), size_t(text.size())));
                 if (!port) {
-                    failTransfer(reply);
+                    // A refusal speaks for itself; a "227" or "229" we cannot read would fail with no reason.
+                    failTransfer(positive(reply) ? FTPResponse { 0,
+                                     tr("The server's reply to %1 names no port to connect to: %2")
+                                         .arg(ipv6 ? QStringLiteral("EPSV") : QStringLiteral("PASV"), reply.Text) }
+                                                 : reply);
                     return;
                 }
                 // The address the reply names is never used: the data goes to the server we speak to.

@@ -24,7 +24,7 @@ QStringList namesOf(const QList<FTPListItem> &items)
 }
 
 // Names that no command or local path can carry byte for byte: the step that meets them fails and names
-// them, U+FFFD standing for each bad byte.
+// them, U+FFFD standing for each bad byte (and, in a listing, for each CR or LF).
 QString notUtf8Text(const QStringList &names, Direction direction)
 {
     QStringList quoted;
@@ -32,10 +32,10 @@ QString notUtf8Text(const QStringList &names, Direction direction)
         quoted << QLatin1Char('"') + name + QLatin1Char('"');
     const QString list = quoted.join(QStringLiteral(", "));
     if (direction == Direction::Download)
-        return FTPSession::tr("Not valid UTF-8, so not downloaded: %1").arg(list);
+        return FTPSession::tr("Not valid UTF-8 or holding a line break, so not downloaded: %1").arg(list);
     if (direction == Direction::Upload)
         return FTPSession::tr("Not valid UTF-8, so not uploaded: %1").arg(list);
-    return FTPSession::tr("Not valid UTF-8, so not deleted: %1").arg(list);
+    return FTPSession::tr("Not valid UTF-8 or holding a line break, so not deleted: %1").arg(list);
 }
 
 // The names in a local folder that are not valid UTF-8; hidden ones only when the upload takes them.

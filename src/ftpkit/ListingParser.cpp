@@ -262,6 +262,19 @@ bool readDosLine(std::string_view line, ListingEntry &entry)
     return true;
 }
 
+// A name no command can carry, as a report may show it: U+FFFD for each bad byte, CR and LF.
+std::string shown(std::string_view name)
+{
+    std::string out;
+    for (char c : utf8::sanitized(name)) {
+        if (c == '\r' || c == '\n')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &entry)
 {
     switch (lower(line[0])) {
@@ -285,36 +298,44 @@ bool readLine(std::string_view line, int nowYear, int nowMonth, ListingEntry &en
 
 } // namespace
 
-void readListing(std::string_view text, int nowYear, int nowMonth, const std::function<void(ListingEntry &)> &take,
-    const std::function<void(ListingEntry &)> &unreadable)
+LineEnd lineEndOf(std::string_view start)
 {
+    return start.find("\r\n") != std::string_view::npos ? LineEnd::CrLf : LineEnd::Lf;
+}
+
+void readListing(std::string_view text, LineEnd lineEnd, int nowYear, int nowMonth,
+    const std::function<void(ListingEntry &)> &take, const std::function<void(ListingEntry &)> &unreadable)
+{
+    const std::string_view end = lineEnd == LineEnd::CrLf ? "\r\n" : "\n";
     ListingEntry entry;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        if (end > pos) {
-            entry.linkTarget.clear();
-            const std::string_view line = text.substr(pos, end - pos);
-            if (readLine(line, nowYear, nowMonth, entry)) {
-                if (utf8::isValid(line)) {
-                    take(entry);
-                } else if (unreadable) {
-                    entry.name = utf8::sanitized(entry.name);
-                    entry.linkTarget = utf8::sanitized(entry.linkTarget);
-                    unreadable(entry);
-                }
-            }
+        size_t stop = text.find(end, pos);
+        if (stop == std::string_view::npos)
+            stop = text.size();
+        const std::string_view line = text.substr(pos, stop - pos);
+        pos = stop + end.size();
+        if (line.empty())
+            continue;
+        entry.linkTarget.clear();
+        if (!readLine(line, nowYear, nowMonth, entry))
+            continue;
+        const bool cut = line.find_first_of("\r\n") != std::string_view::npos;
+        if (!cut && utf8::isValid(line)) {
+            take(entry);
+        } else if (unreadable) {
+            entry.name = shown(entry.name);
+            entry.linkTarget = shown(entry.linkTarget);
+            unreadable(entry);
         }
-        pos = end + 1; // a CR LF pair leaves an empty line between, which is skipped
     }
 }
 
 std::vector<ListingEntry> parseListing(std::string_view text, int nowYear, int nowMonth)
 {
     std::vector<ListingEntry> entries;
-    readListing(text, nowYear, nowMonth, [&](ListingEntry &entry) { entries.push_back(std::move(entry)); });
+    readListing(
+        text, lineEndOf(text), nowYear, nowMonth, [&](ListingEntry &entry) { entries.push_back(std::move(entry)); });
     return entries;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
+
+class QWidget;
 
 namespace platform {
 
@@ -12,7 +16,11 @@ class Fonts
 public:
     // Size 0 is the font's default size.
     static QFont system(int size = 0);
+    static QFont boldSystem(int size = 0);
     static QFont smallSystem(int size = 0);
 };
+
+// Gives a widget's text (or another role of its palette) a colour of the design.
+void setTextColour(QWidget *widget, const QColor &colour, QPalette::ColorRole role = QPalette::WindowText);
 
 } // namespace platform

@@ -35,6 +35,7 @@
 #include <algorithm>
 
 using platform::RemoteControl;
+using platform::setTextColour;
 using platform::Timer;
 
 namespace {
@@ -54,13 +55,6 @@ const QString ProcessName = QStringLiteral("Tarvel Quenby");
 QColor labelColour()
 {
     return QColor(53, 53, 53);
-}
-
-void setTextColour(QWidget *widget, const QColor &colour, QPalette::ColorRole role = QPalette::WindowText)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 // A one-line, right-aligned caption before a control.
@@ -369,7 +363,7 @@ void PreferencesWindow::Event_Open()
         setGeometry(QRect(screen->availableGeometry().center() - rect().center(), size()));
     platform::ToolbarUtilities::HasToolbarButton(this, false);
     currentprefs = PreferencePanes::General;
-    const QString saved = Settings::current().MyCurrentPreferencesPagePanel;
+    const QString saved = Settings::value(&StoredSettings::MyCurrentPreferencesPagePanel);
     if (PreferenceChoiceRules::reselectsSavedPane(saved)) {
         currentprefs = PreferenceChoiceRules::savedPane(saved);
         settabtimer->setMode(Timer::Multiple);
@@ -587,7 +581,8 @@ bool PreferencesWindow::canClick(QWidget *target) const
 
 void PreferencesWindow::settabtimer_Action()
 {
-    const int pane = PreferenceChoiceRules::paneToPress(Settings::current().MyCurrentPreferencesPagePanel);
+    const int pane
+        = PreferenceChoiceRules::paneToPress(Settings::value(&StoredSettings::MyCurrentPreferencesPagePanel));
     if (pane > 0) {
         // The button's own place on screen, once the window shows there; the press and the release reach
         // that button of ours and nothing else.

@@ -1,7 +1,6 @@
 #include "session/BackupBatch.h"
 
 #include "controller/DataPaths.h"
-#include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "platform/ColonPath.h"
 
@@ -38,11 +37,10 @@ QString makeFolder(const QString &backupsFolder, const QString &stamp)
 
 BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
 {
-    const StoredSettings settings = Settings::current();
     BackupQueue::Setup setup;
-    setup.restore = SettingTokens::restoreEnabled(settings.prefs_EnableRestore);
+    setup.restore = Settings::restoreEnabled();
     setup.remoteFolder = remoteFolder;
-    setup.times = BackupRules::backupTimes(start, SettingTokens::restoreDays(settings.prefs_RestoreMaxFiles));
+    setup.times = BackupRules::backupTimes(start, Settings::restoreDays());
     setup.backupsLocation = DataPaths::BackupsLocation;
     DataPaths::makeFolders();
     setup.backupsFolder = platform::ColonPath::resolve(DataPaths::BackupsFolder);

@@ -1,7 +1,6 @@
 // The session window's downloads: the Download command, Save As, and the drag of a row to a file
 // manager's folder. Each builds one queue of the listed items and hands it to the window's socket.
 
-#include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "ftpkit/FTPQueue.h"
 #include "ftpkit/RemotePath.h"
@@ -77,12 +76,12 @@ void SessionWin::tellNothingDownloaded()
 
 void SessionWin::remote_Download()
 {
-    const StoredSettings settings = Settings::current();
-    const QString folder = DownloadRules::downloadFolder(settings.prefs_DownloadFolder, standardPlaces());
+    const QString folder
+        = DownloadRules::downloadFolder(Settings::value(&StoredSettings::prefs_DownloadFolder), standardPlaces());
     if (folder.isEmpty())
         return;
     const QList<ftpkit::FTPListItem> items = selectedItems();
-    if (SettingTokens::showsDownloadInFinder(settings.prefs_ShowDownloadInFinder))
+    if (Settings::showsDownloadInFinder())
         platform::Desktop::showFolder(folder);
     downloadInto(FileList->listModel()->folder(), items,
         [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });

@@ -1,6 +1,7 @@
 // The session window's navigation and folder commands: refresh, go to root, go back, new folder, rename.
 // Each ends in one request on the window's socket; its outcome comes back as a socket event.
 
+#include "controller/AppState.h"
 #include "controller/ConnectionPairs.h"
 #include "dialogs/NewFolderWindow.h"
 #include "dialogs/RenameWindow.h"
@@ -10,7 +11,6 @@
 #include "session/FileListView.h"
 #include "session/FolderCommandRules.h"
 #include "session/SessionWin.h"
-#include "shell/App.h"
 #include "shell/AppImages.h"
 
 #include <QLabel>
@@ -48,7 +48,7 @@ void SessionWin::remote_GoBack()
 void SessionWin::remote_NewFolder()
 {
     auto *sheet = platform::openWindow<NewFolderWindow>();
-    MyNewFolderWindowID = App::nextWindowId(&App::NewFolderWindowIDManager);
+    MyNewFolderWindowID = AppState::nextWindowId(&AppState::NewFolderWindowIDManager);
     sheet->MyWindowID = MyNewFolderWindowID;
     sheet->MySessionWindowID = MyWindowID;
     connect(sheet, &NewFolderWindow::createRequested, sheet, &ConnectionPairs::createFolder);
@@ -69,7 +69,7 @@ void SessionWin::remote_Rename()
     if (rows.isEmpty())
         return;
     auto *sheet = platform::openWindow<RenameWindow>();
-    MyRenameWindowID = App::nextWindowId(&App::RenameWindowIDManager);
+    MyRenameWindowID = AppState::nextWindowId(&AppState::RenameWindowIDManager);
     sheet->MyWindowID = MyRenameWindowID;
     sheet->MySessionWindowID = MyWindowID;
     // The last selected row in list order.

@@ -1,6 +1,5 @@
 #include "session/RemoveCommand.h"
 
-#include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
 #include "session/BackupBatch.h"
@@ -18,7 +17,7 @@ void confirm(SessionWin &session)
 {
     if (!session.canRunCommand())
         return;
-    if (SettingTokens::confirmsRemoving(Settings::current().prefs_ConfirmBeforeRemovingFiles)) {
+    if (Settings::confirmsRemoving()) {
         const QPointer<SessionWin> alive(&session);
         platform::MessageButton answer;
         {

@@ -1,5 +1,6 @@
 #include "session/RestoreCommand.h"
 
+#include "controller/AppState.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/DataPaths.h"
 #include "dialogs/RestoreItemWindow.h"
@@ -8,7 +9,6 @@
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
-#include "shell/App.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +80,7 @@ Copy locateCopy(const QString &copyLocation)
 void openWindow(SessionWin &session)
 {
     auto *window = platform::openWindow<RestoreItemWindow>();
-    session.MyRestoreItemWindowID = App::nextWindowId(&App::RestoreItemWindowIDManager);
+    session.MyRestoreItemWindowID = AppState::nextWindowId(&AppState::RestoreItemWindowIDManager);
     window->MyWindowID = session.MyRestoreItemWindowID;
     window->MySessionWindowID = session.MyWindowID;
     QObject::connect(window, &RestoreItemWindow::restoreRequested, window, &ConnectionPairs::restoreItem);

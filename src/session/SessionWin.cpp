@@ -1,13 +1,13 @@
 #include "session/SessionWin.h"
 
 #include "controller/ConnectionPairs.h"
-#include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/RemotePath.h"
+#include "platform/AppVersion.h"
 #include "platform/Dialogs.h"
 #include "platform/DragOut.h"
 #include "platform/Folders.h"
@@ -29,7 +29,6 @@
 #include "session/StripCanvas.h"
 #include "session/ToolbarEnabling.h"
 #include "session/UploadCommand.h"
-#include "shell/App.h"
 #include "shell/AppImages.h"
 
 #include <QAction>
@@ -54,7 +53,7 @@ constexpr int DeleteTempPeriodMs = 300;
 
 bool stripMode()
 {
-    return SettingTokens::notifiesInStrip(Settings::current().prefs_ServerNotifications);
+    return Settings::notifiesInStrip();
 }
 
 QString connectionLostText(int number)
@@ -158,9 +157,7 @@ SessionWin::SessionWin()
     notificationtext->setTextFormat(Qt::PlainText);
     notificationtext->setGeometry(62, 10, 356, 20);
     notificationtext->setFont(platform::Fonts::system(11));
-    QPalette palette = notificationtext->palette();
-    palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
-    notificationtext->setPalette(palette);
+    platform::setTextColour(notificationtext, QColor(56, 56, 56));
 
     delete_temp = new platform::Timer(this, DeleteTempPeriodMs, platform::Timer::Off);
     delete_temp->setAction([this] { delete_temp_Action(); });
@@ -220,8 +217,8 @@ void SessionWin::Event_Open()
 
     SetNotificationType();
 
-    QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
-    if (App::StageCode() == 2)
+    QString title = QStringLiteral("Tarvel Quenby ") + platform::AppVersion::ShortVersion();
+    if (platform::AppVersion::StageCode() == 2)
         title += QStringLiteral(" (Beta)");
     setWindowTitle(title);
 
@@ -249,7 +246,7 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
 
     makeSocket();
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
-    mySocket->setUsePassive(SettingTokens::usesPassiveMode(Settings::current().prefs_UsePassiveMode));
+    mySocket->setUsePassive(Settings::usesPassiveMode());
     mySocket->setEncoding(QStringConverter::Utf8);
     mySocket->Login(hostName, port, username, password);
 }
@@ -296,8 +293,7 @@ void SessionWin::Event_Close()
 void SessionWin::KeepAlive_Action()
 {
     // A listing now would change the rows a waiting command is about to act on.
-    if (SettingTokens::keepsConnectionsAlive(Settings::current().prefs_KeepConnectionsAlive) && !mySocket->IsBusy()
-        && FTPStatus_Connected && !isAskingUser())
+    if (Settings::keepsConnectionsAlive() && !mySocket->IsBusy() && FTPStatus_Connected && !isAskingUser())
         remote_RefreshList();
 }
 
@@ -690,7 +686,7 @@ void SessionWin::ToolbarUpdater_Action()
     for (int row = 0; row < BackupsList->ListCount(); ++row)
         folders.append(BackupsList->Cell(row, BackupsDefinitionFile::RemoteFolder));
     state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, myPath);
-    state.restoreOn = SettingTokens::restoreEnabled(Settings::current().prefs_EnableRestore);
+    state.restoreOn = Settings::restoreEnabled();
 
     const ToolbarEnabling::Enabled enabled = ToolbarEnabling::enabledItems(state);
     SessionToolbar *bar = mToolbar;

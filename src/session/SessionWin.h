@@ -226,6 +226,9 @@ public:
     void PopupMenu2_Open();
     void PopupMenu2_Change();
 
+    // A new error sheet on this window; its OK shows the pair's connect window unless the code is 550.
+    void ShowError(const QString &title, const QString &message, const QString &code);
+
 protected:
     QString MyInitialPath;
 
@@ -237,7 +240,6 @@ protected:
 private:
     void ShowProgress();
     void CloseProgress();
-    void ShowError(const QString &title, const QString &message, const QString &code);
 
     void makeSocket();
     void layoutContent();

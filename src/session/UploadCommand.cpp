@@ -1,6 +1,5 @@
 #include "session/UploadCommand.h"
 
-#include "controller/SettingTokens.h"
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DragMarker.h"
@@ -65,7 +64,7 @@ Answer askToReplace(const QString &name)
 // makes the batch folder, writes the records and starts the queue.
 void upload(SessionWin &session, const QStringList &localPaths, const QDateTime &start)
 {
-    const bool confirm = SettingTokens::confirmsReplacing(Settings::current().prefs_ConfirmBeforeReplacingFiles);
+    const bool confirm = Settings::confirmsReplacing();
     bool replaceAll = false;
     QList<Upload> uploads;
     const QPointer<SessionWin> alive(&session);

@@ -1,12 +1,10 @@
 #include "shell/App.h"
 
-#include "platform/AppVersion.h"
 #include "platform/Application.h"
 #include "platform/MenuHost.h"
 #include "platform/OrderlyQuit.h"
 #include "platform/WindowList.h"
 #include "shell/MenuBar1.h"
-#include "update/UpdateDatabase.h"
 
 namespace {
 
@@ -20,6 +18,7 @@ App::App()
     Q_ASSERT(!theApp);
     theApp = this;
     platform::Application::setExceptionHandler([this](const QString &what) { return Event_UnhandledException(what); });
+    setBookmarksMenu(m_menuBar->BookmarksMenu());
     m_menuBar->setEnablingEvent([this] { Event_EnableMenuItems(); });
     // The Quit entry's own action, after its handler: the one orderly way out.
     connect(m_menuBar.get(), &platform::MenuModel::quitRequested, this, [] { platform::OrderlyQuit::run(); });
@@ -29,8 +28,6 @@ App::~App()
 {
     delete m_menuHost.data();
     platform::Application::setExceptionHandler({});
-    // Waits for a reading still running; its time-outs bound the wait.
-    global_db.reset();
     theApp = nullptr;
 }
 
@@ -39,50 +36,9 @@ App *App::instance()
     return theApp;
 }
 
-int App::nextWindowId(int App::*counter)
-{
-    return theApp ? ++(theApp->*counter) : 0;
-}
-
-QString App::ShortVersion()
-{
-    return platform::AppVersion::ShortVersion();
-}
-
-QString App::LongVersion()
-{
-    return platform::AppVersion::LongVersion();
-}
-
-int App::StageCode()
-{
-    return platform::AppVersion::StageCode();
-}
-
-int App::NonReleaseVersion()
-{
-    return platform::AppVersion::NonReleaseVersion();
-}
-
-QString App::ExecutableFile()
-{
-    return platform::AppVersion::ExecutableFile();
-}
-
-QDateTime App::BuildDate()
-{
-    return platform::AppVersion::BuildDate();
-}
-
 platform::MenuModel *App::menuModel() const
 {
     return m_menuBar.get();
-}
-
-platform::MenuItem *App::BookmarksMenu()
-{
-    const App *app = instance();
-    return app ? app->MenuBar()->BookmarksMenu() : nullptr;
 }
 
 bool App::Event_UnhandledException(const QString &)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "controller/AppState.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,13 +15,10 @@ class MenuItem;
 class MenuModel;
 } // namespace platform
 
-class UpdateDatabase;
-
 // The program's application object: one per process, made at start-up before the controller and
-// alive until the process ends. It holds the window-ID counters by which connection pairs and sheets
-// find one another, and the update database connection. The counters start at 0 and are only ever
-// increased by one before a new window takes the value, so 0 always means "no identifier yet".
-class App : public QObject
+// alive until the process ends. It holds the menu bar and the state the windows share (AppState: the
+// window-ID counters and the Bookmarks menu).
+class App : public QObject, public AppState
 {
     Q_OBJECT
 public:
@@ -32,33 +30,13 @@ public:
     // The one application object; nullptr before it is made and after it is gone.
     static App *instance();
 
-    int SessionWindowIDManager = 0;
-    int ConnectWindowIDManager = 0;
-    // The update database; made by the controller when it opens, read only by an update check.
-    std::unique_ptr<UpdateDatabase> global_db;
-    int NewFolderWindowIDManager = 0;
-    int RestoreItemWindowIDManager = 0;
-    int RenameWindowIDManager = 0;
-    // A counter's next identifier for a new sheet; 0 without an application object.
-    static int nextWindowId(int App::*counter);
-
-    // The application's version data, as the build fixed it.
-    static QString ShortVersion();
-    static QString LongVersion();
-    static int StageCode();
-    static int NonReleaseVersion();
-    static QString ExecutableFile();
-    static QDateTime BuildDate();
-
     // Every exception that reaches the application object is left to the default handling.
     bool Event_UnhandledException(const QString &what);
 
     // The menu bar; made with the application object, its handlers bound by name at start-up.
     MenuBar1 *MenuBar() const { return m_menuBar.get(); }
-    // The same, as the layers below the shell reach it.
+    // The same, as a menu model.
     platform::MenuModel *menuModel() const;
-    // The menu bar's Bookmarks menu, which the controller fills; nullptr without an application object.
-    static platform::MenuItem *BookmarksMenu();
     // The rules of every enabling pass of the menu bar.
     void Event_EnableMenuItems();
     // A file handed to the program at launch or by a later launch: a bookmarks file is offered as the

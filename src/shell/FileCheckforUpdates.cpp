@@ -1,3 +1,4 @@
+#include "controller/UpdateCheck.h"
 #include "controller/VorrinWindow.h"
 #include "shell/App.h"
 #include "update/downloadupdatewindow.h"
@@ -5,7 +6,7 @@
 bool App::FileCheckforUpdates_Action()
 {
     VorrinWindow *controller = VorrinWindow::instance();
-    downloadupdatewindow *window = controller->updateWindow();
+    downloadupdatewindow *window = controller->updateCheck().updateWindow();
     window->show();
     window->raise();
     window->setCheckingAppearance();

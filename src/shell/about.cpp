@@ -1,12 +1,12 @@
 #include "shell/about.h"
 
 #include "controller/MakerSite.h"
+#include "platform/AppVersion.h"
 #include "platform/DateText.h"
 #include "platform/Desktop.h"
 #include "platform/Fonts.h"
 #include "platform/WindowList.h"
 #include "platform/WindowPlacement.h"
-#include "shell/App.h"
 #include "shell/AppImages.h"
 
 #include <QEvent>
@@ -22,9 +22,7 @@ QLabel *text(QWidget *parent, const QString &initial, const QRect &geometry, int
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setGeometry(geometry);
     label->setFont(platform::Fonts::system(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    platform::setTextColour(label, colour);
     return label;
 }
 
@@ -48,9 +46,7 @@ about::about()
     Canvas1->setGeometry(80, 7, 100, 100);
     Canvas1->setPixmap(AppImages::icon100x100());
     urlsurfername = text(this, QStringLiteral("Tarvel Quenby"), QRect(20, 105, 220, 30), 15, QColor(0x2D, 0x2D, 0x2D));
-    QFont bold = urlsurfername->font();
-    bold.setBold(true);
-    urlsurfername->setFont(bold);
+    urlsurfername->setFont(platform::Fonts::boldSystem(15));
     createnewaccount = text(this, MakerSite::LinkText, QRect(20, 180, 220, 20), 11, QColor(0x00, 0x57, 0xC7));
     setUnderline(createnewaccount, true);
     createnewaccount->setAttribute(Qt::WA_Hover);
@@ -74,7 +70,7 @@ void about::Event_Open()
 
 void about::urlsurfername_Open()
 {
-    urlsurfername->setText(QStringLiteral("Tarvel Quenby ") + App::ShortVersion());
+    urlsurfername->setText(QStringLiteral("Tarvel Quenby ") + platform::AppVersion::ShortVersion());
 }
 
 QString about::versionLine(const QString &longVersion, int stageCode, int nonReleaseVersion)
@@ -87,12 +83,13 @@ QString about::versionLine(const QString &longVersion, int stageCode, int nonRel
 
 void about::versioninfo_Open()
 {
-    versioninfo->setText(versionLine(App::LongVersion(), App::StageCode(), App::NonReleaseVersion()));
+    versioninfo->setText(versionLine(platform::AppVersion::LongVersion(), platform::AppVersion::StageCode(),
+        platform::AppVersion::NonReleaseVersion()));
 }
 
 void about::dateinfo_Open()
 {
-    dateinfo->setText(QStringLiteral("Release Date: ") + platform::dateText(App::BuildDate()));
+    dateinfo->setText(QStringLiteral("Release Date: ") + platform::dateText(platform::AppVersion::BuildDate()));
 }
 
 bool about::createnewaccount_MouseDown()

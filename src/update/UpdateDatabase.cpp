@@ -99,6 +99,12 @@ void UpdateDatabase::read()
     m_thread->start();
 }
 
+void UpdateDatabase::waitForReading()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
 void UpdateDatabase::threadFinished(UpdateTable table)
 {
     m_thread->wait();

@@ -20,7 +20,7 @@ public:
     // A server that accepted the connection and then stalls (a locked table) is given up after this.
     static constexpr int DefaultReadTimeoutSeconds = 10;
 
-    explicit UpdateDatabase(const UpdateServer &server = UpdateServer::current(), QObject *parent = nullptr);
+    explicit UpdateDatabase(const UpdateServer &server, QObject *parent = nullptr);
     // Waits for a reading still running; the time-outs bound the wait.
     ~UpdateDatabase() override;
 
@@ -30,6 +30,9 @@ public:
     // Starts a reading. While one runs no second starts: the running one answers this request too.
     void read();
     bool isReading() const { return m_thread != nullptr; }
+    // Blocks until a reading still running has ended; its time-outs bound the wait. Its outcome still
+    // comes as tableRead() from the event loop.
+    void waitForReading();
 
     // One reading on the calling thread: "SELECT * FROM updates", every row in the server's order, the
     // last one kept. A table without one of the five columns counts as not read.

@@ -1,7 +1,5 @@
 #include "update/UpdateServer.h"
 
-#include "controller/DataPaths.h"
-#include "platform/ColonPath.h"
 #include "platform/LineReader.h"
 
 #include <QFile>
@@ -52,9 +50,4 @@ UpdateServer UpdateServer::fromFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return builtIn();
     return fromText(QString::fromUtf8(file.readAll()));
-}
-
-UpdateServer UpdateServer::current()
-{
-    return fromFile(platform::ColonPath::resolve(DataPaths::UpdateServerFile));
 }

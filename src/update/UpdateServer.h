@@ -3,8 +3,8 @@
 #include <QString>
 
 // The MySQL server that holds the update table, and the account the check reads it with. The
-// program's own server and public read-only account are built in; a file "Update Server" in the data
-// folder aims the check elsewhere (a deployment's own server, or the tests').
+// program's own server and public read-only account are built in; a file ("Update Server" in the data
+// folder) aims the check elsewhere (a deployment's own server, or the tests').
 struct UpdateServer
 {
     QString host;
@@ -22,8 +22,6 @@ struct UpdateServer
     static UpdateServer fromText(const QString &text);
     // fromText of the file; the built-in values when there is none.
     static UpdateServer fromFile(const QString &path);
-    // fromFile of the data folder's "Update Server".
-    static UpdateServer current();
 
     bool operator==(const UpdateServer &) const = default;
 };

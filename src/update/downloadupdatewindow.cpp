@@ -40,9 +40,7 @@ downloadupdatewindow::downloadupdatewindow()
     statustext->setFont(platform::Fonts::system(12));
     statustext->setTextFormat(Qt::PlainText);
     statustext->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette palette = statustext->palette();
-    palette.setColor(QPalette::WindowText, QColor(56, 56, 56));
-    statustext->setPalette(palette);
+    platform::setTextColour(statustext, QColor(56, 56, 56));
 
     PushButton1->setGeometry(280, 100, 100, 20);
     PushButton1->setFont(platform::Fonts::system());
@@ -84,6 +82,12 @@ void downloadupdatewindow::setDownloadAppearance()
     ProgressBar1->setVisible(true);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+}
+
+void downloadupdatewindow::startDownloadPoll(const QString &status)
+{
+    statustext->setText(status);
+    Timer1->setMode(platform::Timer::Multiple);
 }
 
 void downloadupdatewindow::showDownload(const AUC &installer)

@@ -35,6 +35,8 @@ public:
     // "Downloading Update": the window as it is made, status empty, Cancel shown, bar at 0 of 100.
     void setDownloadAppearance();
 
+    // The download has begun: the status says what comes, and the poll runs.
+    void startDownloadPoll(const QString &status);
     // One poll step: a finished download stops the poll; a failed one shows why and stops it;
     // otherwise the bar takes the installer's counts.
     void showDownload(const AUC &installer);

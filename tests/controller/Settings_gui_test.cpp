@@ -2,6 +2,8 @@
 #include "session/SessionFixture.h"
 #include "session/StripCanvas.h"
 
+#include <functional>
+
 namespace {
 
 TEST(SettingsWithoutAController, ReadsTheDefaultsAndMakesNoController)
@@ -44,6 +46,47 @@ TEST_F(SettingsTest, TheNamedWritersStoreInTheController)
     EXPECT_EQ(Settings::lastConnection(), last);
     EXPECT_EQ(controller->SkipVersionNumber, QStringLiteral("120"));
     EXPECT_EQ(controller->prefs_BookmarksFile, QStringLiteral("/home/someone/B.kvb"));
+}
+
+// The typed reads follow the controller's values as they change, and read the defaults once it has closed:
+// a window closing after it reads nothing of a closed controller.
+TEST_F(SettingsTest, TypedReadsFollowTheOpenControllerOnly)
+{
+    const struct
+    {
+        StoredSetting setting;
+        const char *token;
+        std::function<bool()> read;
+        bool byDefault;
+    } cases[] = {
+        { &StoredSettings::prefs_EnableRestore, "EnableRestore:On", &Settings::restoreEnabled, false },
+        { &StoredSettings::prefs_ServerNotifications, "ServerNotifications:Self", &Settings::notifiesInStrip, false },
+        { &StoredSettings::prefs_KeepConnectionsAlive, "KeepConnectionsAlive:On", &Settings::keepsConnectionsAlive,
+            false },
+        { &StoredSettings::prefs_ShowDownloadInFinder, "ShowDownloadInFinder:On", &Settings::showsDownloadInFinder,
+            false },
+        { &StoredSettings::prefs_UsePassiveMode, "UsePassiveMode:Off", &Settings::usesPassiveMode, true },
+        { &StoredSettings::prefs_ConfirmBeforeRemovingFiles, "ConfirmBeforeRemovingFiles:Off",
+            &Settings::confirmsRemoving, true },
+        { &StoredSettings::prefs_ConfirmBeforeReplacingFiles, "ConfirmBeforeReplacingFiles:Off",
+            &Settings::confirmsReplacing, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(c.read(), c.byDefault);
+        controller->*c.setting = QLatin1String(c.token);
+        EXPECT_EQ(c.read(), !c.byDefault);
+        EXPECT_EQ(Settings::value(c.setting), QLatin1String(c.token));
+    }
+    EXPECT_EQ(Settings::restoreDays(), 0);
+    controller->prefs_RestoreMaxFiles = QStringLiteral("7");
+    EXPECT_EQ(Settings::restoreDays(), 7);
+
+    controller->close();
+    for (const auto &c : cases)
+        EXPECT_EQ(c.read(), c.byDefault) << c.token;
+    EXPECT_EQ(Settings::restoreDays(), 0);
+    EXPECT_EQ(Settings::current(), StoredSettings());
 }
 
 // The preferences window's OK: only what it edits is taken, the open sessions follow at once, then the

@@ -1,6 +1,7 @@
+#include "controller/UpdateCheck.h"
 #include "controller/VorrinWindow.h"
 #include "peers/MariaDbServer.h"
-#include "platform/Folders.h"
+#include "platform/AppVersion.h"
 #include "platform/WindowList.h"
 #include "shell/App.h"
 #include "support/DataFiles.h"
@@ -8,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
+#include "update/InstallPlaces.h"
 #include "update/UpdateDatabase.h"
 #include "update/UpdateDecision.h"
 #include "update/downloadupdatewindow.h"
@@ -28,11 +30,6 @@ using platform::MessageButton;
 
 namespace {
 
-QString dataFolder()
-{
-    return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
-}
-
 // Settings lines by their number in the file (1 to 30).
 void writeSettings(const QMap<int, QByteArray> &values)
 {
@@ -45,7 +42,7 @@ constexpr int CheckForUpdatesLine = 24;
 
 int running()
 {
-    return runningVersionNumber(App::LongVersion().toStdString());
+    return runningVersionNumber(platform::AppVersion::LongVersion().toStdString());
 }
 
 QString number(int n)
@@ -103,7 +100,9 @@ protected:
     // Waits until the reading a check started has come back and its outcome was handled.
     void settle()
     {
-        ASSERT_TRUE(waitUntil([&] { return !app.global_db->isReading(); }, 30000));
+        // The check may quit the program: its controller is not asked for again.
+        const QPointer<UpdateCheck> check = &controller()->updateCheck();
+        ASSERT_TRUE(waitUntil([&] { return !check || !check->database()->isReading(); }, 30000));
     }
 
     void periodicCheck()
@@ -153,8 +152,8 @@ TEST_F(UpdateCheckPeer, APeriodicOfferLaterAndSkipUpdateAcrossRestartsUntilTheUs
     periodicCheck();
     ASSERT_EQ(dialogs.messages.size(), 1);
     expectOffer(dialogs.messages[0], QStringLiteral("9.8.7"));
-    EXPECT_TRUE(controller()->notifiedofupdate);
-    EXPECT_EQ(controller()->downloadurl, QStringLiteral("https://updates.example/new.zip"));
+    EXPECT_TRUE(controller()->updateCheck().notifiedofupdate());
+    EXPECT_EQ(controller()->updateCheck().downloadurl(), QStringLiteral("https://updates.example/new.zip"));
     EXPECT_EQ(platform::WindowList::instance().find<downloadupdatewindow>(), nullptr);
     periodicCheck();
     EXPECT_EQ(dialogs.messages.size(), 1);
@@ -198,7 +197,7 @@ TEST_F(UpdateCheckPeer, APeriodicOfferLaterAndSkipUpdateAcrossRestartsUntilTheUs
     settle();
     ASSERT_EQ(dialogs.messages.size(), 4);
     expectOffer(dialogs.messages[3], QStringLiteral("9.8.8"));
-    EXPECT_FALSE(controller()->userisrequestingupdatecheck);
+    EXPECT_FALSE(controller()->updateCheck().userisrequestingupdatecheck());
     restart();
     EXPECT_EQ(settingsOnDisk().value(SkipLine - 1), "0");
 }
@@ -243,18 +242,19 @@ TEST_F(UpdateCheckPeer, ACheckAnswersOnlyWhatTheTableSays)
         ScriptedDialogs dialogs;
         periodicCheck();
         EXPECT_TRUE(dialogs.messages.isEmpty());
-        EXPECT_FALSE(controller()->notifiedofupdate);
+        EXPECT_FALSE(controller()->updateCheck().notifiedofupdate());
 
         dialogs.answerMessage(MessageButton::Cancel);
         requestedCheck();
         ASSERT_EQ(dialogs.messages.size(), 1);
         const platform::MessageBox &box = dialogs.messages[0];
         EXPECT_TRUE(box.message.startsWith(c.requested)) << box.message.toStdString();
-        EXPECT_EQ(controller()->notifiedofupdate, c.requested != couldNot);
+        EXPECT_EQ(controller()->updateCheck().notifiedofupdate(), c.requested != couldNot);
         EXPECT_EQ(controller()->prefs_CheckForUpdates, QString::fromUtf8(c.checkForUpdates));
         if (c.requested == upToDate) {
             EXPECT_EQ(box.explanation,
-                QStringLiteral("Tarvel Quenby %1 is the newest version available.").arg(App::LongVersion()));
+                QStringLiteral("Tarvel Quenby %1 is the newest version available.")
+                    .arg(platform::AppVersion::LongVersion()));
             EXPECT_EQ(box.actionButton, QStringLiteral("OK"));
             EXPECT_TRUE(box.cancelButton.isEmpty());
             EXPECT_TRUE(box.alternateButton.isEmpty());
@@ -307,14 +307,14 @@ TEST_F(UpdateCheckPeer, ACheckWhileTheOfferIsOpenShowsNoSecondDialog)
         controller()->usercheckingforupdates->fire();
         controller()->updates_timer->fire();
         QTest::qWait(300);
-        EXPECT_FALSE(app.global_db->isReading());
+        EXPECT_FALSE(controller()->updateCheck().database()->isReading());
         EXPECT_EQ(platform::WindowList::instance().find<downloadupdatewindow>(), nullptr);
         EXPECT_EQ(controller()->usercheckingforupdates->mode(), platform::Timer::Off);
     };
     periodicCheck();
     QTest::qWait(300);
     EXPECT_EQ(dialogs.messages.size(), 1);
-    EXPECT_FALSE(controller()->userisrequestingupdatecheck);
+    EXPECT_FALSE(controller()->updateCheck().userisrequestingupdatecheck());
     // The skipped check changed nothing: "Later" still holds for the periodic checks of this run.
     periodicCheck();
     EXPECT_EQ(dialogs.messages.size(), 1);
@@ -337,7 +337,7 @@ TEST_F(UpdateCheckPeer, AStalledDatabaseNeverFreezesTheProgramAndTheUserIsToldWh
         ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLES %1.updates WRITE").arg(MariaDbServer::Database)));
 
         controller();
-        app.global_db->setReadTimeout(2);
+        controller()->updateCheck().database()->setReadTimeout(2);
         ScriptedDialogs dialogs;
         dialogs.answerMessage(MessageButton::Action);
         const LoopGaps loop;
@@ -347,7 +347,7 @@ TEST_F(UpdateCheckPeer, AStalledDatabaseNeverFreezesTheProgramAndTheUserIsToldWh
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].message, QStringLiteral("Tarvel Quenby could not check for updates."));
         EXPECT_FALSE(dialogs.messages[0].explanation.isEmpty());
-        EXPECT_FALSE(controller()->notifiedofupdate);
+        EXPECT_FALSE(controller()->updateCheck().notifiedofupdate());
         lock.exec(QStringLiteral("UNLOCK TABLES"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));

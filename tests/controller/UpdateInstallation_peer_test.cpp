@@ -1,11 +1,12 @@
 #include "connect/ConnectWin.h"
 #include "connect/editbookmarks.h"
+#include "controller/UpdateCheck.h"
 #include "controller/VorrinWindow.h"
 #include "peers/HttpsServer.h"
 #include "peers/MariaDbServer.h"
 #include "peers/TestCa.h"
+#include "platform/AppVersion.h"
 #include "platform/DocumentHandOver.h"
-#include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
@@ -16,6 +17,7 @@
 #include "support/WindowListReset.h"
 #include "update/AUC.h"
 #include "update/FolderSnapshot.h"
+#include "update/InstallPlaces.h"
 #include "update/RelaunchStub.h"
 #include "update/UpdateDatabase.h"
 #include "update/UpdateDecision.h"
@@ -46,26 +48,6 @@ using platform::MessageButton;
 using platform::WindowRole;
 
 namespace {
-
-QString home()
-{
-    return platform::Folders::home();
-}
-
-QString applications()
-{
-    return home() + QStringLiteral("/Applications");
-}
-
-QString executable()
-{
-    return applications() + QStringLiteral("/TarvelQuenby.app/Contents/MacOS/TarvelQuenby");
-}
-
-QString dataFolder()
-{
-    return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
-}
 
 // The program as a user has it: a copy of the built bundle in the home's own application folder.
 bool installBuiltBundle()
@@ -141,7 +123,7 @@ protected:
     VorrinWindow *open()
     {
         VorrinWindow *w = VorrinWindow::instance();
-        w->AUC->setExecutableFile(executable());
+        w->updateCheck().installer()->setExecutableFile(executable());
         EXPECT_TRUE(waitUntil([&] { return !w->NewConnect.isNull(); }));
         windows.insert(QStringLiteral("session"), w->NewSession.data());
         windows.insert(QStringLiteral("connect"), w->NewConnect.data());
@@ -193,7 +175,7 @@ protected:
 
     void offer(const QUrl &url)
     {
-        const int newest = runningVersionNumber(App::LongVersion().toStdString()) + 1;
+        const int newest = runningVersionNumber(platform::AppVersion::LongVersion().toStdString()) + 1;
         ASSERT_TRUE(database.setRows({ { QString::number(newest), QStringLiteral("9.0.1"), QStringLiteral("0"),
             QStringLiteral("0"), url.toString() } }))
             << database.errorText().toStdString();
@@ -203,8 +185,9 @@ protected:
     void requestedCheck()
     {
         app.FileCheckforUpdates_Action();
+        const QPointer<UpdateCheck> check = &VorrinWindow::instance()->updateCheck();
         VorrinWindow::instance()->usercheckingforupdates->fire();
-        ASSERT_TRUE(waitUntil([&] { return !app.global_db->isReading(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !check || !check->database()->isReading(); }, 30000));
     }
 
     App app;
@@ -225,7 +208,7 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
     offer(web.url("files", "good.zip"));
 
     AtLaunch atLaunch;
-    QObject::connect(w->AUC, &AUC::aboutToLaunch, [&] {
+    QObject::connect(w->updateCheck().installer(), &AUC::aboutToLaunch, [&] {
         atLaunch.seen = true;
         atLaunch.visible = visibleWindows();
         atLaunch.open = openWindows();
@@ -237,7 +220,7 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
         w->tempconnectionhost = QStringLiteral("changed after the launch");
     });
     bool installed = false;
-    QObject::connect(w->AUC, &AUC::installed, [&] { installed = true; });
+    QObject::connect(w->updateCheck().installer(), &AUC::installed, [&] { installed = true; });
 
     ScriptedDialogs dialogs;
     dialogs.answerMessage(MessageButton::Action);
@@ -296,7 +279,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
     ASSERT_TRUE(handOver.listen());
     std::optional<QStringList> visibleAtLaunch;
-    QObject::connect(w->AUC, &AUC::aboutToLaunch, [&] { visibleAtLaunch = visibleWindows(); });
+    QObject::connect(w->updateCheck().installer(), &AUC::aboutToLaunch, [&] { visibleAtLaunch = visibleWindows(); });
     // About and the preferences, closed for the first installation, are not made again; the others
     // come back in their order.
     const QStringList shownAfter { "bookmark editor", "connect", "session", "session dialog" };
@@ -331,7 +314,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
         requestedCheck();
         if (c.closeWindow)
             platform::WindowList::instance().find<downloadupdatewindow>()->close();
-        ASSERT_TRUE(waitUntil([&] { return w->AUC->zipstatus == AUC::Failed; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return w->updateCheck().installer()->zipstatus == AUC::Failed; }, 30000));
         QTest::qWait(100);
 
         EXPECT_EQ(visibleAtLaunch.has_value(), c.launched);
@@ -343,7 +326,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
         ASSERT_EQ(dialogs.messages.size(), c.message.isEmpty() ? 1 : 2);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.messages[1].message, c.message);
-            EXPECT_TRUE(dialogs.messages[1].explanation.startsWith(w->AUC->failure()));
+            EXPECT_TRUE(dialogs.messages[1].explanation.startsWith(w->updateCheck().installer()->failure()));
         }
         auto *window = platform::WindowList::instance().find<downloadupdatewindow>();
         if (c.closeWindow) {
@@ -351,7 +334,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
         } else {
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(platform::WindowList::instance().frontMost(), window);
-            EXPECT_EQ(window->statustext->text(), w->AUC->failure());
+            EXPECT_EQ(window->statustext->text(), w->updateCheck().installer()->failure());
             EXPECT_FALSE(window->ProgressBar1->isVisible());
             EXPECT_FALSE(window->Timer1->isRunning());
         }
@@ -375,7 +358,7 @@ TEST_F(UpdateInstallationPeer, CancelInTheUpdateWindowStopsTheDownloadAndInstall
     offer(web.url("slow", "big.zip"));
     VorrinWindow *w = open();
     bool installing = false;
-    QObject::connect(w->AUC, &AUC::aboutToInstall, [&] { installing = true; });
+    QObject::connect(w->updateCheck().installer(), &AUC::aboutToInstall, [&] { installing = true; });
 
     ScriptedDialogs dialogs;
     dialogs.answerMessage(MessageButton::Action);
@@ -383,11 +366,11 @@ TEST_F(UpdateInstallationPeer, CancelInTheUpdateWindowStopsTheDownloadAndInstall
     auto *window = platform::WindowList::instance().find<downloadupdatewindow>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return window->ProgressBar1->value() > 0; }, 20000));
-    EXPECT_EQ(window->ProgressBar1->maximum(), w->AUC->zipbytes);
+    EXPECT_EQ(window->ProgressBar1->maximum(), w->updateCheck().installer()->zipbytes);
 
     window->PushButton1->click();
     EXPECT_EQ(platform::WindowList::instance().find<downloadupdatewindow>(), nullptr);
-    EXPECT_EQ(w->AUC->zipstatus, AUC::Failed);
+    EXPECT_EQ(w->updateCheck().installer()->zipstatus, AUC::Failed);
     ASSERT_TRUE(waitUntil([&] { return web.events().contains("closed /slow/big.zip"); }, 10000))
         << web.events().join(", ").toStdString();
     QTest::qWait(500);

@@ -1,3 +1,4 @@
+#include "controller/UpdateCheck.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Folders.h"
 #include "platform/OrderlyQuit.h"
@@ -5,8 +6,10 @@
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "support/DataFiles.h"
+#include "support/ScriptedDialogs.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
+#include "update/UpdateTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,8 +101,8 @@ TEST_F(VorrinWindowTest, FirstStartMakesTheFoldersAndAsksForAConnection)
     EXPECT_EQ(opened.accessorDuringOpen, w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(1, 1));
-    EXPECT_NE(w->AUC, nullptr);
-    EXPECT_EQ(w->AUC->parent(), w);
+    EXPECT_NE(w->updateCheck().installer(), nullptr);
+    EXPECT_EQ(w->updateCheck().installer()->parent(), &w->updateCheck());
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 }
 
@@ -246,22 +249,23 @@ TEST_F(VorrinWindowTest, AFullBookmarksPathIsKept)
 
 TEST_F(VorrinWindowTest, UpdateDatabaseIsReadyButNotRead)
 {
-    VorrinWindow::instance();
-    ASSERT_NE(app.global_db, nullptr);
+    const UpdateDatabase *database = VorrinWindow::instance()->updateCheck().database();
+    ASSERT_NE(database, nullptr);
     // The built-in server on the client's default port, until an "Update Server" file names another.
-    EXPECT_EQ(app.global_db->server(), UpdateServer::builtIn());
-    EXPECT_EQ(app.global_db->server().port, 0);
-    EXPECT_FALSE(app.global_db->isReading());
+    EXPECT_EQ(database->server(), UpdateServer::builtIn());
+    EXPECT_EQ(database->server().port, 0);
+    EXPECT_FALSE(database->isReading());
 
     QFile file(dataFolder() + QStringLiteral("/Update Server"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("host=db.example\nport=3307\n");
     file.close();
     VorrinWindow::instance()->close();
-    VorrinWindow::instance();
-    EXPECT_EQ(app.global_db->server().host, QStringLiteral("db.example"));
-    EXPECT_EQ(app.global_db->server().port, 3307);
-    EXPECT_FALSE(app.global_db->isReading());
+    database = VorrinWindow::instance()->updateCheck().database();
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->server().host, QStringLiteral("db.example"));
+    EXPECT_EQ(database->server().port, 3307);
+    EXPECT_FALSE(database->isReading());
 }
 
 TEST_F(VorrinWindowTest, TimersStartAsTheControllerIsMade)
@@ -303,16 +307,28 @@ TEST_F(VorrinWindowTest, PeriodicChecksComeEveryTenMinutesAfterTheFirst)
 TEST_F(VorrinWindowTest, AUserCheckForgetsTheSkippedVersionAndKeepsTheUpdateSetting)
 {
     VorrinWindow *w = VorrinWindow::instance();
+    UpdateCheck &check = w->updateCheck();
     w->SkipVersionNumber = QStringLiteral("120");
-    w->notifiedofupdate = true;
     w->prefs_CheckForUpdates = QStringLiteral("EnableUpdates:Off");
+    // A first check the user asked for tells that nothing is newer.
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
     w->usercheckingforupdates->setMode(platform::Timer::Multiple);
+    w->usercheckingforupdates->fire();
+    UpdateTable upToDate;
+    upToDate.read = true;
+    check.tableRead(upToDate);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(check.notifiedofupdate());
+    ASSERT_FALSE(check.userisrequestingupdatecheck());
 
+    w->SkipVersionNumber = QStringLiteral("120");
+    w->usercheckingforupdates->setMode(platform::Timer::Multiple);
     w->usercheckingforupdates->fire();
 
     EXPECT_EQ(w->SkipVersionNumber, QStringLiteral("0"));
-    EXPECT_FALSE(w->notifiedofupdate);
-    EXPECT_TRUE(w->userisrequestingupdatecheck);
+    EXPECT_FALSE(check.notifiedofupdate());
+    EXPECT_TRUE(check.userisrequestingupdatecheck());
     EXPECT_EQ(w->prefs_CheckForUpdates, QStringLiteral("EnableUpdates:Off"));
     EXPECT_EQ(w->usercheckingforupdates->mode(), platform::Timer::Off);
 }

@@ -1,5 +1,4 @@
 #include "connect/PairFixture.h"
-#include "controller/ConnectionPairs.h"
 #include "dialogs/ErrorWin.h"
 #include "support/ClippedTexts.h"
 
@@ -11,16 +10,12 @@ namespace {
 class ErrorWinTest : public PairFixture
 {
 protected:
-    // What a session does for an error: a new sheet whose OK shows the pair's connect window, Set, then the
-    // identifier and the code.
+    // The session's own error sheet: the newest on it.
     QPointer<ErrorWin> showError(SessionWin *session, const QString &title, const QString &message, const QString &code)
     {
-        auto *sheet = platform::openWindow<ErrorWin>();
-        QObject::connect(sheet, &ErrorWin::connectionWindowWanted, sheet, &ConnectionPairs::showConnectWindow);
-        sheet->Set(session, title, message);
-        sheet->MyConnectWindowID = session->MyConnectWindowID;
-        sheet->ErrorCode = code;
-        return sheet;
+        session->ShowError(title, message, code);
+        const QList<ErrorWin *> sheets = session->findChildren<ErrorWin *>(Qt::FindDirectChildrenOnly);
+        return sheets.isEmpty() ? nullptr : sheets.last();
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

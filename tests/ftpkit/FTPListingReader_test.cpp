@@ -6,12 +6,14 @@ namespace {
 
 const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
 
-// Lines ending in CR LF, LF and CR, an invalid UTF-8 line between, a link, and a last line with no line end.
+// Lines ending in CR LF, an invalid UTF-8 line and a name cut by LF between, a link, and a last line with no
+// line end.
 const QByteArray listing = QByteArrayLiteral("total 12\r\n"
                                              "-rw-r--r-- 1 a b 10 Jan 5 12:30 first.txt\r\n"
-                                             "drwxr-xr-x 2 a b 4096 Jan 5 2024 r\xc3\xa9sum\xc3\xa9\n"
-                                             "-rw-r--r-- 1 a b 11 Jan 5 12:30 bad\xff.txt\n"
-                                             "lrwxrwxrwx 1 a b 4 Feb 1 09:00 link -> first.txt\r"
+                                             "drwxr-xr-x 2 a b 4096 Jan 5 2024 r\xc3\xa9sum\xc3\xa9\r\n"
+                                             "-rw-r--r-- 1 a b 11 Jan 5 12:30 bad\xff.txt\r\n"
+                                             "-rw-r--r-- 1 a b 11 Jan 5 12:30 first.txt\ncut\r\n"
+                                             "lrwxrwxrwx 1 a b 4 Feb 1 09:00 link -> first.txt\r\n"
                                              "-rw-r--r-- 1 a b 12 Mar 3 2025 last name.bin");
 
 QStringList summary(const ftpkit::FTPListing &result)
@@ -44,14 +46,15 @@ TEST(FTPListingReader, AnySplitOfTheBytesGivesTheSameListing)
     EXPECT_EQ(summary(reader.finish()), whole);
 }
 
-TEST(FTPListingReader, KeepsEntriesThatAreNotUtf8Apart)
+TEST(FTPListingReader, KeepsEntriesNoCommandCanNameApart)
 {
     const ftpkit::FTPListing result = ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now);
     EXPECT_EQ(result.Count(), 4);
-    ASSERT_EQ(result.unreadable().size(), 1);
+    ASSERT_EQ(result.unreadable().size(), 2);
     EXPECT_EQ(result.pathOf(result.unreadable().at(0)), QStringLiteral("/pub/bad\ufffd.txt"));
     EXPECT_TRUE(result.unreadable().at(0).IsFile());
-    EXPECT_EQ(result.VisibleFiles().unreadable().size(), 1);
+    EXPECT_EQ(result.pathOf(result.unreadable().at(1)), QStringLiteral("/pub/first.txt\ufffdcut"));
+    EXPECT_EQ(result.VisibleFiles().unreadable().size(), 2);
 }
 
 TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
@@ -70,7 +73,26 @@ TEST(FTPListingReader, ConvertsWholeLinesOfAnotherEncoding)
     EXPECT_EQ(result.Item(0).Name, QStringLiteral("caf\u00e9.txt"));
     EXPECT_EQ(result.Item(1).Name, QStringLiteral("na\u00efve.txt"));
     for (const QByteArray &lines : seen)
-        EXPECT_TRUE(lines.endsWith('\n') || lines.endsWith('\r')) << lines.toStdString();
+        EXPECT_TRUE(lines.endsWith("\r\n")) << lines.toStdString();
+}
+
+TEST(FTPListingReader, ALineFedListingWaitsForItsLineEndToBeKnown)
+{
+    // Until a CR LF or a line's limit of text has come, an LF may be inside a name of a CR LF listing.
+    const QByteArray crlf = "-rw-r--r-- 1 a b 1 Jan 5 12:30 x\n-rw-r--r-- 1 a b 9 Jan 5 12:30 passwd\r\n";
+    const QByteArray lf = "-rw-r--r-- 1 a b 1 Jan 5 12:30 x\n-rw-r--r-- 1 a b 9 Jan 5 12:30 passwd\n";
+    for (const auto &[text, rows] : { std::pair { crlf, 0 }, std::pair { lf, 2 } }) {
+        ftpkit::FTPListingReader reader(QStringLiteral("/"), now);
+        for (char byte : text)
+            reader.add(QByteArrayView(&byte, 1));
+        EXPECT_EQ(reader.finish().Count(), rows) << text.toStdString();
+    }
+    // An LF listing longer than a line's limit is read as it comes.
+    ftpkit::FTPListingReader reader(QStringLiteral("/"), now, {}, { 100, 1 << 20, 1 << 20 });
+    const QByteArray entry = "-rw-r--r-- 1 a b 1 Jan 5 12:30 name\n";
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(reader.add(entry)) << reader.errorText().toStdString();
+    EXPECT_EQ(reader.finish().Count(), 10);
 }
 
 TEST(FTPListingReader, StopsAtItsLimitsAndKeepsWhatCameBefore)

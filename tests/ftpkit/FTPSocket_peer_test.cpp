@@ -326,6 +326,25 @@ TEST_P(FTPSocketPeer, utf8NamesSurviveListingAndTransfers)
     EXPECT_EQ(readFile(serverSide + QLatin1Char('/') + name + QStringLiteral(".copy")), "umlauts and kanji");
 }
 
+TEST_P(FTPSocketPeer, everyRowOfAListingWithCrOrLfInNamesNamesARealItem)
+{
+    // Unmodified servers list these names as they are; a row cut at the break would name "x" instead.
+    for (const char *name : { "x", "x\rjunk.txt", "x\njunk2.txt" })
+        writeFile(serverSide + QLatin1Char('/') + QString::fromLatin1(name), name);
+    handOver();
+
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const std::optional<FTPListing> listing = kit.list(remote);
+    ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
+    QStringList names;
+    for (const ftpkit::FTPListItem &item : listing->items()) {
+        names << item.Name;
+        EXPECT_EQ(readFile(serverSide + QLatin1Char('/') + item.Name), item.Name.toLatin1());
+    }
+    EXPECT_EQ(names.count(QStringLiteral("x")), 1) << names.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_P(FTPSocketPeer, binaryFilesRoundTripByteForByte)
 {
     // A few MiB plus an odd tail, with every byte value (CR and LF among them) in binary mode.

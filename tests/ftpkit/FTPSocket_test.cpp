@@ -205,8 +205,9 @@ TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
     socket.setConnectionType(FTPSocket::SecuredConnection);
     socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
-    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 0"), completed(FTPSocket::Operation::Login) }));
-    EXPECT_TRUE(lastError.contains(QStringLiteral("refused to secure"))) << lastError.toStdString();
+    // The refusal as the server gave it, code and line, as for any other refused command.
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 500"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_EQ(lastError, QStringLiteral("500 AUTH not understood."));
     EXPECT_TRUE(commandsLike("USER").isEmpty());
     EXPECT_TRUE(commandsLike("PASS").isEmpty());
 }
@@ -268,6 +269,97 @@ TEST_F(KitSocket, aSecureLoginTrustsOnlyWhatCameOverTls)
             EXPECT_EQ(events.value(0), QStringLiteral("ListReceived / 1"));
         }
         socket.Disconnect();
+    }
+}
+
+TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotify)
+{
+    // Without close_notify a relay on the path may have cut the data short: without SIZE (or in text mode)
+    // nothing else would show it.
+    const TestCa &ca = TestCa::instance();
+    ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
+    ca.trustInThisProcess();
+    server.expect("AUTH TLS", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.sendControl("234 Go ahead.\r\n");
+        s.startTls(ca.serverCertFile(), ca.serverKeyFile());
+    });
+    server.expect("PBSZ 0", "200 PBSZ=0");
+    server.expect("PROT P", "200 Protection set to Private");
+    server.secureData(ca.serverCertFile(), ca.serverKeyFile());
+    socket.setConnectionType(FTPSocket::SecuredConnection);
+    login();
+    const QByteArray contents(70000, 'd');
+    for (const auto end : { ScriptedFtpServer::DataEnd::Close, ScriptedFtpServer::DataEnd::TcpCloseOnly }) {
+        const bool complete = end == ScriptedFtpServer::DataEnd::Close;
+        SCOPED_TRACE(complete ? "close_notify" : "no close_notify");
+        const auto serve = [end](const QByteArray &bytes) {
+            return [bytes, end](ScriptedFtpServer &s, const QByteArray &) {
+                s.reply("150 Opening data connection.");
+                s.sendData(
+                    bytes, [&s] { s.reply("226 Transfer complete."); }, end);
+            };
+        };
+        for (const bool text : { false, true }) {
+            writeFile(local("kept.bin"), "old contents");
+            server.expect("RETR *", serve(contents));
+            events.clear();
+            socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, text);
+            ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+            EXPECT_EQ(events.value(0), complete ? QStringLiteral("FileComplete") : QStringLiteral("ProtocolError 0"));
+            EXPECT_EQ(readFile(local("kept.bin")), complete ? contents : QByteArray("old contents"));
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+            if (!complete)
+                EXPECT_TRUE(lastError.contains(QStringLiteral("close_notify"))) << lastError.toStdString();
+        }
+        server.expect("LIST", serve(ScriptedFtpServer::manyEntriesListing(20)));
+        events.clear();
+        socket.ListFiles(QStringLiteral("/"), false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+        EXPECT_EQ(events.value(0), complete ? QStringLiteral("ListReceived / 20") : QStringLiteral("ProtocolError 0"));
+    }
+}
+
+TEST_F(KitSocket, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheReply)
+{
+    // Small enough to sit whole in the kernel's buffers: the upload has "sent" every byte long before the
+    // server stops reading.
+    login();
+    const QByteArray contents(200000, 'u');
+    writeFile(local("up.bin"), contents);
+    const struct
+    {
+        const char *name;
+        qint64 resetAfter; // -1: read it all
+        bool succeeds;
+    } cases[] = {
+        { "read whole", -1, true },
+        { "reset after part", 1000, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray received;
+        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Send it.");
+            const auto done = [&s, &received](const QByteArray &bytes) {
+                received = bytes;
+                s.reply("226 Stored.");
+            };
+            if (c.resetAfter < 0)
+                s.receiveData(done);
+            else
+                s.receiveDataThenReset(c.resetAfter, done);
+        });
+        FTPQueue queue;
+        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
+        events.clear();
+        socket.Perform(queue);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+        EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        if (c.succeeds)
+            EXPECT_TRUE(received == contents);
+        else
+            EXPECT_LT(received.size(), contents.size());
     }
 }
 
@@ -543,6 +635,28 @@ TEST_F(KitSocket, passiveReplyNamingAnotherHostStillConnectsToTheServer)
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
     EXPECT_EQ(events, (QStringList { QStringLiteral("ListReceived / 1"), completed(FTPSocket::Operation::List) }));
     EXPECT_EQ(server.dataConnections(), 1);
+}
+
+TEST_F(KitSocket, aPassiveReplyThatCannotBeReadSaysWhatWasWrong)
+{
+    login();
+    const QByteArray replies[] = {
+        "227 Entering Passive Mode.",
+        "227 Entering Passive Mode (127,0,0,1,300,7).",
+        "227 Entering Passive Mode (127,0,0,1,4).",
+    };
+    for (const QByteArray &reply : replies) {
+        SCOPED_TRACE(reply.constData());
+        server.expect("PASV", reply);
+        events.clear();
+        lastError.clear();
+        socket.ListFiles(QStringLiteral("/"), false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+        EXPECT_EQ(events, (QStringList { QStringLiteral("ProtocolError 0"), completed(FTPSocket::Operation::List) }));
+        EXPECT_TRUE(lastError.contains(QString::fromLatin1(reply))) << lastError.toStdString();
+        EXPECT_TRUE(lastError.contains(QStringLiteral("PASV"))) << lastError.toStdString();
+    }
+    EXPECT_TRUE(commandsLike("LIST").isEmpty());
 }
 
 TEST_F(KitSocket, anArgumentWithALineBreakIsRefusedBeforeTheWire)
@@ -826,6 +940,35 @@ TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilenc
     EXPECT_EQ(up.Item(0).result, FTPQueueItem::Result::Failed);
     EXPECT_TRUE(up.Item(0).failure.contains(QStringLiteral("\"caf\ufffd.txt\""))) << up.Item(0).failure.toStdString();
     EXPECT_FALSE(up.Item(0).failure.contains(QStringLiteral(".h"))) << up.Item(0).failure.toStdString();
+}
+
+TEST_F(KitSocket, namesHoldingCrOrLfAreNeverShownAsTheNameBeforeTheBreak)
+{
+    // As unmodified servers list them: each line of the listing ends in CR LF whatever the name holds.
+    socket.setEncoding(QStringConverter::Utf8);
+    login();
+    const QByteArray listing = ScriptedFtpServer::listingLine("x", 1) + ScriptedFtpServer::listingLine("x\rjunk.txt", 2)
+        + ScriptedFtpServer::listingLine("x\njunk2.txt", 3);
+    QStringList names;
+    QObject::connect(&socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &l, bool) {
+        for (const ftpkit::FTPListItem &item : l.items())
+            names << item.Name + QLatin1Char(' ') + QString::number(item.Size);
+    });
+    server.expect("LIST", sending(listing));
+    socket.ListFiles(QStringLiteral("/remote"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+    EXPECT_EQ(names, QStringList { QStringLiteral("x 1") });
+
+    server.expect("LIST", sending(listing));
+    server.answer("RETR *", sending("x"));
+    FTPQueue down;
+    down.DownloadDirectory(QStringLiteral("/remote"), local("down"), false, false);
+    socket.Perform(down);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), QList<QByteArray> { "RETR x" });
+    EXPECT_EQ(down.Item(0).result, FTPQueueItem::Result::Failed);
+    for (const char *cut : { "\"x\ufffdjunk.txt\"", "\"x\ufffdjunk2.txt\"" })
+        EXPECT_TRUE(down.Item(0).failure.contains(QString::fromUtf8(cut))) << down.Item(0).failure.toStdString();
 }
 
 TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)

@@ -176,22 +176,56 @@ TEST(ListingParser, SkipsNamesACommandMustNotActOn)
     EXPECT_EQ(link[0].linkTarget, "../..");
 }
 
-TEST(ListingParser, SplitsLinesAtCrLfCrAndLfAndKeepsTheirOrder)
+TEST(ListingParser, SplitsLinesAtTheListingsOwnLineEndAndKeepsTheirOrder)
 {
-    const std::string text = "total 3\r\n"
+    const std::string crlf = "total 3\r\n"
                              "-rw-r--r-- 1 u g 1 Jan 5 12:30 one\r\n"
                              "\r\n"
-                             "-rw-r--r-- 1 u g 2 Jan 5 12:30 two\r"
-                             "garbage\n"
-                             "04-01-09  02:15PM  3 three\n"
+                             "04-01-09  02:15PM  3 three\r\n"
                              "-rw-r--r-- 1 u g 4 Jan 5 12:30 four";
-    const auto entries = parseListing(text, nowYear, nowMonth);
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].name, "one");
-    EXPECT_EQ(entries[1].name, "two");
-    EXPECT_EQ(entries[2].name, "three");
-    EXPECT_EQ(entries[3].name, "four");
-    EXPECT_EQ(entries[3].size, 4);
+    std::string lf = crlf;
+    std::erase(lf, '\r');
+    for (const std::string &text : { crlf, lf }) {
+        const auto entries = parseListing(text, nowYear, nowMonth);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].name, "one");
+        EXPECT_EQ(entries[1].name, "three");
+        EXPECT_EQ(entries[2].name, "four");
+        EXPECT_EQ(entries[2].size, 4);
+    }
+}
+
+TEST(ListingParser, ANameCutByCrOrLfIsNeverARowNorIsWhatFollowsTheBreak)
+{
+    const std::string x = "-rw-r--r-- 1 u g 1 Jan 5 12:30 x";
+    const std::string fake = "-rw-r--r-- 1 u g 9 Jan 5 12:30 passwd";
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::string> rows;
+        std::vector<std::string> unreadable;
+    } cases[] = {
+        { "CR LF listing, a lone CR in a name", x + "\r\n" + x + "\rjunk.txt\r\n", { "x" }, { "x\uFFFDjunk.txt" } },
+        { "CR LF listing, a lone LF in a name", x + "\njunk2.txt\r\n" + x + "\r\n", { "x" }, { "x\uFFFDjunk2.txt" } },
+        // What follows the break looks like an entry of its own: it stays part of the cut name.
+        { "CR LF listing, a line after the LF", x + "\n" + fake + "\r\n", {}, { "x\uFFFD" + fake } },
+        { "CR LF listing, a name ending in CR", x + "\r\r\n" + x + "\r\n", { "x" }, { "x\uFFFD" } },
+        { "LF listing, a CR in a name", x + "\rjunk.txt\n" + x + "\n", { "x" }, { "x\uFFFDjunk.txt" } },
+        { "a link whose target holds LF", "lrwxrwxrwx 1 u g 3 Jan 5 12:30 up -> a\nb\r\n" + x + "\r\n", { "x" },
+            { "up" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows;
+        std::vector<std::string> unreadable;
+        ftpkit::readListing(
+            c.text, ftpkit::lineEndOf(c.text), nowYear, nowMonth, [&](ListingEntry &e) { rows.push_back(e.name); },
+            [&](ListingEntry &e) { unreadable.push_back(e.name); });
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(unreadable, c.unreadable);
+        EXPECT_EQ(parseListing(c.text, nowYear, nowMonth).size(), c.rows.size());
+    }
 }
 
 TEST(ListingParser, TimeFormTakesTheYearBeforeWhenTheMonthIsLater)

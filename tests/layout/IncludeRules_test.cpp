@@ -9,19 +9,22 @@
 #include <string>
 #include <vector>
 
-// The direction of includes in src/: shell -> controller -> connect, preferences, update -> session ->
-// dialogs -> the units below the windows -> platform, ftpkit. Nothing includes upward: a sheet tells its
-// window by a signal, pairs find each other through controller/ConnectionPairs, windows reach the settings
-// through controller/Settings. The kit and the platform layer include nothing of the program.
+// The direction of includes in src/: shell -> controller -> connect, preferences -> session -> dialogs ->
+// the units below the windows -> platform, ftpkit. Nothing includes upward: a sheet tells its window by a
+// signal, pairs find each other through controller/ConnectionPairs, windows reach the settings through
+// controller/Settings. The update check lives in controller/ and drives update/, which knows nothing of
+// the program above the platform: the two never include each other both ways. The kit and the platform
+// layer include nothing of the program.
 namespace {
 
 namespace fs = std::filesystem;
 
 // Units every layer of the program may include: the settings access, the pair lookup, the file-format
-// units, the data paths and codes, and the application object and pictures that every window uses. Their
+// units, the data paths and codes, the application object's shared state and the pictures every window uses. Their
 // headers include only one another, the platform layer and the kit; their .cpp files belong to their folder.
 const std::set<std::string> sharedUnits = {
     "connect/BookmarksFile.h",
+    "controller/AppState.h",
     "connect/ConnectionDetails.h",
     "controller/ConnectionPairs.h",
     "controller/DataPaths.h",
@@ -30,7 +33,6 @@ const std::set<std::string> sharedUnits = {
     "controller/Settings.h",
     "controller/StoredSettings.h",
     "dialogs/BackupsDefinitionFile.h",
-    "shell/App.h",
     "shell/AppImages.h",
 };
 
@@ -43,7 +45,7 @@ const std::map<std::string, std::set<std::string>> mayInclude = {
     { "session", { "dialogs", "shared", "platform", "ftpkit" } },
     { "connect", { "session", "dialogs", "shared", "platform", "ftpkit" } },
     { "preferences", { "session", "dialogs", "shared", "platform", "ftpkit" } },
-    { "update", { "connect", "preferences", "session", "dialogs", "shared", "platform", "ftpkit" } },
+    { "update", { "platform", "ftpkit" } },
     { "controller", { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
     { "shell",
         { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "ftpkit" } },
@@ -168,6 +170,9 @@ TEST(IncludeRules, TheCheckNamesEachUpwardIncludeByFileAndLine)
         { "session/SessionWin.cpp", "#include \"connect/ConnectWin.h\"", "session may not include connect", 1 },
         { "controller/Settings.h", "#include \"controller/VorrinWindow.h\"", "shared may not include controller", 1 },
         { "connect/ConnectWin.cpp", "#include \"shell/FileTypes.h\"", "connect may not include shell", 1 },
+        { "session/SessionWin.cpp", "#include \"shell/App.h\"", "session may not include shell", 1 },
+        { "update/UpdateServer.cpp", "#include \"controller/DataPaths.h\"", "update may not include shared", 1 },
+        { "update/AUC.cpp", "#include \"controller/VorrinWindow.h\"", "update may not include controller", 1 },
         { "dialogs/ErrorWin.cpp", "#include \"controller/ConnectionPairs.h\"", "", 0 },
         { "connect/ConnectWin.cpp", "#include \"session/SessionWin.h\"", "", 0 },
         { "controller/ConnectionPairs.cpp", "#include \"connect/ConnectWin.h\"", "", 0 },

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 #include "dialogs/ProgressWin.h"
+#include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "session/BackupsTable.h"
 #include "session/ColumnWidths.h"
@@ -74,8 +75,8 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
     EXPECT_EQ(session->BackupsLocation, QStringLiteral(":Tarvel Quenby Data:Backups:"));
     EXPECT_TRUE(session->isVisible());
     EXPECT_EQ(session->centralWidget()->size(), QSize(550, 300));
-    QString title = QStringLiteral("Tarvel Quenby ") + App::ShortVersion();
-    if (App::StageCode() == 2)
+    QString title = QStringLiteral("Tarvel Quenby ") + platform::AppVersion::ShortVersion();
+    if (platform::AppVersion::StageCode() == 2)
         title += QStringLiteral(" (Beta)");
     EXPECT_EQ(session->windowTitle(), title);
 

@@ -1,5 +1,6 @@
 #include "connect/ConnectWin.h"
 #include "controller/MakerSite.h"
+#include "platform/AppVersion.h"
 #include "platform/DateText.h"
 #include "platform/DocumentHandOver.h"
 #include "platform/OrderlyQuit.h"
@@ -261,7 +262,8 @@ TEST_F(MenuCommandsTest, AboutShowsTheBuildsVersionDataOnce)
     EXPECT_EQ(window->versioninfo->text(),
         QStringLiteral(TQ_VERSION_TEXT) + (TQ_STAGE_CODE == 2 ? QStringLiteral(" (Beta)") : QString())
             + QStringLiteral(" / Internal Build ") + QString::number(TQ_BUILD_NUMBER));
-    EXPECT_EQ(window->dateinfo->text(), QStringLiteral("Release Date: ") + platform::dateText(App::BuildDate()));
+    EXPECT_EQ(window->dateinfo->text(),
+        QStringLiteral("Release Date: ") + platform::dateText(platform::AppVersion::BuildDate()));
     EXPECT_FALSE(window->Canvas1->pixmap().isNull());
 
     // A second About brings the same window forward.

@@ -1,4 +1,5 @@
 #include "controller/VorrinWindow.h"
+#include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "platform/WindowList.h"
 #include "shell/FileTypes.h"
@@ -75,9 +76,9 @@ TEST(Startup, HowEverTheEventLoopEndsTheSettingsAreWritten)
 TEST(Startup, TheApplicationAnswersTheBuildsVersionData)
 {
     App app;
-    EXPECT_FALSE(App::ShortVersion().isEmpty());
-    EXPECT_TRUE(App::LongVersion().startsWith(App::ShortVersion()));
-    const QDateTime built = App::BuildDate();
+    EXPECT_FALSE(platform::AppVersion::ShortVersion().isEmpty());
+    EXPECT_TRUE(platform::AppVersion::LongVersion().startsWith(platform::AppVersion::ShortVersion()));
+    const QDateTime built = platform::AppVersion::BuildDate();
     ASSERT_TRUE(built.isValid());
     EXPECT_LE(built, QDateTime::currentDateTime());
     EXPECT_FALSE(app.Event_UnhandledException(QStringLiteral("any")));

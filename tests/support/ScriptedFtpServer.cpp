@@ -8,7 +8,7 @@
 
 namespace {
 
-// Control connections come as QSslSocket, clear until a script secures one.
+// Connections come as QSslSocket, clear until a script secures one.
 class ControlServer : public QTcpServer
 {
 public:
@@ -109,6 +109,12 @@ void ScriptedFtpServer::startTls(const QString &certFile, const QString &keyFile
     secure->startServerEncryption();
 }
 
+void ScriptedFtpServer::secureData(const QString &certFile, const QString &keyFile)
+{
+    m_dataCert = certFile;
+    m_dataKey = keyFile;
+}
+
 void ScriptedFtpServer::dropControl()
 {
     if (m_control)
@@ -190,7 +196,7 @@ QByteArray ScriptedFtpServer::passiveReply(const QHostAddress &named)
     std::unique_ptr<DataPlan> plan = std::move(m_plan);
     dropData();
     m_plan = std::move(plan);
-    m_dataServer = new QTcpServer(this);
+    m_dataServer = new ControlServer(this);
     connect(m_dataServer, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewDataConnection);
     if (!m_dataServer->listen(QHostAddress::LocalHost, 0))
         return "425 Cannot open a data listener.";
@@ -225,9 +231,28 @@ void ScriptedFtpServer::onNewDataConnection()
         }
         m_data = socket;
         m_received.clear();
+        if (!m_dataCert.isEmpty()) {
+            auto *secure = qobject_cast<QSslSocket *>(socket);
+            secure->setLocalCertificate(m_dataCert);
+            secure->setPrivateKey(m_dataKey, QSsl::Ec);
+            connect(secure, &QSslSocket::encrypted, this, [this] {
+                if (m_plan)
+                    startDataPlan();
+            });
+            secure->startServerEncryption();
+            continue;
+        }
         if (m_plan)
             startDataPlan();
     }
+}
+
+bool ScriptedFtpServer::dataReady() const
+{
+    if (!m_data)
+        return false;
+    const auto *secure = qobject_cast<const QSslSocket *>(m_data.data());
+    return m_dataCert.isEmpty() || (secure && secure->isEncrypted());
 }
 
 void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> done, DataEnd end)
@@ -237,7 +262,7 @@ void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> 
     m_plan->bytes = bytes;
     m_plan->end = end;
     m_plan->sent = std::move(done);
-    if (m_data)
+    if (dataReady())
         startDataPlan();
 }
 
@@ -248,7 +273,7 @@ void ScriptedFtpServer::streamData(std::function<QByteArray()> next, std::functi
     m_plan->next = std::move(next);
     m_plan->gapMs = gapMs;
     m_plan->sent = std::move(done);
-    if (m_data)
+    if (dataReady())
         startDataPlan();
 }
 
@@ -256,8 +281,26 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
 {
     m_plan = std::make_unique<DataPlan>();
     m_plan->received = std::move(done);
-    if (m_data)
+    if (dataReady())
         startDataPlan();
+}
+
+void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    m_plan->resetAfter = keep;
+    if (dataReady())
+        startDataPlan();
+}
+
+void ScriptedFtpServer::resetData(QTcpSocket *socket)
+{
+    // A zero linger time makes close() send a reset instead of an orderly end.
+    const linger hard { 1, 0 };
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket->abort();
+    finishData();
 }
 
 void ScriptedFtpServer::startDataPlan()
@@ -281,11 +324,7 @@ void ScriptedFtpServer::startDataPlan()
             const auto resetWhenSent = [this, socket] {
                 if (socket->bytesToWrite() > 0)
                     return;
-                // A zero linger time makes close() send a reset instead of an orderly end.
-                const linger hard { 1, 0 };
-                ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-                socket->abort();
-                finishData();
+                resetData(socket);
             };
             connect(socket, &QTcpSocket::bytesWritten, this, resetWhenSent);
             socket->write(m_plan->bytes);
@@ -294,11 +333,29 @@ void ScriptedFtpServer::startDataPlan()
             return;
         }
         connect(socket, &QTcpSocket::disconnected, this, &ScriptedFtpServer::finishData);
+        if (m_plan->end == DataEnd::TcpCloseOnly) {
+            auto *secure = qobject_cast<QSslSocket *>(socket);
+            const auto closeWhenSent = [secure] {
+                if (secure->bytesToWrite() > 0 || secure->encryptedBytesToWrite() > 0)
+                    return;
+                // Beneath TLS, which never learns of it: no close_notify goes out.
+                ::shutdown(static_cast<int>(secure->socketDescriptor()), SHUT_WR);
+            };
+            connect(secure, &QSslSocket::encryptedBytesWritten, this, closeWhenSent);
+            secure->write(m_plan->bytes);
+            return;
+        }
         socket->write(m_plan->bytes);
         socket->disconnectFromHost();
         return;
     }
-    const auto collect = [this, socket] { m_received += socket->readAll(); };
+    if (m_plan->resetAfter >= 0)
+        socket->setReadBufferSize(m_plan->resetAfter); // the rest stays unread, as with a server that stopped
+    const auto collect = [this, socket] {
+        m_received += socket->readAll();
+        if (m_plan && m_plan->resetAfter >= 0 && m_received.size() >= m_plan->resetAfter)
+            QTimer::singleShot(0, socket, [this, socket] { resetData(socket); });
+    };
     connect(socket, &QTcpSocket::readyRead, this, collect);
     connect(socket, &QTcpSocket::disconnected, this, [this, collect] {
         collect();

@@ -39,6 +39,7 @@ public:
     enum class DataEnd {
         Close, // an orderly close once every byte has gone
         Reset, // a reset, without an orderly close
+        TcpCloseOnly, // on a secured data connection: an orderly TCP close with no TLS close_notify before it
     };
 
     explicit ScriptedFtpServer(QObject *parent = nullptr);
@@ -69,6 +70,10 @@ public:
     // as after a "234" reply to AUTH TLS.
     void startTls(const QString &certFile, const QString &keyFile);
 
+    // Secures every data connection from now on as the server side of TLS (as after "PROT P"), with this
+    // certificate and key (PEM files). The data plan starts once the handshake is done.
+    void secureData(const QString &certFile, const QString &keyFile);
+
     // Opens a data listener on 127.0.0.1 and gives the 227 reply for it, naming `named` as the address
     // (the listener stays on 127.0.0.1 whatever the reply names). A data plan already given stays.
     QByteArray passiveReply(const QHostAddress &named = QHostAddress::LocalHost);
@@ -82,6 +87,9 @@ public:
     void streamData(std::function<QByteArray()> next, std::function<void()> done = {}, int gapMs = 0);
     // On the next data connection: read until the client closes it, then call done with what came.
     void receiveData(std::function<void(const QByteArray &bytes)> done);
+    // On the next data connection: read until at least `keep` bytes have come, then reset the connection
+    // (as a server that stops reading early) and call done with what came.
+    void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
     // Closes the data connection and listener now, whatever they were doing.
     void dropData();
 
@@ -119,6 +127,7 @@ private:
         int gapMs = 0;
         std::function<void()> sent;
         std::function<void(const QByteArray &)> received;
+        qint64 resetAfter = -1; // reset once this many bytes have come
     };
 
     static bool matches(const QByteArray &pattern, const QByteArray &command);
@@ -126,8 +135,10 @@ private:
     void onControlReadyRead();
     void handle(const QByteArray &command);
     void onNewDataConnection();
+    bool dataReady() const; // connected, and secured when data is
     void startDataPlan();
     void streamNextPart(QTcpSocket *socket);
+    void resetData(QTcpSocket *socket);
     void finishData();
 
     QTcpServer *m_server;
@@ -140,6 +151,8 @@ private:
     QByteArray m_controlBytes;
     QList<QByteArray> m_unexpected;
 
+    QString m_dataCert;
+    QString m_dataKey;
     QPointer<QTcpServer> m_dataServer;
     QPointer<QTcpSocket> m_data;
     std::unique_ptr<DataPlan> m_plan;

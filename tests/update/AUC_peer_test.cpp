@@ -1,9 +1,9 @@
 #include "FolderSnapshot.h"
+#include "InstallPlaces.h"
 #include "RelaunchStub.h"
 #include "ZipWriter.h"
 #include "peers/HttpsServer.h"
 #include "peers/TestCa.h"
-#include "platform/Folders.h"
 #include "support/DataFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitUntil.h"
@@ -79,14 +79,6 @@ protected:
         installedBefore = snapshot(applications());
         dataBefore = namesIn(dataFolder());
         homeBefore = homeOutsideOurFolders();
-    }
-
-    static QString home() { return platform::Folders::home(); }
-    static QString applications() { return home() + QStringLiteral("/Applications"); }
-    static QString dataFolder() { return platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data"); }
-    static QString executable()
-    {
-        return applications() + QStringLiteral("/TarvelQuenby.app/Contents/MacOS/TarvelQuenby");
     }
 
     // An archive of these entries for the server to give.

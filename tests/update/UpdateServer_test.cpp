@@ -54,17 +54,18 @@ TEST(UpdateServer, TheFileOverridesOnlyTheKeysItNames)
     }
 }
 
-TEST(UpdateServer, TheDataFolderFileIsReadWhenPresent)
+TEST(UpdateServer, TheFileIsReadWhenPresent)
 {
-    EXPECT_EQ(UpdateServer::current(), UpdateServer::builtIn());
-
     const QString folder = platform::Folders::preferences() + QStringLiteral("/Tarvel Quenby Data");
+    const QString path = folder + QStringLiteral("/Update Server");
+    EXPECT_EQ(UpdateServer::fromFile(path), UpdateServer::builtIn());
+
     ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/Update Server"));
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("host=127.0.0.1\nport=4406\n");
     file.close();
-    const UpdateServer server = UpdateServer::current();
+    const UpdateServer server = UpdateServer::fromFile(path);
     EXPECT_EQ(server.host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(server.port, 4406);
     EXPECT_EQ(server.user, UpdateServer::builtIn().user);
