@@ -24,6 +24,12 @@ FTPDownloadTarget::~FTPDownloadTarget()
     QThreadPool::globalInstance()->start([partial] { QFile::remove(partial); });
 }
 
+void FTPDownloadTarget::discard()
+{
+    if (m_temp.autoRemove() && m_temp.isOpen())
+        m_temp.remove();
+}
+
 bool FTPDownloadTarget::open()
 {
     // A link in the target's place is never written through, nor replaced: it may lead anywhere.
