@@ -132,7 +132,7 @@ int main(int argc, char **argv)
             QByteArray out;
             char *end = out.data();
             for (const ftpkit::FTPListItem &item : listing.items()) {
-                const QString &type = item.Type.isEmpty() ? other : item.Type;
+                const QString type = item.Type().isEmpty() ? other : item.Type();
                 const qsizetype need = toUtf8.requiredSpace(type.size() + item.Name.size()) + 32;
                 if (out.size() - (end - out.data()) < need) {
                     const qsizetype used = end - out.data();
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
         FTPQueue queue;
         for (const ftpkit::FTPListItem &item : listing.items()) {
             if (item.IsFile() && ftpkit::IsSafeLocalName(item.Name))
-                queue.DownloadFile(item.Path, QDir(local).filePath(item.Name), true, false);
+                queue.DownloadFile(listing.pathOf(item), QDir(local).filePath(item.Name), true, false);
         }
         if (queue.IsEmpty()) {
             QCoreApplication::exit(0);

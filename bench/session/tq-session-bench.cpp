@@ -4,16 +4,26 @@
 //   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] get URL     opened file, to the Desktop
 //   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] put FILE URL/  a file dropped on the list
 //   tq-session-bench [--via session|kit] [--cacert FILE] [--home DIR] drop DIR URL/   a folder dropped on the list
+//   tq-session-bench [--cacert FILE] [--home DIR] getdir URL     a listed folder downloaded to the Desktop
+//   tq-session-bench [--cacert FILE] [--home DIR] listmem URL    the memory a large folder's rows keep
+//   tq-session-bench [--cacert FILE] [--home DIR] cancel URL     the opened file's download cancelled halfway
 //
 // URL is ftp://user:password@host:port/path or ftpes://... (explicit TLS). --home gives the run a home
 // folder of its own (Desktop, settings, backups). The window runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise; its progress sheet shows as the program shows it.
 //
-// On success, one line on stdout: "transfer_s=T total_s=S cpu_s=C sheet=yes|no" (T from the user's request
-// to the end of the transfer, S from the start of the login, C the CPU time the process spent during T), and
+// On success, one line on stdout: "transfer_s=T total_s=S cpu_s=C total_cpu_s=D sheet=yes|no" (T from the
+// user's request to the end of the transfer, S from the start of the login, C and D the CPU time the process
+// spent during T and S), and
 // on stderr the LoopProbe line for the time from the request on. Otherwise one line on stderr and a non-zero exit.
+//
+// listmem lists the URL's parent folder, opens the URL's folder from it and goes back to the parent, each time
+// drawn, and prints "entries=N heap_before=B heap_shown=S heap_back=K rss_before=... rss_shown=... rss_back=..."
+// in bytes: the heap in use (the allocator's count) and the resident size, before, while and after the large
+// folder is shown.
 
 #include "LoopProbe.h"
+#include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
 #include "ftpkit/HeapTuning.h"
@@ -28,13 +38,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -84,6 +101,7 @@ struct Clock
 {
     QElapsedTimer timer;
     qint64 transferStartNs = -1;
+    double startCpu = cpuSeconds();
     double transferStartCpu = 0;
     std::unique_ptr<LoopProbe> probe;
 
@@ -105,8 +123,10 @@ struct Clock
     void report(bool sheet) const
     {
         const qint64 now = timer.nsecsElapsed();
-        std::printf("transfer_s=%.4f total_s=%.4f cpu_s=%.4f sheet=%s\n", double(now - transferStartNs) / 1e9,
-            double(now) / 1e9, cpuSeconds() - transferStartCpu, sheet ? "yes" : "no");
+        const double cpu = cpuSeconds();
+        std::printf("transfer_s=%.4f total_s=%.4f cpu_s=%.4f total_cpu_s=%.4f sheet=%s\n",
+            double(now - transferStartNs) / 1e9, double(now) / 1e9, cpu - transferStartCpu, cpu - startCpu,
+            sheet ? "yes" : "no");
         std::fflush(stdout);
         probe->report();
     }
@@ -159,6 +179,23 @@ void runKit(const Request &r, Clock &clock)
     socket->Login(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded));
 }
 
+// A listed folder downloaded as the user does it: its row selected, then Download As into the Desktop.
+void downloadFolder(SessionWin *session, const Request &r)
+{
+    const FileListModel *rows = session->FileList->listModel();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->item(row).Name != r.name)
+            continue;
+        session->FileList->selectionModel()->select(
+            rows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        session->remote_DownloadSaveAs(QDir(platform::Folders::desktop()).filePath(r.name));
+        if (session->mySocket->IsIdle())
+            fail(QStringLiteral("the download started nothing"));
+        return;
+    }
+    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+}
+
 // Through the window: logged in by Start, the folder listed, then the file opened or the item dropped.
 void runSession(const Request &r, Clock &clock)
 {
@@ -190,6 +227,10 @@ void runSession(const Request &r, Clock &clock)
                     }
                     fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
                 }
+                if (r.command == QLatin1String("getdir")) {
+                    downloadFolder(session, r);
+                    return;
+                }
                 session->FileList_DropObject({ QUrl::fromLocalFile(r.local) });
                 if (session->mySocket->IsIdle())
                     fail(QStringLiteral("the drop started nothing"));
@@ -205,6 +246,159 @@ void runSession(const Request &r, Clock &clock)
             clock.report(*sheetSeen);
             QCoreApplication::exit(0);
         });
+}
+
+qint64 heapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// The CPU time of the calling thread: on a loaded machine the wall clock of a short step says more of the
+// machine than of the step.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The file opened from its row, and the sheet's Cancel clicked once half of it has come. Prints
+// "click_ms=C click_cpu_ms=P longest_stall_ms=S": the click's own wall and CPU time, and the longest the
+// window went without turning its event loop from the click on, over half a second (the click included); the
+// sheet must be gone by then.
+void runCancel(const Request &r)
+{
+    SessionWin *session = platform::openWindow<SessionWin>();
+    session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
+        r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
+    FTPSocket *socket = session->mySocket;
+    QObject::connect(socket, &FTPSocket::LoginFailed, [] { fail(QStringLiteral("login failed")); });
+    struct State
+    {
+        bool opened = false;
+        bool clicked = false;
+        double clickMs = 0;
+        double clickCpuMs = 0;
+        QElapsedTimer sinceClick;
+        qint64 lastTickNs = 0;
+        qint64 longestGapNs = 0;
+        QTimer ticks;
+    };
+    auto state = std::make_shared<State>();
+    QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, state](const ftpkit::FTPListing &, bool) {
+        if (std::exchange(state->opened, true))
+            return;
+        QMetaObject::invokeMethod(
+            session,
+            [session, r] {
+                const FileListModel *rows = session->FileList->listModel();
+                for (int row = 0; row < rows->rowCount(); ++row) {
+                    if (rows->item(row).Name == r.name) {
+                        session->TakeAction(rows->item(row));
+                        return;
+                    }
+                }
+                fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(
+        socket, &FTPSocket::TransferProgress, session, [session, state](double done, double total, double) {
+            if (state->clicked || total <= 0 || done < total / 2 || !session->progressSheet())
+                return;
+            state->clicked = true;
+            QMetaObject::invokeMethod(
+                session,
+                [session, state] {
+                    QElapsedTimer click;
+                    click.start();
+                    const double cpuBefore = threadCpuMs();
+                    session->progressSheet()->AbortButton->click();
+                    state->clickMs = double(click.nsecsElapsed()) / 1e6;
+                    state->clickCpuMs = threadCpuMs() - cpuBefore;
+                    state->sinceClick.start();
+                    state->ticks.setTimerType(Qt::PreciseTimer);
+                    state->ticks.setInterval(1);
+                    QObject::connect(&state->ticks, &QTimer::timeout, [state] {
+                        const qint64 now = state->sinceClick.nsecsElapsed();
+                        state->longestGapNs = std::max(state->longestGapNs, now - state->lastTickNs);
+                        state->lastTickNs = now;
+                    });
+                    state->ticks.start();
+                    QTimer::singleShot(500, session, [session, state] {
+                        if (session->progressSheet() && session->progressSheet()->isVisible())
+                            fail(QStringLiteral("the sheet is still shown half a second after Cancel"));
+                        std::printf("click_ms=%.1f click_cpu_ms=%.1f longest_stall_ms=%.1f\n", state->clickMs,
+                            state->clickCpuMs, std::max(state->clickMs, double(state->longestGapNs) / 1e6));
+                        std::fflush(stdout);
+                        std::_Exit(0);
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+// The parent listed, the large folder opened from its row, the parent again: the memory of each, once drawn.
+void runListMemory(const Request &r)
+{
+    SessionWin *session = platform::openWindow<SessionWin>();
+    session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
+        r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
+    FTPSocket *socket = session->mySocket;
+    failOnErrors(socket);
+    struct Step
+    {
+        int listed = 0;
+        qint64 entries = 0;
+        QList<qint64> heap, rss;
+    };
+    auto step = std::make_shared<Step>();
+    QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, step](const ftpkit::FTPListing &, bool) {
+        QMetaObject::invokeMethod(
+            session,
+            [session, r, step] {
+                session->grab();
+                step->heap.append(heapInUse());
+                step->rss.append(residentBytes());
+                const FileListModel *rows = session->FileList->listModel();
+                switch (++step->listed) {
+                case 1:
+                    for (int row = 0; row < rows->rowCount(); ++row) {
+                        if (rows->item(row).Name == r.name) {
+                            session->TakeAction(rows->item(row));
+                            return;
+                        }
+                    }
+                    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+                case 2:
+                    step->entries = rows->rowCount();
+                    session->remote_GoBack();
+                    return;
+                default:
+                    std::printf("entries=%lld heap_before=%lld heap_shown=%lld heap_back=%lld rss_before=%lld "
+                                "rss_shown=%lld rss_back=%lld\n",
+                        step->entries, step->heap[0], step->heap[1], step->heap[2], step->rss[0], step->rss[1],
+                        step->rss[2]);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -236,7 +430,9 @@ int main(int argc, char **argv)
     if (args.size() < 2)
         usage();
     r.command = args.takeFirst();
-    if (r.command == QLatin1String("get") && args.size() == 1) {
+    const bool remoteOnly = r.command == QLatin1String("get") || r.command == QLatin1String("getdir")
+        || r.command == QLatin1String("listmem") || r.command == QLatin1String("cancel");
+    if (remoteOnly && args.size() == 1) {
         r.url = QUrl(args.at(0), QUrl::StrictMode);
     } else if ((r.command == QLatin1String("put") || r.command == QLatin1String("drop")) && args.size() == 2) {
         r.local = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());
@@ -249,7 +445,9 @@ int main(int argc, char **argv)
         || (scheme != QLatin1String("ftp") && scheme != QLatin1String("ftpes")))
         fail(QStringLiteral("not an ftp:// or ftpes:// URL: %1").arg(r.url.toString()), 2);
     r.remote = r.url.path(QUrl::FullyDecoded);
-    if (r.command == QLatin1String("get")) {
+    if (remoteOnly) {
+        if (r.remote.size() > 1 && r.remote.endsWith(QLatin1Char('/')))
+            r.remote.chop(1);
         r.folder = ftpkit::ParentDirectory(r.remote);
         r.name = r.remote.mid(r.remote.lastIndexOf(QLatin1Char('/')) + 1);
     } else {
@@ -265,7 +463,14 @@ int main(int argc, char **argv)
     App app;
     Clock clock;
     clock.timer.start();
-    if (viaKit)
+    if (viaKit && r.command != QLatin1String("get") && r.command != QLatin1String("put")
+        && r.command != QLatin1String("drop"))
+        usage();
+    if (r.command == QLatin1String("listmem"))
+        runListMemory(r);
+    else if (r.command == QLatin1String("cancel"))
+        runCancel(r);
+    else if (viaKit)
         runKit(r, clock);
     else
         runSession(r, clock);

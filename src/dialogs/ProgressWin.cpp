@@ -45,6 +45,17 @@ ProgressWin::ProgressWin()
     TransferBar->setTextVisible(false);
     TransferBar->setRange(0, 0);
     TransferBar->setValue(0);
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+}
+
+void ProgressWin::changed()
+{
+    if (!isVisible() || m_frame.isActive())
+        return;
+    setUpdatesEnabled(false);
+    m_frame.start();
 }
 
 void ProgressWin::Set(QWidget *session)
@@ -60,6 +71,7 @@ QWidget *ProgressWin::session() const
 
 void ProgressWin::Update(const QString &task, const QString &detail)
 {
+    changed();
     TaskField->setText(task);
     ProgressField->setText(detail);
     if (!isVisible())
@@ -68,6 +80,7 @@ void ProgressWin::Update(const QString &task, const QString &detail)
 
 void ProgressWin::Transfer(double done, double total, double /*step*/)
 {
+    changed();
     if (!std::isfinite(done) || done < 0)
         done = 0;
     if (!std::isfinite(total) || total < 0)
@@ -86,6 +99,8 @@ void ProgressWin::Transfer(double done, double total, double /*step*/)
 
 void ProgressWin::Hide()
 {
+    m_frame.stop();
+    setUpdatesEnabled(true);
     hide();
     AbortButton->setEnabled(true);
     TaskField->clear();

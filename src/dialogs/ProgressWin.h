@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -13,6 +14,8 @@ class QPushButton;
 // The progress sheet of a session window: the kit's task in bold, the current step, a bar and a byte
 // line, and a Cancel that asks the session to abort its running operation. A session makes at most one, through
 // platform::openWindow<ProgressWin>(), keeps it hidden between operations and closes it with itself.
+// Its texts change as they are given, but it is drawn at most once a frame: a queue of small files changes
+// them several times a file, hundreds of times a second.
 class ProgressWin : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -51,5 +54,9 @@ protected:
     void reject() override;
 
 private:
+    // Holds the drawing back until the end of the frame in which the texts changed.
+    void changed();
+
     QPointer<QWidget> Parent;
+    QTimer m_frame;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,22 @@ FTPDownloadTarget::FTPDownloadTarget(const QString &target, bool privateFile)
     , m_private(privateFile)
     , m_temp(QFileInfo(target).absolutePath() + QStringLiteral("/.tqpart-XXXXXX"))
 { }
+
+FTPDownloadTarget::~FTPDownloadTarget()
+{
+    if (!m_temp.autoRemove() || !m_temp.isOpen())
+        return;
+    const QString partial = m_temp.fileName();
+    m_temp.setAutoRemove(false);
+    m_temp.close();
+    QThreadPool::globalInstance()->start([partial] { QFile::remove(partial); });
+}
+
+void FTPDownloadTarget::discard()
+{
+    if (m_temp.autoRemove() && m_temp.isOpen())
+        m_temp.remove();
+}
 
 bool FTPDownloadTarget::open()
 {

@@ -14,11 +14,18 @@ class FTPDownloadTarget
 public:
     // A private target is made 0600; otherwise a new file gets 0644 and a replaced one keeps its mode.
     explicit FTPDownloadTarget(const QString &target, bool privateFile = false);
+    // An uncommitted temporary file is removed on a pool thread: freeing the blocks of a large partial
+    // download takes the kernel tens of milliseconds, which a Cancel click must not wait for.
+    ~FTPDownloadTarget();
+    FTPDownloadTarget(const FTPDownloadTarget &) = delete;
+    FTPDownloadTarget &operator=(const FTPDownloadTarget &) = delete;
 
     bool open();
     QFileDevice *device() { return &m_temp; }
     // Replaces the target with what was written. False (see errorString()) leaves the target untouched.
     bool commit();
+    // Removes what was written, at once: for a transfer that failed, not one the user is waiting to cancel.
+    void discard();
     QString errorString() const { return m_error; }
 
 private:

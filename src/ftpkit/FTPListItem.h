@@ -5,19 +5,22 @@
 
 namespace ftpkit {
 
-// One entry of a remote folder listing.
+enum class ItemKind : quint8 { Other, File, Directory, Link };
+
+// One entry of a remote folder listing. Its path is its folder's, which whoever holds the entry knows
+// (FTPListing::pathOf): a folder of 100,000 entries keeps one copy of the folder's path, not 100,000.
 struct FTPListItem
 {
-    QString Name;
-    QString Path; // absolute remote path
-    double Size = 0; // bytes
+    QString Name; // a link's without the " -> " and the target after it, which nothing uses
     QDateTime LastModified; // local wall-clock time, held with its date's offset from UTC
-    QString Type; // "File", "Directory", "Link", or empty for any other kind
-    QString LinkTarget; // the text after " -> " for a link, else empty
+    double Size = 0; // bytes
+    ItemKind Kind = ItemKind::Other;
 
-    bool IsFile() const { return Type == QLatin1String("File"); }
-    bool IsDirectory() const { return Type == QLatin1String("Directory"); }
-    bool IsLink() const { return Type == QLatin1String("Link"); }
+    // "File", "Directory", "Link", or empty for any other kind: the text the window shows and records.
+    QString Type() const;
+    bool IsFile() const { return Kind == ItemKind::File; }
+    bool IsDirectory() const { return Kind == ItemKind::Directory; }
+    bool IsLink() const { return Kind == ItemKind::Link; }
 };
 
 } // namespace ftpkit

@@ -1,6 +1,11 @@
 #include "ftpkit/FTPListing.h"
 
 #include "ftpkit/FTPListingReader.h"
+#include "ftpkit/RemotePath.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace ftpkit {
 
@@ -22,15 +27,21 @@ FTPListing FTPListing::parseUtf8(const QString &path, QByteArrayView text, const
     return reader.finish();
 }
 
+QString FTPListing::pathOf(const FTPListItem &item) const
+{
+    return joinRemote(m_path.startsWith(QLatin1Char('/')) ? m_path : QStringLiteral("/"), item.Name);
+}
+
 FTPListing FTPListing::VisibleFiles() const
 {
-    const auto visibleOf = [](const QList<FTPListItem> &items) {
+    const auto hidden = [](const FTPListItem &item) { return item.Name.startsWith(QLatin1Char('.')); };
+    const auto visibleOf = [&](const QList<FTPListItem> &items) {
+        if (std::none_of(items.cbegin(), items.cend(), hidden))
+            return items;
         QList<FTPListItem> visible;
         visible.reserve(items.size());
-        for (const FTPListItem &item : items) {
-            if (!item.Name.startsWith(QLatin1Char('.')))
-                visible.append(item);
-        }
+        std::copy_if(items.cbegin(), items.cend(), std::back_inserter(visible), std::not_fn(hidden));
+        visible.squeeze();
         return visible;
     };
     return FTPListing(m_path, visibleOf(m_items), visibleOf(m_unreadable));

@@ -9,6 +9,7 @@
 namespace ftpkit {
 
 // A parsed folder listing: the folder's absolute remote path and its entries in the order of their lines.
+// Copies share the entries (Qt's implicit sharing): the kit's result and the window's rows are one copy.
 class FTPListing
 {
 public:
@@ -23,6 +24,9 @@ public:
     static FTPListing parseUtf8(const QString &path, QByteArrayView text, const QDateTime &now);
 
     const QString &Path() const { return m_path; }
+    // An entry's absolute path: the listing's path and its name, or "/" and its name when the listing's
+    // path is not absolute.
+    QString pathOf(const FTPListItem &item) const;
     int Count() const { return int(m_items.size()); }
     const FTPListItem &Item(int index) const { return m_items.at(index); }
     const QList<FTPListItem> &items() const { return m_items; }
@@ -30,7 +34,7 @@ public:
     // items(), with U+FFFD for each bad byte, CR and LF, so that a folder transfer can say it could not take
     // them.
     const QList<FTPListItem> &unreadable() const { return m_unreadable; }
-    // The same listing without the entries whose name begins with ".".
+    // The same listing without the entries whose name begins with "."; the same entries, shared, when none does.
     FTPListing VisibleFiles() const;
 
 private:

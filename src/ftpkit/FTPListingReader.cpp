@@ -8,20 +8,19 @@ namespace ftpkit {
 
 namespace {
 
-const QString &kindText(ListingEntry::Kind kind)
+ItemKind itemKind(ListingEntry::Kind kind)
 {
-    static const QString texts[]
-        = { QStringLiteral("File"), QStringLiteral("Directory"), QStringLiteral("Link"), QString() };
-    return texts[size_t(kind)];
-}
-
-// The folder part of an entry's path: the listing's path with one "/" after it, or "/" when the listing's
-// path is not absolute.
-QString folderPrefix(const QString &path)
-{
-    if (!path.startsWith(QLatin1Char('/')))
-        return QStringLiteral("/");
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    switch (kind) {
+    case ListingEntry::Kind::File:
+        return ItemKind::File;
+    case ListingEntry::Kind::Directory:
+        return ItemKind::Directory;
+    case ListingEntry::Kind::Link:
+        return ItemKind::Link;
+    case ListingEntry::Kind::Other:
+        break;
+    }
+    return ItemKind::Other;
 }
 
 constexpr qint64 stringOverhead = 32;
@@ -39,7 +38,6 @@ qsizetype endOfLastLine(QByteArrayView bytes, LineEnd lineEnd)
 
 FTPListingReader::FTPListingReader(QString path, const QDateTime &now, ToUtf8 toUtf8, ListingLimits limits)
     : m_path(std::move(path))
-    , m_prefix(folderPrefix(m_path))
     , m_toUtf8(std::move(toUtf8))
     , m_limits(limits)
     , m_nowYear(now.date().year())
@@ -97,6 +95,9 @@ FTPListing FTPListingReader::finish()
         m_lineEnd = lineEndOf(std::string_view(m_carry.constData(), size_t(m_carry.size())));
     readLines(m_carry);
     m_carry.clear();
+    // The list grew by doubling: what it holds for good is its entries, not the room for as many again.
+    m_items.squeeze();
+    m_unreadable.squeeze();
     return FTPListing(m_path, std::exchange(m_items, {}), std::exchange(m_unreadable, {}));
 }
 
@@ -118,15 +119,11 @@ void FTPListingReader::readLines(QByteArrayView lines)
 void FTPListingReader::fill(FTPListItem &item, const ListingEntry &entry)
 {
     item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
-    item.Path = m_prefix + item.Name;
     item.Size = entry.size;
     item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));
-    item.Type = kindText(entry.kind);
-    if (!entry.linkTarget.empty())
-        item.LinkTarget = QString::fromUtf8(entry.linkTarget.data(), qsizetype(entry.linkTarget.size()));
-    // The entry, its list slot and its three strings, each with its header and the allocator's share.
-    m_heldBytes += qint64(sizeof(FTPListItem)) + 3 * stringOverhead
-        + 2 * (item.Name.size() + item.Path.size() + item.LinkTarget.size());
+    item.Kind = itemKind(entry.kind);
+    // The entry in its list slot and its name, with the string's header and the allocator's share.
+    m_heldBytes += qint64(sizeof(FTPListItem)) + stringOverhead + 2 * item.Name.size();
 }
 
 QDateTime FTPListingReader::localTime(QDate date, QTime time)

@@ -59,7 +59,6 @@ private:
     };
 
     QString m_path;
-    QString m_prefix;
     ToUtf8 m_toUtf8;
     ListingLimits m_limits;
     qint64 m_textBytes = 0;

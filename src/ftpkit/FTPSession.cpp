@@ -663,7 +663,9 @@ void FTPSession::completeTransfer()
                 outcome = Outcome::failed(
                     tr("The downloaded file could not be saved: %1").arg(transfer->downloadTarget->errorString()));
         }
-        transfer->downloadTarget.reset(); // not committed: the temporary file goes, the target stays as it was
+        if (!outcome.ok)
+            transfer->downloadTarget->discard(); // the temporary file goes, the target stays as it was
+        transfer->downloadTarget.reset();
     }
     if (!outcome.ok)
         PROTOCOL_LOG << "transfer failed: " << outcome.text();

@@ -21,4 +21,11 @@ void tuneHeapForTransfers()
 #endif
 }
 
+void giveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace ftpkit

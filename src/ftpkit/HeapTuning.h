@@ -7,4 +7,8 @@ namespace ftpkit {
 // library has no such settings.
 void tuneHeapForTransfers();
 
+// Hands the memory the allocator keeps free back to the system: after a large listing is dropped, its
+// pages lie among live ones, where the automatic trim at the heap's top never reaches them.
+void giveBackFreeMemory();
+
 } // namespace ftpkit

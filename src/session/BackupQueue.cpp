@@ -1,5 +1,6 @@
 #include "session/BackupQueue.h"
 
+#include "ftpkit/RemotePath.h"
 #include "platform/ShownName.h"
 
 #include <utility>
@@ -40,11 +41,12 @@ bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex
         }
         // Binary whatever the name, so that a restore puts back the very bytes.
         // An upload onto a link writes into what it leads to: that is what the copy keeps.
+        const QString remotePath = ftpkit::joinRemote(m_setup.remoteFolder, item.Name);
         if (item.IsFile()) {
-            backupIndex = m_queue.DownloadFile(item.Path, path, true, false);
+            backupIndex = m_queue.DownloadFile(remotePath, path, true, false);
         } else {
-            backupIndex = item.IsLink() ? m_queue.DownloadLink(item.Path, path, true, false)
-                                        : m_queue.DownloadDirectory(item.Path, path, true, false);
+            backupIndex = item.IsLink() ? m_queue.DownloadLink(remotePath, path, true, false)
+                                        : m_queue.DownloadDirectory(remotePath, path, true, false);
             m_queue.setAllFiles(backupIndex);
         }
         // The program's files are the user's alone, its backup copies too.
@@ -82,7 +84,8 @@ void BackupQueue::addRemoval(const FTPListItem &item)
     QStringList record;
     if (!backUp(item, true, backup, record))
         return;
-    const int action = m_queue.Delete(item.Path, !item.IsFile() && !item.IsLink());
+    const int action
+        = m_queue.Delete(ftpkit::joinRemote(m_setup.remoteFolder, item.Name), !item.IsFile() && !item.IsLink());
     watch(action, backup, item.Name, item.Name, true);
     if (!record.isEmpty())
         m_records.append(record);

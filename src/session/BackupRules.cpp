@@ -26,7 +26,7 @@ BackupTimes backupTimes(const QDateTime &now, int restoreDays)
 QStringList backupRecord(
     const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times, const QString &copyLocation)
 {
-    return { remoteFolder, item.Name, times.dateText, item.Type, ftpkit::FormatBytes(item.Size), copyLocation,
+    return { remoteFolder, item.Name, times.dateText, item.Type(), ftpkit::FormatBytes(item.Size), copyLocation,
         times.keepUntilText };
 }
 

@@ -3,6 +3,7 @@
 
 #include "controller/Settings.h"
 #include "ftpkit/FTPQueue.h"
+#include "ftpkit/RemotePath.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/DragMarker.h"
@@ -63,8 +64,8 @@ QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
     return items;
 }
 
-void SessionWin::downloadInto(
-    const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf)
+void SessionWin::downloadInto(const QString &folder, const QList<ftpkit::FTPListItem> &items,
+    const std::function<QString(const ftpkit::FTPListItem &)> &targetOf)
 {
     ftpkit::FTPQueue queue;
     QStringList refused;
@@ -78,12 +79,13 @@ void SessionWin::downloadInto(
         queued.append(item.Name);
         // Anything that is not a file comes down as a folder, as the file manager would copy it; a link whose
         // target turns out not to be a folder, as a file.
+        const QString path = ftpkit::joinRemote(folder, item.Name);
         if (item.IsFile())
-            queue.DownloadFile(item.Path, target, false, false);
+            queue.DownloadFile(path, target, false, false);
         else if (item.IsLink())
-            queue.DownloadLink(item.Path, target, false, false);
+            queue.DownloadLink(path, target, false, false);
         else
-            queue.DownloadDirectory(item.Path, target, false, false);
+            queue.DownloadDirectory(path, target, false, false);
     }
     if (!queue.IsEmpty()) {
         performReported(queue, tr("Some items were not downloaded."),
@@ -110,15 +112,16 @@ void SessionWin::remote_Download()
     const QList<ftpkit::FTPListItem> items = selectedItems();
     if (Settings::showsDownloadInFinder())
         platform::Desktop::showFolder(folder);
-    downloadInto(items, [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });
+    downloadInto(FileList->listModel()->folder(), items,
+        [&](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); });
 }
 
 void SessionWin::remote_DownloadSaveAs(const QString &path)
 {
-    downloadSaveAs(selectedItems(), path);
+    downloadSaveAs(FileList->listModel()->folder(), selectedItems(), path);
 }
 
-void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path)
+void SessionWin::downloadSaveAs(const QString &folder, const QList<ftpkit::FTPListItem> &items, const QString &path)
 {
     if (items.isEmpty())
         return;
@@ -152,7 +155,7 @@ void SessionWin::downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const Q
             }
         }
     }
-    downloadInto(wanted, targetOf);
+    downloadInto(folder, wanted, targetOf);
 }
 
 bool SessionWin::askToReplace(
@@ -197,6 +200,7 @@ QString SessionWin::saveAsSuggestedName() const
 void SessionWin::saveAsWithDialog()
 {
     // The rows are taken before the dialog: whatever is listed meanwhile, these are the ones asked about.
+    const QString folder = FileList->listModel()->folder();
     const QList<ftpkit::FTPListItem> items = selectedItems();
     const QPointer<SessionWin> self(this);
     QString path;
@@ -210,7 +214,7 @@ void SessionWin::saveAsWithDialog()
         path = platform::Dialogs::instance().saveFile(request);
     }
     if (self && !path.isEmpty())
-        downloadSaveAs(items, path);
+        downloadSaveAs(folder, items, path);
 }
 
 bool SessionWin::FileList_CellClick(int row, int, int, int)
@@ -220,6 +224,7 @@ bool SessionWin::FileList_CellClick(int row, int, int, int)
         return false;
     // A drag still waiting for its answer ends without one: this drag's row is the one that counts.
     m_draggedItem = FileList->listModel()->item(row);
+    m_draggedFolder = FileList->listModel()->folder();
     m_dragWait.emplace(*this);
     rowDrag->start(FileList);
     return false;
@@ -237,7 +242,7 @@ void SessionWin::rowDropped(const QString &folder)
         tellNothingDownloaded();
         return;
     }
-    downloadInto({ *item },
+    downloadInto(m_draggedFolder, { *item },
         [&](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); });
 }
 

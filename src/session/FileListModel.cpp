@@ -1,6 +1,7 @@
 #include "session/FileListModel.h"
 
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/HeapTuning.h"
 #include "platform/ShownName.h"
 #include "shell/AppImages.h"
 
@@ -13,16 +14,21 @@ FileListModel::FileListModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
 
-void FileListModel::setItems(QList<ftpkit::FTPListItem> items)
+void FileListModel::setListing(const ftpkit::FTPListing &listing)
 {
+    // Below this, what a folder's rows leave free is reused soon enough.
+    constexpr int largeFolder = 10000;
+    const bool wasLarge = m_listing.Count() >= largeFolder;
     beginResetModel();
-    m_items = std::move(items);
+    m_listing = listing;
     endResetModel();
+    if (wasLarge)
+        ftpkit::giveBackFreeMemory();
 }
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : m_listing.Count();
 }
 
 int FileListModel::columnCount(const QModelIndex &parent) const
@@ -41,9 +47,9 @@ QString FileListModel::dateText(const QDateTime &when)
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= m_listing.Count())
         return {};
-    const ftpkit::FTPListItem &item = m_items.at(index.row());
+    const ftpkit::FTPListItem &item = m_listing.Item(index.row());
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -54,7 +60,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case ModifiedColumn:
             return dateText(item.LastModified);
         case KindColumn:
-            return item.Type;
+            return item.Type();
         }
         break;
     case Qt::DecorationRole:

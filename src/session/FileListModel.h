@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ftpkit/FTPListItem.h"
+#include "ftpkit/FTPListing.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 
 // The rows of a session's file list: one listed entry a row, in the server's order, with its name,
-// size, date and kind. Cell texts are made only when the view asks, so a folder of 100,000 entries
-// costs one copy of its items.
+// size, date and kind. The rows are the listing the kit made, shared, and cell texts are made only when
+// the view asks, so a folder of 100,000 entries costs one copy of its items.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -16,10 +16,13 @@ public:
 
     explicit FileListModel(QObject *parent = nullptr);
 
-    // Replaces every row.
-    void setItems(QList<ftpkit::FTPListItem> items);
-    // The entry shown on a row (the row's tag).
-    const ftpkit::FTPListItem &item(int row) const { return m_items.at(row); }
+    // Replaces every row with the listing's entries. Leaving a large folder gives its memory back.
+    void setListing(const ftpkit::FTPListing &listing);
+    // The folder whose entries are shown.
+    const QString &folder() const { return m_listing.Path(); }
+    // The entry shown on a row (the row's tag), and its absolute remote path.
+    const ftpkit::FTPListItem &item(int row) const { return m_listing.Item(row); }
+    QString pathOf(int row) const { return m_listing.pathOf(item(row)); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,5 +35,5 @@ public:
     static QString dateText(const QDateTime &when);
 
 private:
-    QList<ftpkit::FTPListItem> m_items;
+    ftpkit::FTPListing m_listing;
 };

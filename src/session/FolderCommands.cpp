@@ -76,7 +76,7 @@ void SessionWin::remote_Rename()
     const ftpkit::FTPListItem &item = FileList->listModel()->item(rows.last());
     sheet->OriginalName = item.Name;
     sheet->foldername->setText(item.Name);
-    const bool folder = FolderCommandRules::isDirectoryKind(item.Type);
+    const bool folder = FolderCommandRules::isDirectoryKind(item.Type());
     sheet->titletext->setText(folder ? tr("Rename this directory:") : tr("Rename this item:"));
     sheet->iconimg->setPixmap(folder ? AppImages::tinyfolder() : AppImages::tinydoc());
     connect(sheet, &RenameWindow::renameRequested, sheet, &ConnectionPairs::renameItem);

@@ -6,6 +6,7 @@
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/RemotePath.h"
 #include "platform/AppVersion.h"
 #include "platform/ConsoleNote.h"
 #include "platform/Dialogs.h"
@@ -497,7 +498,7 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     const ftpkit::FTPListing visible = listing.VisibleFiles();
     setWindowTitle(mySocket->Address() + platform::shownName(visible.Path()));
     myPath = visible.Path();
-    FileList->listModel()->setItems(visible.items());
+    FileList->listModel()->setListing(visible);
 }
 
 void SessionWin::AbortTransfer()
@@ -612,8 +613,9 @@ void SessionWin::SetNotificationType()
 
 void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
 {
+    const QString path = ftpkit::joinRemote(FileList->listModel()->folder(), item.Name);
     if (!item.IsFile() && !item.IsLink()) {
-        mySocket->ListFiles(item.Path, true);
+        mySocket->ListFiles(path, true);
         return;
     }
     // The name comes from the server: it must stay one name inside the Desktop.
@@ -621,11 +623,11 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
     const QString target = desktop.isEmpty() ? QString() : QDir(desktop).filePath(item.Name);
     // A link is opened as a folder, and downloaded as a file when the server will not change into it.
     if (item.IsLink() && target.isEmpty())
-        mySocket->ListFiles(item.Path, true);
+        mySocket->ListFiles(path, true);
     else if (item.IsLink())
-        mySocket->OpenLink(item.Path, true, target);
+        mySocket->OpenLink(path, true, target);
     else if (!target.isEmpty())
-        mySocket->DownloadFile(item.Path, target, false, false);
+        mySocket->DownloadFile(path, target, false, false);
 }
 
 void SessionWin::FileList_DoubleClick()

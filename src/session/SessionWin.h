@@ -252,9 +252,10 @@ private:
 
     // Downloads.
     QList<ftpkit::FTPListItem> selectedItems() const;
-    void downloadInto(
-        const QList<ftpkit::FTPListItem> &items, const std::function<QString(const ftpkit::FTPListItem &)> &targetOf);
-    void downloadSaveAs(const QList<ftpkit::FTPListItem> &items, const QString &path);
+    // Downloads the entries of the remote folder to the local targets targetOf gives.
+    void downloadInto(const QString &folder, const QList<ftpkit::FTPListItem> &items,
+        const std::function<QString(const ftpkit::FTPListItem &)> &targetOf);
+    void downloadSaveAs(const QString &folder, const QList<ftpkit::FTPListItem> &items, const QString &path);
     // One question naming the rows whose local files in folder a download would replace: true to go on with
     // items, from which Skip has taken those rows; false to download nothing.
     bool askToReplace(
@@ -268,6 +269,7 @@ private:
     QPointer<ProgressWin> myProgress;
     int m_questions = 0;
     std::optional<ftpkit::FTPListItem> m_draggedItem;
+    QString m_draggedFolder; // the folder m_draggedItem is listed in
     std::optional<UserQuestion> m_dragWait;
     // The running queue's report, while the user may have to hear of it.
     struct QueueReport

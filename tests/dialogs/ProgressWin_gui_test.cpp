@@ -1,6 +1,7 @@
 #include "connect/PairFixture.h"
 #include "dialogs/ProgressWin.h"
 #include "support/ClippedTexts.h"
+#include "support/WaitUntil.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -164,6 +165,23 @@ TEST_F(ProgressWinTest, LongNamesAndLargeCountsStayInsideTheSheet)
     EXPECT_EQ(sheet->ProgressField->text(), name);
     EXPECT_EQ(clippedTexts(sheet), QStringList());
     EXPECT_EQ(sheet->size(), QSize(253, 123));
+}
+
+// A queue of small files changes the lines several times a file, hundreds of times a second: the sheet
+// takes every change at once but holds its drawing back to the end of the frame, then draws the last one.
+TEST_F(ProgressWinTest, ABurstOfChangesIsDrawnOnceAFrame)
+{
+    for (int i = 0; i < 200; ++i) {
+        sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"f%1\"").arg(i));
+        sheet->Transfer(4096, 4096, 4096);
+        EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f%1\"").arg(i));
+        if (i == 0)
+            EXPECT_FALSE(sheet->updatesEnabled()) << "drawn at every change";
+    }
+    EXPECT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); })) << "never drawn again";
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("last"));
+    sheet->Hide();
+    EXPECT_TRUE(sheet->updatesEnabled()) << "a hidden sheet must be drawn when it shows again";
 }
 
 } // namespace

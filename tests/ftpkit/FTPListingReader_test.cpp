@@ -20,9 +20,8 @@ QStringList summary(const ftpkit::FTPListing &result)
 {
     QStringList lines;
     for (const ftpkit::FTPListItem &item : result.items())
-        lines << item.Type + QLatin1Char(' ') + item.Path + QLatin1Char(' ') + QString::number(item.Size)
-                + QLatin1Char(' ') + item.LastModified.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QLatin1Char(' ')
-                + item.LinkTarget;
+        lines << item.Type() + QLatin1Char(' ') + result.pathOf(item) + QLatin1Char(' ') + QString::number(item.Size)
+                + QLatin1Char(' ') + item.LastModified.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return lines;
 }
 
@@ -31,8 +30,8 @@ TEST(FTPListingReader, AnySplitOfTheBytesGivesTheSameListing)
     const QStringList whole = summary(ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now));
     ASSERT_EQ(whole.size(), 4);
     EXPECT_EQ(whole.at(1).toStdString(),
-        QStringLiteral("Directory /pub/r\u00e9sum\u00e9 4096 2024-01-05 00:00 ").toStdString());
-    EXPECT_EQ(whole.at(3).toStdString(), QStringLiteral("File /pub/last name.bin 12 2025-03-03 00:00 ").toStdString());
+        QStringLiteral("Directory /pub/r\u00e9sum\u00e9 4096 2024-01-05 00:00").toStdString());
+    EXPECT_EQ(whole.at(3).toStdString(), QStringLiteral("File /pub/last name.bin 12 2025-03-03 00:00").toStdString());
 
     // Two blocks split at every byte (a CR LF pair and a UTF-8 sequence among them), then one byte a block.
     for (qsizetype split = 0; split <= listing.size(); ++split) {
@@ -52,9 +51,9 @@ TEST(FTPListingReader, KeepsEntriesNoCommandCanNameApart)
     const ftpkit::FTPListing result = ftpkit::FTPListing::parseUtf8(QStringLiteral("/pub"), listing, now);
     EXPECT_EQ(result.Count(), 4);
     ASSERT_EQ(result.unreadable().size(), 2);
-    EXPECT_EQ(result.unreadable().at(0).Path, QStringLiteral("/pub/bad\ufffd.txt"));
+    EXPECT_EQ(result.pathOf(result.unreadable().at(0)), QStringLiteral("/pub/bad\ufffd.txt"));
     EXPECT_TRUE(result.unreadable().at(0).IsFile());
-    EXPECT_EQ(result.unreadable().at(1).Path, QStringLiteral("/pub/first.txt\ufffdcut"));
+    EXPECT_EQ(result.pathOf(result.unreadable().at(1)), QStringLiteral("/pub/first.txt\ufffdcut"));
     EXPECT_EQ(result.VisibleFiles().unreadable().size(), 2);
 }
 

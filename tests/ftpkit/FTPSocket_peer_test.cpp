@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -300,7 +301,7 @@ TEST_P(FTPSocketPeer, logsInAndListsAFolder)
     ASSERT_EQ(byName.size(), 2u);
     EXPECT_TRUE(byName[QStringLiteral("data.bin")].IsFile());
     EXPECT_EQ(byName[QStringLiteral("data.bin")].Size, 12345);
-    EXPECT_EQ(byName[QStringLiteral("data.bin")].Path, remote + QStringLiteral("/data.bin"));
+    EXPECT_EQ(listing->pathOf(byName[QStringLiteral("data.bin")]), remote + QStringLiteral("/data.bin"));
     EXPECT_TRUE(byName[QStringLiteral("sub")].IsDirectory());
     EXPECT_EQ(kit.socket.CurrentDirectory(), remote);
 }
@@ -319,7 +320,7 @@ TEST_P(FTPSocketPeer, utf8NamesSurviveListingAndTransfers)
     EXPECT_EQ(listing->Item(0).Name, name);
 
     FTPQueue queue;
-    queue.DownloadFile(listing->Item(0).Path, local.filePath(name), false, false);
+    queue.DownloadFile(listing->pathOf(listing->Item(0)), local.filePath(name), false, false);
     queue.UploadFile(local.filePath(name), remote, name + QStringLiteral(".copy"), false, false);
     ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readFile(local.filePath(name)), "umlauts and kanji");
@@ -593,6 +594,7 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     ASSERT_TRUE(abortDuring(download)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(kit.events.contains(QStringLiteral("QueueCompleted")));
     EXPECT_EQ(readFile(target), "the good old copy");
+    QThreadPool::globalInstance()->waitForDone(); // an aborted download's partial file goes off the caller's thread
     EXPECT_EQ(
         QDir(local.filePath(QStringLiteral("down"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("big.bin") });

@@ -13,8 +13,11 @@ FTPListItem listed(const QString &name, const char *type, double size = 100)
 {
     FTPListItem item;
     item.Name = name;
-    item.Path = QStringLiteral("/pub/") + name;
-    item.Type = QString::fromLatin1(type);
+    const QString kind = QString::fromLatin1(type);
+    item.Kind = kind == QLatin1String("File") ? ftpkit::ItemKind::File
+        : kind == QLatin1String("Directory")  ? ftpkit::ItemKind::Directory
+        : kind == QLatin1String("Link")       ? ftpkit::ItemKind::Link
+                                              : ftpkit::ItemKind::Other;
     item.Size = size;
     return item;
 }

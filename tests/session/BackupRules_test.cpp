@@ -50,9 +50,8 @@ TEST(BackupRules, ARecordHoldsTheSevenFieldsInTheirOrder)
 {
     ftpkit::FTPListItem item;
     item.Name = QStringLiteral("report.pdf");
-    item.Path = QStringLiteral("/pub/report.pdf");
     item.Size = 2048;
-    item.Type = QStringLiteral("File");
+    item.Kind = ftpkit::ItemKind::File;
     const BackupTimes times = backupTimes(at(2026, 1, 2, 10, 0, 0), 7);
     const QString location = copyLocation(DataPaths::BackupsLocation, times.batchStamp, item.Name);
     EXPECT_EQ(backupRecord(item, QStringLiteral("/pub"), times, location),

@@ -101,8 +101,7 @@ protected:
     {
         ftpkit::FTPListItem item;
         item.Name = name;
-        item.Path = name.startsWith('/') ? name : QStringLiteral("/") + name;
-        item.Type = QStringLiteral("File");
+        item.Kind = ftpkit::ItemKind::File;
         item.Size = 10;
         return item;
     }
@@ -121,7 +120,7 @@ TEST_F(CommandsTest, HostileRemoteNamesNeverLeaveTheBatchFolder)
     QList<ftpkit::FTPListItem> items;
     for (const QString &name : QStringList { ":", "..", "a/b", "a:b", "/abs", "ends in blanks  ", ".", longName, "x" })
         items.append(file(name));
-    session->FileList->listModel()->setItems(items);
+    session->FileList->listModel()->setListing(ftpkit::FTPListing(QStringLiteral("/"), items));
     session->FileList->selectAll();
     restoreOn(true);
     controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
@@ -178,7 +177,7 @@ TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
     ScriptedDialogs dialogs;
 
     SessionWin *unconnected = newSession();
-    unconnected->FileList->listModel()->setItems({ file("x") });
+    unconnected->FileList->listModel()->setListing(ftpkit::FTPListing(QStringLiteral("/"), { file("x") }));
     unconnected->FileList->selectAll();
     unconnected->FileList_DropObject({ QUrl::fromLocalFile(dropped) });
     unconnected->remote_RemoveItemConfirm();

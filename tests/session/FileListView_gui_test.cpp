@@ -30,11 +30,10 @@ TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
 {
     platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
     FileListModel model;
-    model.setItems(listing("drwxr-xr-x 2 u g 4096 Jan 5 12:30 pub\n"
-                           "-rw-r--r-- 1 u g 1234 Jan 5 2009 my  report.txt\n"
-                           "lrwxrwxrwx 1 u g 8 Jan 5 12:30 www -> /var/www\n"
-                           "crw-r--r-- 1 u g 0 Jan 5 12:30 tty\n")
-                       .items());
+    model.setListing(listing("drwxr-xr-x 2 u g 4096 Jan 5 12:30 pub\n"
+                             "-rw-r--r-- 1 u g 1234 Jan 5 2009 my  report.txt\n"
+                             "lrwxrwxrwx 1 u g 8 Jan 5 12:30 www -> /var/www\n"
+                             "crw-r--r-- 1 u g 0 Jan 5 12:30 tty\n"));
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.columnCount(), 4);
     const QStringList headings { "Name", "Size", "Modified", "Kind" };
@@ -50,7 +49,7 @@ TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
     EXPECT_EQ(cell(model, 2, 0).toString(), QStringLiteral("www"));
     EXPECT_EQ(cell(model, 2, 3).toString(), QStringLiteral("Link"));
     EXPECT_EQ(cell(model, 3, 3).toString(), QString());
-    EXPECT_EQ(model.item(2).Path, QStringLiteral("/pub/www"));
+    EXPECT_EQ(model.pathOf(2), QStringLiteral("/pub/www"));
 
     // Folder picture, document picture for files and other kinds, none for a link, whose name is italic.
     auto picture = [&](int row) { return cell(model, row, 0, Qt::DecorationRole).value<QPixmap>(); };
@@ -68,9 +67,8 @@ TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
 TEST(FileListModel, ANameShowsTheCharactersThatWouldDisguiseIt)
 {
     FileListModel model;
-    model.setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 rtl\u202Eexe.png\n"
-                           "-rw-r--r-- 1 u g 1 Jan 5 2009 tab\there\n")
-                       .items());
+    model.setListing(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 rtl\u202Eexe.png\n"
+                           "-rw-r--r-- 1 u g 1 Jan 5 2009 tab\there\n"));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(cell(model, 0, 0).toString(), QStringLiteral("rtl<U+202E>exe.png"));
     EXPECT_EQ(model.item(0).Name, QString::fromUtf8("rtl\u202Eexe.png"));
@@ -78,12 +76,30 @@ TEST(FileListModel, ANameShowsTheCharactersThatWouldDisguiseIt)
     EXPECT_EQ(model.item(1).Name, QStringLiteral("tab\there"));
 }
 
+// A folder of 100,000 entries is held once: the rows are the kit's listing, shared, and so is the listing
+// without hidden entries when there were none to leave out.
+TEST(FileListModel, RowsShareTheKitsEntries)
+{
+    const ftpkit::FTPListing parsed = listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n");
+    const ftpkit::FTPListing visible = parsed.VisibleFiles();
+    EXPECT_EQ(visible.items().constData(), parsed.items().constData());
+    FileListModel model;
+    model.setListing(visible);
+    EXPECT_EQ(&model.item(1), &parsed.Item(1));
+    EXPECT_EQ(model.folder(), QStringLiteral("/pub"));
+    EXPECT_EQ(model.pathOf(1), QStringLiteral("/pub/b"));
+
+    const ftpkit::FTPListing withHidden
+        = listing("-rw-r--r-- 1 u g 1 Jan 5 2009 .a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n");
+    ASSERT_EQ(withHidden.VisibleFiles().Count(), 1);
+    EXPECT_EQ(withHidden.VisibleFiles().Item(0).Name, QStringLiteral("b"));
+}
+
 TEST(FileListModel, EveryOtherRowIsStripedFromTheFirst)
 {
     FileListModel model;
-    model.setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
-                           "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n")
-                       .items());
+    model.setListing(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
+                             "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n"));
     for (int column = 0; column < 4; ++column) {
         EXPECT_EQ(cell(model, 0, column, Qt::BackgroundRole).value<QBrush>().color(), QColor(237, 243, 254));
         EXPECT_FALSE(cell(model, 1, column, Qt::BackgroundRole).isValid());
@@ -103,7 +119,7 @@ TEST(FileListView, AHundredThousandEntriesMakeNoWidgetPerRow)
             lines += "-rw-r--r-- 1 u g 4096 Jan 5 2009 file" + QByteArray::number(i) + ".txt\n";
         return lines;
     }();
-    view.listModel()->setItems(ftpkit::FTPListing::parse(QStringLiteral("/"), QString::fromUtf8(text), Now).items());
+    view.listModel()->setListing(ftpkit::FTPListing::parse(QStringLiteral("/"), QString::fromUtf8(text), Now));
     QCoreApplication::processEvents();
     EXPECT_EQ(view.listModel()->rowCount(), 100000);
     EXPECT_EQ(int(view.findChildren<QWidget *>().size()), widgetsBefore);
@@ -120,10 +136,9 @@ TEST(FileListView, RowsAndTheSizeColumnShowTheirWholeText)
     FileListView view;
     view.resize(550, 260);
     view.show();
-    view.listModel()->setItems(listing("-rw-r--r-- 1 u g 3000000 Jan 5 2009 img_1.jpg\n"
-                                       "-rw-r--r-- 1 u g 1023 Jan 5 2009 gyp_q.txt\n"
-                                       "-rw-r--r-- 1 u g 209715200 Jan 5 2009 big.tar.gz\n")
-                                   .items());
+    view.listModel()->setListing(listing("-rw-r--r-- 1 u g 3000000 Jan 5 2009 img_1.jpg\n"
+                                         "-rw-r--r-- 1 u g 1023 Jan 5 2009 gyp_q.txt\n"
+                                         "-rw-r--r-- 1 u g 209715200 Jan 5 2009 big.tar.gz\n"));
     QCoreApplication::processEvents();
     const QFontMetrics metrics(view.font());
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
@@ -164,9 +179,8 @@ TEST(FileListView, ColumnsTheUserDraggedKeepTheirPixels)
 TEST(FileListView, TheSelectedIndexPrefersTheCurrentRow)
 {
     FileListView view;
-    view.listModel()->setItems(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
-                                       "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n")
-                                   .items());
+    view.listModel()->setListing(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
+                                         "-rw-r--r-- 1 u g 1 Jan 5 2009 c\n"));
     EXPECT_EQ(view.selectedIndex(), -1);
     auto *selection = view.selectionModel();
     selection->select(view.listModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -203,7 +217,7 @@ TEST(FileListView, AFreshListingHasNoCurrentRowUntilAKeyPicksOne)
         window.activateWindow();
         view->setFocus();
         ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
-        view->listModel()->setItems(rows.items());
+        view->listModel()->setListing(rows);
         EXPECT_FALSE(view->currentIndex().isValid());
         // The keyboard leaves and comes back, as around a sheet.
         elsewhere.activateWindow();

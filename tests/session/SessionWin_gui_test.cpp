@@ -157,7 +157,7 @@ TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
         EXPECT_EQ(session->myPath, c.path.isEmpty() ? QStringLiteral("/") : c.path);
         // Names beginning with "." are never shown.
         EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
-        EXPECT_EQ(session->FileList->listModel()->item(1).Path,
+        EXPECT_EQ(session->FileList->listModel()->pathOf(1),
             session->myPath == QStringLiteral("/") ? QStringLiteral("/readme.txt") : QStringLiteral("/pub/readme.txt"));
     }
 }
@@ -212,8 +212,8 @@ TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
         EXPECT_EQ(session->myPath, c.folder);
         const ftpkit::FTPListItem &item = session->FileList->listModel()->item(0);
         EXPECT_EQ(item.Name, QStringLiteral("caf\u00e9.txt"));
-        EXPECT_EQ(
-            item.Path, (c.folder == QStringLiteral("/") ? QString() : c.folder) + QStringLiteral("/caf\u00e9.txt"));
+        EXPECT_EQ(session->FileList->listModel()->pathOf(0),
+            (c.folder == QStringLiteral("/") ? QString() : c.folder) + QStringLiteral("/caf\u00e9.txt"));
         if (c.folder != QStringLiteral("/home/u")) {
             EXPECT_TRUE(server.commands().contains("CWD " + c.folder.toUtf8()));
         }
@@ -543,8 +543,7 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
         { QStringLiteral("../escape.txt"), outside, QStringLiteral(".."), QStringLiteral("a/b"), QString() }) {
         ftpkit::FTPListItem item;
         item.Name = name;
-        item.Path = QStringLiteral("/") + name;
-        item.Type = QStringLiteral("File");
+        item.Kind = ftpkit::ItemKind::File;
         session->TakeAction(item);
         EXPECT_TRUE(session->mySocket->IsIdle()) << name.toStdString();
     }
@@ -769,7 +768,7 @@ TEST_F(SessionWinTest, AHundredThousandEntryFolderFillsTheList)
     QCoreApplication::processEvents();
     // Rows are drawn, not made: the list holds the same widgets as when it was empty.
     EXPECT_EQ(int(session->FileList->findChildren<QWidget *>().size()), widgets);
-    EXPECT_EQ(session->FileList->listModel()->item(99999).Path, QStringLiteral("/file099999.txt"));
+    EXPECT_EQ(session->FileList->listModel()->pathOf(99999), QStringLiteral("/file099999.txt"));
 }
 
 TEST_F(SessionWinTest, StartSetsSecurityPassiveModeAndEncodingForEachLogin)
