@@ -175,8 +175,9 @@ TEST_F(ProgressWinTest, ABurstOfChangesIsDrawnOnceAFrame)
         sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"f%1\"").arg(i));
         sheet->Transfer(4096, 4096, 4096);
         EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f%1\"").arg(i));
-        if (i == 0)
+        if (i == 0) {
             EXPECT_FALSE(sheet->updatesEnabled()) << "drawn at every change";
+        }
     }
     EXPECT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); })) << "never drawn again";
     sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("last"));

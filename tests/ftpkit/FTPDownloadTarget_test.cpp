@@ -55,8 +55,9 @@ TEST(FTPDownloadTarget, AnUnfinishedDownloadIsRemovedOffTheCallersThread)
         pool->setMaxThreadCount(threads);
         EXPECT_FALSE(QFileInfo::exists(partial));
         EXPECT_EQ(entries(dir), existing ? QStringList { QStringLiteral("big.bin") } : QStringList());
-        if (existing)
+        if (existing) {
             EXPECT_EQ(contents(target), "old contents");
+        }
     }
 }
 
