@@ -8,7 +8,8 @@ using namespace PreferenceChoiceRules;
 
 namespace {
 
-const QString defaultFullPath = QStringLiteral("/home/ann/.config/Tarvel Quenby Data/Tarvel Quenby Bookmarks");
+constexpr char defaultFullPathText[] = "/home/ann/.config/Tarvel Quenby Data/Tarvel Quenby Bookmarks";
+const QString defaultFullPath = QString::fromUtf8(defaultFullPathText);
 
 QStringList fromLine15(const StoredSettings &settings)
 {
@@ -122,7 +123,7 @@ TEST(PreferenceChoices, OddStoredValuesShowAsTheirTokenOrTheDefaultAndOkRewrites
         { &S::prefs_KeepConnectionsAlive, "KeepConnectionsAlive", "unticked", "KeepConnectionsAlive:Off" },
         { &S::prefs_UsePassiveMode, "usepassivemode:OFF", "unticked", "UsePassiveMode:Off" },
         { &S::prefs_UsePassiveMode, "UsePassiveMode:Sometimes", "ticked", "UsePassiveMode:On" },
-        { &S::prefs_BookmarksFile, "", defaultFullPath.toUtf8().constData(), defaultFullPath.toUtf8().constData() },
+        { &S::prefs_BookmarksFile, "", defaultFullPathText, defaultFullPathText },
         { &S::prefs_BookmarksFile, "/srv/shared/Team Bookmarks.kvb", "/srv/shared/Team Bookmarks.kvb",
             "/srv/shared/Team Bookmarks.kvb" },
         { &S::prefs_ConfirmBeforeRemovingFiles, "confirmbeforeremovingfiles:off", "unticked",
