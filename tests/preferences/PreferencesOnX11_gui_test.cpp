@@ -24,25 +24,12 @@ TEST(PreferencesOnX11, TheSavedPaneComesBackUnderAWindowManager)
     ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
     if (started != XvfbDisplay::Start::Running)
         GTEST_SKIP() << display.skipReason();
-    const QProcessEnvironment environment = display.environment();
-
-    // Openbox runs its start-up command once it manages the display: then the windows may come.
-    StartedProcess windowManager;
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"),
-        { QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo managing") }, environment));
-    ASSERT_TRUE(windowManager.waitForLine("managing", 15000)) << "openbox did not start";
-
-    QProcessEnvironment childEnvironment = environment;
-    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    childEnvironment.insert(QLatin1String(OnDisplayVariable), QStringLiteral("1"));
-    StartedProcess child;
-    ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=PreferencesOnDisplay.*") }, childEnvironment));
-    const bool ended = child.finish(90000);
-    const QString output = QString::fromLocal8Bit(child.process().readAll());
-    ASSERT_TRUE(ended) << "the process on the display did not end:\n" << output.toStdString();
-    EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const XvfbDisplay::ChildRun run
+        = display.runUnderOpenbox(OnDisplayVariable, QStringLiteral("PreferencesOnDisplay.*"), 90000);
+    ASSERT_TRUE(run.managed) << "openbox did not start";
+    ASSERT_TRUE(run.ended) << "the process on the display did not end:\n" << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 // The half that runs on the private display, inside the child process.

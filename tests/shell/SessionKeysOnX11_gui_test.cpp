@@ -29,24 +29,12 @@ TEST(SessionKeysOnX11, KeysAndMenusReachTheWindowTheUserIsIn)
     ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
     if (started != XvfbDisplay::Start::Running)
         GTEST_SKIP() << display.skipReason();
-    const QProcessEnvironment environment = display.environment();
-
-    StartedProcess windowManager;
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"),
-        { QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo managing") }, environment));
-    ASSERT_TRUE(windowManager.waitForLine("managing", 15000)) << "openbox did not start";
-
-    QProcessEnvironment childEnvironment = environment;
-    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    childEnvironment.insert(QLatin1String(OnDisplayVariable), QStringLiteral("1"));
-    StartedProcess child;
-    ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=SessionKeysOnDisplay.*") }, childEnvironment));
-    const bool ended = child.finish(240000);
-    const QString output = QString::fromLocal8Bit(child.process().readAll());
-    ASSERT_TRUE(ended) << "the process on the display did not end:\n" << output.toStdString();
-    EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const XvfbDisplay::ChildRun run
+        = display.runUnderOpenbox(OnDisplayVariable, QStringLiteral("SessionKeysOnDisplay.*"), 240000);
+    ASSERT_TRUE(run.managed) << "openbox did not start";
+    ASSERT_TRUE(run.ended) << "the process on the display did not end:\n" << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 // The half that runs on the private display, inside the child process.

@@ -1,5 +1,6 @@
 #include "support/XvfbDisplay.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 namespace {
@@ -44,4 +45,29 @@ QProcessEnvironment XvfbDisplay::environment() const
     environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(m_number));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return environment;
+}
+
+XvfbDisplay::ChildRun XvfbDisplay::runUnderOpenbox(const char *variable, const QString &filter, int timeoutMs) const
+{
+    ChildRun run;
+    const QProcessEnvironment onDisplay = environment();
+    // Openbox runs its start-up command once it manages the display: then the windows may come.
+    StartedProcess windowManager;
+    run.managed = windowManager.start(QStringLiteral("openbox"),
+                      { QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo managing") },
+                      onDisplay)
+        && windowManager.waitForLine("managing", 15000);
+    if (!run.managed)
+        return run;
+    QProcessEnvironment childEnvironment = onDisplay;
+    childEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    childEnvironment.insert(QLatin1String(variable), QStringLiteral("1"));
+    StartedProcess child;
+    if (!child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter }, childEnvironment))
+        return run;
+    run.ended = child.finish(timeoutMs);
+    run.output = QString::fromLocal8Bit(child.process().readAll());
+    run.exitCode = child.process().exitCode();
+    return run;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 #include <string>
 
@@ -21,6 +22,19 @@ public:
     std::string skipReason() const { return m_skipReason; }
     // The system's environment aimed at this display: DISPLAY set, WAYLAND_DISPLAY removed.
     QProcessEnvironment environment() const;
+
+    // What a child run on the display under openbox left: whether openbox came to manage the display,
+    // whether the child ended in time, its exit code and everything it printed.
+    struct ChildRun
+    {
+        bool managed = false;
+        bool ended = false;
+        int exitCode = -1;
+        QString output;
+    };
+    // Starts openbox on the running display, then this test binary again on it (xcb) with the cases of
+    // `filter` and `variable` set, so the child knows it is the half on X; waits up to timeoutMs for it.
+    ChildRun runUnderOpenbox(const char *variable, const QString &filter, int timeoutMs) const;
 
 private:
     StartedProcess m_server;
