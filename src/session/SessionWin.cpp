@@ -499,6 +499,8 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     setWindowTitle(mySocket->Address() + platform::shownName(visible.Path()));
     myPath = visible.Path();
     FileList->listModel()->setListing(visible);
+    // The menus copy the toolbar's state: a key pressed before the next tick must find the new folder's commands.
+    ToolbarUpdater_Action();
 }
 
 void SessionWin::AbortTransfer()

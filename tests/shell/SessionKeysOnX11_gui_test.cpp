@@ -87,10 +87,12 @@ public:
                     << "the keyboard did not come back after listing " << path;
             }
             if (round < 3) {
-                key("ctrl+z");
-                ASSERT_TRUE(listed(a, QStringLiteral("/d1")));
-                key("ctrl+z");
-                ASSERT_TRUE(listed(a, QStringLiteral("/")));
+                for (const char *back : { "/d1", "/" }) {
+                    key("ctrl+z");
+                    ASSERT_TRUE(listed(a, QString::fromLatin1(back)));
+                    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == a->FileList; }, 3000))
+                        << "the keyboard did not come back after going back to " << back;
+                }
             }
         }
 
