@@ -576,24 +576,35 @@ TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
             [](qint64) { return QByteArray(64 * 1024, 'x'); }, "The server sent a listing line that is too long." },
     };
     login();
+    qint64 sent = 0; // outlives each case's stream
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        server.expect("LIST", [&c](ScriptedFtpServer &s, const QByteArray &) {
+        sent = 0;
+        server.expect("LIST", [&c, &sent](ScriptedFtpServer &s, const QByteArray &) {
             s.reply("150 Here it comes.");
             qint64 part = -1;
             s.streamData(
-                [&c, part]() mutable {
-                    // Stops short of exhausting the machine when nothing else stops it.
-                    if (++part % 64 == 0 && peakMemory() > 3 * gibibyte / 2)
+                [&c, &sent, part]() mutable {
+                    // Stops short of exhausting the machine when nothing else stops it: a kit that has not
+                    // given up past its own limit of text has failed already.
+                    if (++part % 64 == 0 && (peakMemory() > 3 * gibibyte / 2 || sent > 5 * gibibyte / 4))
                         return QByteArray();
-                    return part == 0 && !c.head.isEmpty() ? c.head : c.part(part);
+                    QByteArray next = part == 0 && !c.head.isEmpty() ? c.head : c.part(part);
+                    sent += next.size();
+                    return next;
                 },
                 [&s] { s.reply("226 Transfer complete."); });
         });
         socket.ListFiles(QStringLiteral("/endless"), false);
-        // Run by socket events as they come: the data must flow at the speed of the loopback.
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List), 60000)) << events.join(' ').toStdString();
+        // The stream is bounded in bytes above, so the wait is too: it lasts as long as data keeps flowing,
+        // however slowly a loaded machine moves it, and only a stream that stalls ends it.
+        const QString done = completed(FTPSocket::Operation::List);
+        for (qint64 seen = -1; !events.contains(done) && sent != seen;) {
+            seen = sent;
+            waitFor(done, 30000);
+        }
+        ASSERT_TRUE(events.contains(done)) << events.join(' ').toStdString();
         EXPECT_EQ(events.value(0).toStdString(), "ProtocolError 0");
         EXPECT_EQ(lastError.toStdString(), c.error);
         EXPECT_LT(peakMemory(), gibibyte);
