@@ -10,10 +10,10 @@ using ftpkit::FTPQueueItem;
 
 namespace {
 
-// A line per item: a long name is shortened, so that a message of several stays on the screen.
+// A line per item, the name whole: the message that shows the lines shortens them.
 QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + platform::shownName(name, platform::MessageNameLength) + QLatin1Char('"');
+    return QLatin1Char('"') + platform::shownName(name) + QLatin1Char('"');
 }
 
 } // namespace

@@ -792,9 +792,9 @@ void SessionWin::performReported(
     if (m_queueReport && mySocket->IsIdle()) {
         // Nothing runs (an empty queue): only what stayed before it can be news.
         m_queueReport.reset();
-        const QStringList unrun = problems ? problems() : QStringList();
-        if (!unrun.isEmpty())
-            tellUser(headline, unrun.join(QLatin1Char('\n')));
+        if (const std::optional<platform::MessageBox> box
+            = problemsMessage(problems ? problems() : QStringList(), headline))
+            tellUser(box->message, box->explanation, box->details);
     }
 }
 
@@ -802,9 +802,20 @@ std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringLis
 {
     if (problems.isEmpty())
         return std::nullopt;
+    // A line gives up its middle, most often a long name's, so that the message stays on the screen; the
+    // details then hold every line whole.
+    constexpr qsizetype lineLength = 2 * platform::MessageNameLength;
+    QStringList shown;
+    QStringList whole;
+    for (const QString &line : problems) {
+        shown.append(platform::shownName(line, lineLength));
+        whole.append(platform::shownName(line));
+    }
     platform::MessageBox box;
     box.message = headline;
-    box.explanation = problems.join(QLatin1Char('\n'));
+    box.explanation = shown.join(QLatin1Char('\n'));
+    if (shown != whole)
+        box.details = whole.join(QLatin1Char('\n'));
     box.parent = this;
     return box;
 }

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 #include "platform/DragOut.h"
 #include "platform/DragOutSession.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "support/FileBytes.h"
 #include "support/QtPrinters.h"
@@ -176,11 +177,58 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             told.append(box.message);
         }
         const QString long256 = QString::fromLatin1(Long256);
-        EXPECT_EQ(told,
-            QStringList { "Not downloaded: \"" + long256.first(40) + QChar(0x2026) + long256.last(39) + "\"" });
+        EXPECT_EQ(
+            told, QStringList { "Not downloaded: \"" + long256.first(40) + QChar(0x2026) + long256.last(39) + "\"" });
         EXPECT_TRUE(errorSheets(session).isEmpty());
         session->close();
     }
+}
+
+// The message at the end of a queue shortens a line that holds a long name, as the other messages do, and
+// then gives every line whole in its details; with nothing shortened it has no details.
+TEST_F(DownloadsTest, TheEndOfAQueueShortensALongNameAndGivesTheLinesWholeInTheDetails)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startHostile(server));
+    SessionWin *session = loggedIn(server);
+    DialogsThatWait dialogs;
+    const QString long255 = QString::fromLatin1(Long255);
+    const auto failed = [](const QString &name) { return "\"" + name + "\" could not be downloaded: 550 Not yours."; };
+    const struct
+    {
+        QStringList names;
+        bool shortened;
+    } cases[] = {
+        { { "name  " }, false },
+        { { "name  ", long255 }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names.join('|').left(20).toStdString());
+        dialogs.messages.clear();
+        for (qsizetype i = 0; i < c.names.size(); ++i)
+            server.expect("RETR *", "550 Not yours.");
+        selectRows(session, c.names);
+        session->remote_Download();
+        ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const platform::MessageBox box = dialogs.messages.first();
+        EXPECT_EQ(box.message, QStringLiteral("Some items were not downloaded."));
+        const QStringList lines = box.explanation.split('\n');
+        ASSERT_EQ(lines.size(), c.names.size());
+        EXPECT_EQ(lines.first(), failed("name  "));
+        if (!c.shortened) {
+            EXPECT_EQ(box.details, QString());
+            continue;
+        }
+        // The start of the name and its end with the reason stay readable.
+        EXPECT_LE(lines.last().size(), 2 * platform::MessageNameLength);
+        EXPECT_TRUE(lines.last().startsWith("\"" + long255.first(60))) << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().endsWith(long255.first(30) + "\" could not be downloaded: 550 Not yours."))
+            << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().contains(QChar(0x2026)));
+        EXPECT_EQ(box.details, failed("name  ") + '\n' + failed(long255));
+    }
+    session->close();
 }
 
 // While the save dialog waits, the keep-alive lists nothing (a listing would replace the rows asked
