@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 quint16 freeLocalPort()
 {
@@ -14,11 +11,6 @@ quint16 freeLocalPort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
-}
-
-PeerProcess::~PeerProcess()
-{
-    stop();
 }
 
 bool PeerProcess::start(const QString &program, const std::function<QStringList(quint16)> &arguments,
@@ -31,22 +23,8 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
             m_errorText = QStringLiteral("no free port on 127.0.0.1");
             return false;
         }
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(environment);
-        m_process->setStandardOutputFile(logFile, QIODevice::Append);
-        m_process->setStandardErrorFile(logFile, QIODevice::Append);
-        const pid_t parent = ::getpid();
-        m_process->setChildProcessModifier([parent] {
-            ::setpgid(0, 0);
-            // A test process that crashes must not leave its servers running.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
-        });
-        m_process->start(program, arguments(m_port));
-        if (!m_process->waitForStarted(10000)) {
-            m_errorText = QStringLiteral("cannot start %1: %2").arg(program, m_process->errorString());
-            m_process.reset();
+        if (!m_process.start(program, arguments(m_port), environment, logFile)) {
+            m_errorText = QStringLiteral("cannot start %1: %2").arg(program, m_process.process().errorString());
             return false;
         }
         switch (waitUntilAccepting()) {
@@ -54,7 +32,6 @@ bool PeerProcess::start(const QString &program, const std::function<QStringList(
             m_errorText.clear();
             return true;
         case Attempt::Exited:
-            m_process.reset();
             continue;
         case Attempt::TimedOut:
             stop();
@@ -72,43 +49,15 @@ PeerProcess::Attempt PeerProcess::waitUntilAccepting()
 {
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
-        if (m_process->waitForFinished(20))
+        if (m_process.finish(20))
             return Attempt::Exited;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(500)) {
             probe.abort();
             // Another process may own the port: ours must still be alive to count as ready.
-            return m_process->state() == QProcess::Running && !m_process->waitForFinished(20) ? Attempt::Ready
-                                                                                              : Attempt::Exited;
+            return m_process.isRunning() && !m_process.finish(20) ? Attempt::Ready : Attempt::Exited;
         }
     }
     return Attempt::TimedOut;
-}
-
-void PeerProcess::stop()
-{
-    if (!m_process)
-        return;
-    if (m_process->state() != QProcess::NotRunning) {
-        const pid_t group = static_cast<pid_t>(m_process->processId());
-        ::kill(-group, SIGTERM);
-        if (!m_process->waitForFinished(5000)) {
-            ::kill(-group, SIGKILL);
-            m_process->waitForFinished(5000);
-        }
-        // Session processes forked by the server may outlive it by a moment; the group goes with them.
-        ::kill(-group, SIGKILL);
-    }
-    m_process.reset();
-}
-
-bool PeerProcess::isRunning() const
-{
-    return m_process && m_process->state() == QProcess::Running;
-}
-
-qint64 PeerProcess::pid() const
-{
-    return m_process ? m_process->processId() : 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/DragOutSession.h"
 #include "platform/DropExtractService.h"
 #include "support/QtPrinters.h"
+#include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
 
 #include <QDBusConnection>
@@ -18,8 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
-#include <signal.h>
-#include <sys/prctl.h>
+#include <utility>
 
 using platform::DragMarker;
 using platform::DragOut;
@@ -156,24 +156,16 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
             return;
-        daemon = new QProcess;
-        // Ended with this process even when it crashes.
-        daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon->start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon->waitForStarted(5000) && daemon->waitForReadyRead(10000) && daemon->canReadLine())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", daemon->readLine().trimmed());
+        daemon = new StartedProcess;
+        if (!daemon->start(QStringLiteral("dbus-daemon"),
+                { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") },
+                QProcessEnvironment::systemEnvironment()))
+            return;
+        if (const QByteArray address = daemon->firstLine(10000); !address.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (!daemon)
-            return;
-        daemon->kill();
-        daemon->waitForFinished(5000);
-        delete daemon;
-        daemon = nullptr;
-    }
+    static void TearDownTestSuite() { delete std::exchange(daemon, nullptr); }
 
     void SetUp() override
     {
@@ -199,7 +191,7 @@ protected:
         return call.exitCode();
     }
 
-    static inline QProcess *daemon = nullptr;
+    static inline StartedProcess *daemon = nullptr;
 };
 
 } // namespace

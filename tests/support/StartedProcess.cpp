@@ -5,14 +5,21 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-bool StartedProcess::start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+bool StartedProcess::start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+    const QString &logFile)
 {
+    stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(environment);
+    if (!logFile.isEmpty()) {
+        m_process->setStandardOutputFile(logFile, QIODevice::Append);
+        m_process->setStandardErrorFile(logFile, QIODevice::Append);
+    }
     const pid_t parent = ::getpid();
     m_process->setChildProcessModifier([parent] {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent died before the line above took effect: nothing would end this child.
         if (::getppid() != parent)
             ::_exit(1);
     });
@@ -47,10 +54,11 @@ void StartedProcess::stop()
         return;
     const pid_t group = pid_t(m_process->processId());
     ::kill(-group, SIGTERM);
-    if (!m_process->waitForFinished(3000)) {
+    if (!m_process->waitForFinished(5000)) {
         ::kill(-group, SIGKILL);
-        m_process->waitForFinished(3000);
+        m_process->waitForFinished(5000);
     }
+    ::kill(-group, SIGKILL);
 }
 
 QByteArray runTool(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)

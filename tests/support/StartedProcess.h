@@ -7,8 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-// A program a test starts (a display server, a window manager, a child test process), in its own process
-// group so whatever it forks goes with it, ended with the test and also when the test process dies.
+// A program a test starts (a server, a display server, a window manager, a child test process), in its own
+// process group so whatever it forks goes with it, ended with the test and also when the test process dies,
+// even by a crash.
 class StartedProcess
 {
 public:
@@ -17,13 +18,20 @@ public:
     StartedProcess &operator=(const StartedProcess &) = delete;
     ~StartedProcess() { stop(); }
 
-    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
+    // environment is the child's whole environment. With a logFile, the child's output is appended there
+    // instead of being readable through process(). False when it did not start (process().errorString()).
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+        const QString &logFile = {});
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     // The first line the program writes, within timeoutMs; empty when none came.
     QByteArray firstLine(int timeoutMs);
     // Whether the program writes that line, other lines before it allowed, within timeoutMs.
     bool waitForLine(const QByteArray &line, int timeoutMs);
     bool finish(int timeoutMs) { return m_process->waitForFinished(timeoutMs); }
     QProcess &process() { return *m_process; }
+    // Ends the whole group: politely first, then by force, and once more after the program is gone, for
+    // what it forked that outlives it by a moment.
     void stop();
 
 private:
