@@ -1,5 +1,7 @@
 #include "ftpkit/HeapTuning.h"
 
+#include <cstdlib> // names the C library: without a header of it, __GLIBC__ is not defined yet
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
