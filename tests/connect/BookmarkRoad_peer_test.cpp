@@ -21,8 +21,7 @@ protected:
     void SetUp() override
     {
         PairFixture::SetUp();
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
+        ASSERT_TRUE(TestCa::trusted());
     }
 
     // Chooses the bookmark in a freshly read menu; the pair's connect window is made as the timer would.

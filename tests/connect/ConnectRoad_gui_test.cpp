@@ -44,8 +44,7 @@ protected:
     void SetUp() override
     {
         PairFixture::SetUp();
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
+        ASSERT_TRUE(TestCa::trusted());
     }
 
     // Types the connection into a new pair's connect window and presses Connect.

@@ -72,11 +72,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(database.start()) << database.errorText().toStdString();
-        ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        QFile server(dataFolder() + QStringLiteral("/Update Server"));
-        ASSERT_TRUE(server.open(QIODevice::WriteOnly));
-        server.write(database.updateServerFile());
-        server.close();
+        ASSERT_TRUE(database.writeUpdateServerFile(dataFolder()));
         writeSettings({ { StartUpLine, "OnStartUp:Off" } });
     }
 

@@ -92,19 +92,14 @@ struct AtLaunch
 class UpdateInstallationPeer : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
 
     void SetUp() override
     {
         ASSERT_TRUE(database.start()) << database.errorText().toStdString();
         ASSERT_TRUE(web.start()) << web.errorText().toStdString();
         ASSERT_TRUE(installBuiltBundle());
-        ASSERT_TRUE(QDir().mkpath(dataFolder()));
-        writeFile(dataFolder() + QStringLiteral("/Update Server"), database.updateServerFile());
+        ASSERT_TRUE(database.writeUpdateServerFile(dataFolder()));
         // An earlier run was counted four times; the start-up opens a connection pair.
         QByteArray settings;
         for (int line = 1; line <= 30; ++line)

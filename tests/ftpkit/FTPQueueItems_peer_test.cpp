@@ -47,8 +47,7 @@ class FTPQueueItemsPeer : public ::testing::TestWithParam<const char *>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
+        ASSERT_TRUE(TestCa::trusted());
         if (QByteArray(GetParam()) == "vsftpd-tls") {
             server.vsftpd = std::make_unique<VsftpdServer>();
             ASSERT_TRUE(server.vsftpd->start(VsftpdServer::Security::Tls13))

@@ -16,11 +16,7 @@ using ftpkit::FTPSocket;
 class ActiveMode : public ::testing::TestWithParam<VsftpdServer::Security>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
 };
 
 TEST_P(ActiveMode, listsUploadsAndDownloads)

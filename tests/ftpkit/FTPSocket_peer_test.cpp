@@ -248,11 +248,7 @@ void makeTree(const QString &root)
 class FTPSocketPeer : public ::testing::TestWithParam<PeerCase>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
     static void TearDownTestSuite() { RunningPeers::instance().stopAll(); }
 
     void SetUp() override
@@ -619,11 +615,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, FTPSocketPeer,
 class FTPSocketPyftpdlib : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
 };
 
 TEST_F(FTPSocketPyftpdlib, activeModeListsAndDownloads)

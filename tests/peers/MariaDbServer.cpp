@@ -1,6 +1,7 @@
 #include "MariaDbServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,4 +147,11 @@ QByteArray MariaDbServer::updateServerFile() const
         .arg(port())
         .arg(Database, ReaderUser, ReaderPassword)
         .toUtf8();
+}
+
+bool MariaDbServer::writeUpdateServerFile(const QString &dataFolder) const
+{
+    QFile file(dataFolder + QStringLiteral("/Update Server"));
+    const QByteArray text = updateServerFile();
+    return QDir().mkpath(dataFolder) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }

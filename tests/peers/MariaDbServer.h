@@ -39,6 +39,8 @@ public:
 
     // The text of an "Update Server" file that aims the program at this server's read-only account.
     QByteArray updateServerFile() const;
+    // Writes that file into the program's data folder; false when it could not be written.
+    bool writeUpdateServerFile(const QString &dataFolder) const;
 
     // Replaces the rows of the update table, in this order.
     bool setRows(const QList<Row> &rows);

@@ -52,11 +52,7 @@ Greeting greet(const PeerAccount &account)
 class Peers : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
 };
 
 TEST_F(Peers, pyftpdlibGreetsPlainAndOverVerifiedTls)

@@ -83,6 +83,15 @@ bool TestCa::makeServerCert(const QString &name, const QString &authority)
             QStringLiteral("-out"), name + QStringLiteral(".crt") });
 }
 
+testing::AssertionResult TestCa::trusted()
+{
+    const TestCa &ca = instance();
+    if (!ca.isValid())
+        return testing::AssertionFailure() << "the test CA: " << ca.errorText().toStdString();
+    ca.trustInThisProcess();
+    return testing::AssertionSuccess();
+}
+
 void TestCa::trustInThisProcess() const
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();

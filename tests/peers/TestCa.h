@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 // A certificate authority made with openssl for this test process, the server certificate it signs for
 // "localhost" and 127.0.0.1, and a second such certificate signed by an authority nobody trusts.
@@ -24,6 +25,10 @@ public:
     // The kit trusts what the default TLS configuration trusts; Qt ignores SSL_CERT_FILE, so the test
     // process adds the CA there itself.
     void trustInThisProcess() const;
+
+    // The test CA made and trusted in this process, for a suite or case that speaks TLS to its peers; a
+    // failure says why the CA could not be made: ASSERT_TRUE(TestCa::trusted()).
+    static testing::AssertionResult trusted();
 
 private:
     TestCa();

@@ -201,8 +201,7 @@ TEST_F(RemovePeerTest, WhatStaysIsNamed)
 // vsftpd lists hidden entries only when asked: the removal and its copy both ask, over strict TLS.
 TEST_F(RemovePeerTest, AFolderWithDotFilesGoesWholeFromVsftpd)
 {
-    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     VsftpdServer server;
     ASSERT_TRUE(server.start(VsftpdServer::Security::Tls12)) << server.errorText().toStdString();
     const PeerAccount account = server.account();

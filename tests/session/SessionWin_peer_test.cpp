@@ -121,8 +121,7 @@ TEST_F(SessionPeerTest, AWrongPasswordShowsTheLoginFailureWithTheServersReply)
 // vsftpd with its strict TLS defaults: the secure login, a listing and a download over protected data.
 TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
 {
-    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     VsftpdServer server;
     ASSERT_TRUE(server.start(VsftpdServer::Security::Tls12)) << server.errorText().toStdString();
     const PeerAccount account = server.account();
@@ -145,8 +144,7 @@ TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
 // Two windows on two servers at once, one plain and one secure, each with its own rows and folder.
 TEST_F(SessionPeerTest, TwoSessionsOnTwoServersWorkSideBySide)
 {
-    ASSERT_TRUE(TestCa::instance().isValid());
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     PyftpdlibServer plain;
     ASSERT_TRUE(plain.start({})) << plain.errorText().toStdString();
     VsftpdServer secure;
@@ -178,8 +176,7 @@ TEST_F(SessionPeerTest, TwoSessionsOnTwoServersWorkSideBySide)
 // no partial file is left on the Desktop.
 TEST_F(SessionPeerTest, CancelStopsASecureDownload)
 {
-    ASSERT_TRUE(TestCa::instance().isValid());
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     VsftpdServer server;
     ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
     const PeerAccount account = server.account();

@@ -101,8 +101,7 @@ TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
 // it had, and each has its record, in the order of the drop.
 TEST_F(UploadPeerTest, TheReplaceQuestionAndItsBackupsOverTls)
 {
-    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     PyftpdlibServer server;
     ASSERT_TRUE(server.start({ PyftpdlibServer::Security::TlsRequired })) << server.errorText().toStdString();
     const PeerAccount account = server.account();
@@ -243,8 +242,7 @@ TEST_F(UploadPeerTest, ABackupTheServerRefusesKeepsTheOriginal)
 // and then merged into, on vsftpd with its strict TLS.
 TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
 {
-    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     VsftpdServer server;
     ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
     const PeerAccount account = server.account();
@@ -281,8 +279,7 @@ TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
 // the queue has run, never passed over as if it had gone up.
 TEST_F(UploadPeerTest, AnUploadTheServerRefusesIsNamedWithItsReply)
 {
-    ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-    TestCa::instance().trustInThisProcess();
+    ASSERT_TRUE(TestCa::trusted());
     VsftpdServer server;
     ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
     const PeerAccount account = server.account();

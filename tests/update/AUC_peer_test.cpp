@@ -56,11 +56,7 @@ private:
 class Installer : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(TestCa::instance().isValid()) << TestCa::instance().errorText().toStdString();
-        TestCa::instance().trustInThisProcess();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(TestCa::trusted()); }
 
     void SetUp() override
     {
@@ -170,11 +166,7 @@ TEST_F(Installer, ABadDownloadOrArchiveLeavesTheInstalledBundleAsItWasAndSaysWhy
 {
     const std::string app = "TarvelQuenby.app/";
     const auto good = [&] { return bundleEntries("TarvelQuenby", relaunchStub); };
-    const auto with = [&](ZipEntry extra) {
-        std::vector<ZipEntry> entries = good();
-        entries.insert(entries.begin(), std::move(extra));
-        return entries;
-    };
+    const auto with = [&](ZipEntry extra) { return withEntry(good(), std::move(extra), EntryPlace::First); };
     std::vector<ZipEntry> notRunnable = good();
     notRunnable[3].mode = 0644;
     serveZip(QStringLiteral("no-bundle.zip"), { zipFolder("__MACOSX/"), zipFile("__MACOSX/._x", "x") });

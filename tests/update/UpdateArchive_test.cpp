@@ -112,16 +112,8 @@ TEST_F(Unpacking, HostileOrBrokenArchivesAreRefusedAndNothingLandsOutsideTheStag
 {
     const std::string app = "TarvelQuenby.app/";
     const auto good = [] { return bundleEntries("TarvelQuenby", "#!/bin/true\n"); };
-    const auto with = [&](ZipEntry extra) {
-        std::vector<ZipEntry> entries = good();
-        entries.push_back(std::move(extra));
-        return entries;
-    };
-    const auto withFirst = [&](ZipEntry extra) {
-        std::vector<ZipEntry> entries = good();
-        entries.insert(entries.begin(), std::move(extra));
-        return entries;
-    };
+    const auto with = [&](ZipEntry extra) { return withEntry(good(), std::move(extra), EntryPlace::Last); };
+    const auto withFirst = [&](ZipEntry extra) { return withEntry(good(), std::move(extra), EntryPlace::First); };
     std::vector<ZipEntry> notRunnable = good();
     notRunnable[3].mode = 0644;
     std::vector<ZipEntry> twice = good();

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes zip archives entry by entry, hostile ones included: libarchive's writer takes names and
@@ -100,4 +101,14 @@ inline std::vector<ZipEntry> bundleEntries(const std::string &name, const QByteA
     return { zipFolder(app), zipFolder(app + "Contents/"), zipFolder(app + "Contents/MacOS/"),
         zipFile(app + "Contents/MacOS/" + name, program, 0755), zipFolder(app + "Contents/Resources/"),
         zipFile(app + "Contents/Resources/connectionbg.png", QByteArray("picture")) };
+}
+
+// Where an archive's extra entry goes: first, so that a reader meets it before the bundle, or last.
+enum class EntryPlace { First, Last };
+
+// The entries with one more.
+inline std::vector<ZipEntry> withEntry(std::vector<ZipEntry> entries, ZipEntry extra, EntryPlace place)
+{
+    entries.insert(place == EntryPlace::First ? entries.begin() : entries.end(), std::move(extra));
+    return entries;
 }
