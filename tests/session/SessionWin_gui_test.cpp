@@ -577,9 +577,9 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
         QAction *button;
         QString path;
     };
-    for (const Step &step : { Step { session->mToolbar->toolbar_goback, QStringLiteral("/pub") },
-             Step { session->mToolbar->toolbar_root, QStringLiteral("/") },
-             Step { session->mToolbar->toolbar_refresh, QStringLiteral("/") } }) {
+    for (const Step &step : { Step { session->commands.goBack, QStringLiteral("/pub") },
+             Step { session->commands.root, QStringLiteral("/") },
+             Step { session->commands.refresh, QStringLiteral("/") } }) {
         const int before = int(server.commands().count("LIST"));
         // A button is pressed as the updater left it: enabled for the idle session.
         session->ToolbarUpdater->fire();
@@ -590,8 +590,8 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
     }
     // At the root there is nowhere further up to go.
     session->ToolbarUpdater->fire();
-    EXPECT_FALSE(session->mToolbar->toolbar_goback->isEnabled());
-    EXPECT_FALSE(session->mToolbar->toolbar_root->isEnabled());
+    EXPECT_FALSE(session->commands.goBack->isEnabled());
+    EXPECT_FALSE(session->commands.root->isEnabled());
 }
 
 TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)
