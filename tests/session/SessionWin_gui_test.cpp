@@ -526,6 +526,39 @@ TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
     EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/pub"));
 }
 
+// Keys typed while the first listing is still on its way find an empty list; once it is filled, nothing is
+// current and End picks the last row.
+TEST_F(SessionWinTest, EndTypedWhileTheFirstListingLoadsLeavesTheFilledListToTheNextKey)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.scriptLogin();
+    server.answer("CWD *", "250 Folder changed.");
+    server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+    bool listAsked = false;
+    server.answer("LIST*", [&listAsked](ScriptedFtpServer &, const QByteArray &) { listAsked = true; });
+    SessionWin *session = newSession();
+    session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
+        QStringLiteral("/pub"));
+    ASSERT_TRUE(waitFor([&] { return listAsked; }));
+    FileListView *list = session->FileList;
+    session->activateWindow();
+    list->setFocus();
+    ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Down);
+
+    server.reply("150 Here it comes.");
+    server.sendData(RootListing, [&server] { server.reply("226 Done."); });
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && list->listModel()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_TRUE(list->selectedRows().isEmpty());
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->selectedRows(), QList<int> { 1 });
+    EXPECT_EQ(list->listModel()->item(1).Name, QStringLiteral("readme.txt"));
+}
+
 TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
 {
     const QString outside = QDir::home().filePath(QStringLiteral("stolen.txt"));
