@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFocusEvent>
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QModelIndex>
 
