@@ -3,7 +3,6 @@
 #include "connect/ConnectWin.h"
 #include "controller/VorrinWindow.h"
 #include "platform/WindowList.h"
-#include "session/BackupsTable.h"
 #include "session/SessionWin.h"
 
 namespace ConnectionPairs {
@@ -63,7 +62,7 @@ std::optional<SessionBackups> sessionBackups(int sessionId)
     const SessionWin *target = session(sessionId);
     if (!target)
         return std::nullopt;
-    return SessionBackups { target->myPath, target->BackupsList->rows() };
+    return SessionBackups { target->session()->path(), target->session()->backups() };
 }
 
 bool restoreItem(int sessionId, const QString &folder, const QString &copyLocation, const QString &name)

@@ -109,7 +109,7 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
             else
                 EXPECT_EQ(readFile(definitionPath()), before);
             // The server was not even asked for a copy.
-            EXPECT_TRUE(session->mySocket->IsIdle());
+            EXPECT_TRUE(session->session()->socket()->IsIdle());
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "SessionFixture.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/RestoreItemWindow.h"
-#include "session/BackupsTable.h"
 #include "shell/AppImages.h"
 #include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
@@ -28,10 +27,8 @@ protected:
     {
         SessionWin *session = newSession();
         session->MyWindowID = id;
-        session->myPath = QStringLiteral("/www");
-        session->BackupsList->DeleteAllRows();
-        for (const QStringList &r : records)
-            session->BackupsList->AddRow(r);
+        session->session()->setPath(QStringLiteral("/www"));
+        session->session()->setBackups(records);
         session->show();
         return session;
     }
@@ -102,7 +99,6 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     EXPECT_EQ(window->size(), QSize(400, 282));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(window->MyWindowID, 42);
-    EXPECT_EQ(session->MyRestoreItemWindowID, 42);
     EXPECT_EQ(window->MySessionWindowID, 5);
     EXPECT_EQ(window->restoretitle->text(), QStringLiteral("Select an item to restore..."));
     EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Select Item"));
@@ -151,7 +147,7 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item 'index.html' was not restored."));
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_FALSE(session->session()->isRunningOperation());
 }
 
 TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTheNextNumber)
@@ -162,13 +158,13 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     EXPECT_EQ(first->MyWindowID, before + 1);
     EXPECT_TRUE(first->Timer1->isRunning());
     EXPECT_EQ(first->Timer1->period(), 100);
-    EXPECT_TRUE(session->isAskingUser()) << "the keep-alive lists nothing while the user chooses";
+    EXPECT_TRUE(session->session()->isAskingUser()) << "the keep-alive lists nothing while the user chooses";
     QSignalSpy handed(first.data(), &RestoreItemWindow::restoreRequested);
     first->CancelButton->click();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(handed.isEmpty());
-    EXPECT_FALSE(session->isAskingUser());
+    EXPECT_FALSE(session->session()->isAskingUser());
 
     QPointer<RestoreItemWindow> second = openOn(session);
     EXPECT_EQ(second->MyWindowID, before + 2);
@@ -178,7 +174,6 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     QTest::keyClick(second->FileList, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(session->MyRestoreItemWindowID, before + 2);
 }
 
 // The window reads its session when each step is filled: a session gone by then leaves step 2 empty, and
@@ -274,8 +269,7 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
         EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item '%1' was not restored.").arg(c.name));
         EXPECT_EQ(dialogs.messages.first().explanation, c.explanation);
         EXPECT_EQ(dialogs.messages.first().parent, session);
-        EXPECT_FALSE(session->UploadisRestoration);
-        EXPECT_TRUE(session->RestoreName.isEmpty());
+        EXPECT_FALSE(session->session()->isRunningOperation());
     }
 }
 
