@@ -20,6 +20,7 @@ Session::Session(QWidget *window)
     , m_socket(new ftpkit::FTPSocket(this))
 {
     openSessions().append(this);
+    watchSocket();
 }
 
 Session::~Session()
@@ -40,7 +41,20 @@ ftpkit::FTPSocket *Session::renewSocket()
         m_socket->Disconnect();
     m_socket->deleteLater();
     m_socket = new ftpkit::FTPSocket(this);
+    m_connected = false;
+    watchSocket();
     return m_socket;
+}
+
+void Session::watchSocket()
+{
+    using S = ftpkit::FTPSocket;
+    const auto lost = [this] { m_connected = false; };
+    connect(m_socket, &S::LoggedIn, this, [this] { m_connected = true; });
+    connect(m_socket, &S::LoginFailed, this, lost);
+    connect(m_socket, &S::TimedOut, this, lost);
+    connect(m_socket, &S::TCPError, this, lost);
+    connect(m_socket, &S::ListReceived, this, [this](const ftpkit::FTPListing &listing) { m_path = listing.Path(); });
 }
 
 bool Session::canRunCommand() const

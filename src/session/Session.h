@@ -41,11 +41,11 @@ public:
     const Connection &connection() const { return m_connection; }
     void setConnection(const Connection &connection) { m_connection = connection; }
 
-    // The remote folder now listed, absolute and slash-separated.
+    // The remote folder last listed, absolute and slash-separated.
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
 
-    // Logged in and not lost since.
+    // Logged in and not lost since, as the socket said.
     bool isConnected() const { return m_connected; }
     void setConnected(bool connected) { m_connected = connected; }
 
@@ -84,6 +84,9 @@ public:
 
 private:
     friend class Operation;
+
+    // Follows the socket's login, loss and listings; connected before anyone else hears of them.
+    void watchSocket();
 
     ftpkit::FTPSocket *m_socket = nullptr;
     Connection m_connection;

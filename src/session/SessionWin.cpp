@@ -344,7 +344,6 @@ void SessionWin::layoutContent()
 
 void SessionWin::mySocket_LoggedIn()
 {
-    m_session->setConnected(true);
     ftpkit::FTPSocket *mySocket = m_session->socket();
     if (!MyInitialPath.isEmpty())
         mySocket->ListFiles(MyInitialPath, false);
@@ -357,14 +356,12 @@ void SessionWin::mySocket_LoggedIn()
 
 void SessionWin::mySocket_LoginFailed(const ftpkit::FTPResponse &reply)
 {
-    m_session->setConnected(false);
     CloseProgress();
     ShowError(tr("Login Failure"), reply.Text, QString::number(reply.Code));
 }
 
 void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 {
-    m_session->setConnected(false);
     CloseProgress();
     // No completion event follows a lost connection: the strip would go on showing work forever.
     SetLocalProgressComplete();
@@ -376,7 +373,6 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 
 void SessionWin::mySocket_TCPError(int number)
 {
-    m_session->setConnected(false);
     CloseProgress();
     SetLocalProgressComplete();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
@@ -445,7 +441,6 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 {
     const ftpkit::FTPListing visible = listing.VisibleFiles();
     setWindowTitle(m_session->socket()->Address() + platform::shownName(visible.Path()));
-    m_session->setPath(visible.Path());
     FileList->listModel()->setListing(visible);
     // The menus copy the toolbar's state: a key pressed before the next tick must find the new folder's commands.
     ToolbarUpdater_Action();
