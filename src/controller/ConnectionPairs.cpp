@@ -39,41 +39,6 @@ void openBookmark(const ConnectionDetails &details)
         controller->openHandedOver(details);
 }
 
-bool createFolder(int sessionId, const QString &name)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->remote_NewFolderCreate(name);
-    return true;
-}
-
-bool renameItem(int sessionId, const QString &from, const QString &to)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->renameItem(from, to);
-    return true;
-}
-
-std::optional<SessionBackups> sessionBackups(int sessionId)
-{
-    const SessionWin *target = session(sessionId);
-    if (!target)
-        return std::nullopt;
-    return SessionBackups { target->session()->path(), target->session()->backups() };
-}
-
-bool restoreItem(int sessionId, const QString &folder, const QString &copyLocation, const QString &name)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->remote_RestoreUploader(copyLocation, name, folder);
-    return true;
-}
-
 std::optional<ConnectionDetails> takeHandOver()
 {
     // The open controller only: a connect window never makes one.

@@ -43,10 +43,8 @@ void SessionWin::remote_NewFolder()
 {
     auto *sheet = platform::openWindow<NewFolderWindow>();
     sheet->MyWindowID = AppState::nextWindowId(&AppState::NewFolderWindowIDManager);
-    sheet->MySessionWindowID = MyWindowID;
     // The sheet answers this session: it goes with it, so no answer finds another.
-    connect(sheet, &NewFolderWindow::createRequested, this,
-        [this](int, const QString &name) { remote_NewFolderCreate(name); });
+    connect(sheet, &NewFolderWindow::createRequested, this, &SessionWin::remote_NewFolderCreate);
     sheet->openOn(this);
 }
 
@@ -65,7 +63,6 @@ void SessionWin::remote_Rename()
         return;
     auto *sheet = platform::openWindow<RenameWindow>();
     sheet->MyWindowID = AppState::nextWindowId(&AppState::RenameWindowIDManager);
-    sheet->MySessionWindowID = MyWindowID;
     // The last selected row in list order.
     const ftpkit::FTPListItem &item = FileList->listModel()->item(rows.last());
     sheet->OriginalName = item.Name;
@@ -73,8 +70,7 @@ void SessionWin::remote_Rename()
     const bool folder = FolderCommandRules::isDirectoryKind(item.Type());
     sheet->titletext->setText(folder ? tr("Rename this directory:") : tr("Rename this item:"));
     sheet->iconimg->setPixmap(folder ? AppImages::tinyfolder() : AppImages::tinydoc());
-    connect(sheet, &RenameWindow::renameRequested, this,
-        [this](int, const QString &from, const QString &to) { renameItem(from, to); });
+    connect(sheet, &RenameWindow::renameRequested, this, &SessionWin::renameItem);
     sheet->openOn(this);
 }
 

@@ -768,9 +768,8 @@ void SessionWin::remote_RestoreItem()
 {
     auto *window = platform::openWindow<RestoreItemWindow>();
     window->MyWindowID = AppState::nextWindowId(&AppState::RestoreItemWindowIDManager);
-    window->MySessionWindowID = MyWindowID;
     connect(window, &RestoreItemWindow::restoreRequested, this,
-        [this](int, const QString &folder, const QString &copyLocation, const QString &name) {
+        [this](const QString &folder, const QString &copyLocation, const QString &name) {
             remote_RestoreUploader(copyLocation, name, folder);
         });
     // While the user chooses, the keep-alive lists nothing, so the session is idle when Restore comes.
@@ -778,7 +777,7 @@ void SessionWin::remote_RestoreItem()
     choosing->emplace(*m_session);
     connect(window, &QObject::destroyed, this, [choosing] { choosing->reset(); });
     window->openOn(this);
-    window->load_backups();
+    window->load_backups(m_session->path(), m_session->backups());
 }
 
 void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)

@@ -63,7 +63,6 @@ TEST_F(FolderCommandsPeerTest, NewFolderRenameAndTheWayAroundWorkOnEveryServer)
         NewFolderWindow *folderSheet = sheetOn<NewFolderWindow>(session);
         ASSERT_NE(folderSheet, nullptr);
         EXPECT_EQ(folderSheet->MyWindowID, before + 1);
-        EXPECT_EQ(folderSheet->MySessionWindowID, 5);
         QTest::keyClicks(folderSheet->foldername, QStringLiteral("new folder"));
         folderSheet->okbutton->click();
         ASSERT_TRUE(shows(session, QStringLiteral("new folder"))) << peer.commands().join('|').toStdString();
@@ -76,7 +75,6 @@ TEST_F(FolderCommandsPeerTest, NewFolderRenameAndTheWayAroundWorkOnEveryServer)
         RenameWindow *renameSheet = sheetOn<RenameWindow>(session);
         ASSERT_NE(renameSheet, nullptr);
         EXPECT_EQ(renameSheet->MyWindowID, App::instance()->RenameWindowIDManager);
-        EXPECT_EQ(renameSheet->MySessionWindowID, 5);
         EXPECT_EQ(renameSheet->titletext->text(), QStringLiteral("Rename this item:"));
         EXPECT_EQ(renameSheet->OriginalName, QStringLiteral("old name.txt"));
         EXPECT_EQ(renameSheet->foldername->text(), QStringLiteral("old name.txt"));

@@ -99,7 +99,6 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     EXPECT_EQ(window->size(), QSize(400, 282));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(window->MyWindowID, 42);
-    EXPECT_EQ(window->MySessionWindowID, 5);
     EXPECT_EQ(window->restoretitle->text(), QStringLiteral("Select an item to restore..."));
     EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Select Item"));
     EXPECT_EQ(headings(window), (QStringList { "Name" }));
@@ -142,7 +141,7 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     window->Timer1->fire();
     window->Okbutton->click();
     ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed.first(), (QVariantList { 5, "/www", ":B:3:index.html", "index.html" }));
+    EXPECT_EQ(handed.first(), (QVariantList { "/www", ":B:3:index.html", "index.html" }));
     flushDeletes();
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -174,25 +173,6 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     QTest::keyClick(second->FileList, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(second.isNull());
-}
-
-// The window reads its session when each step is filled: a session gone by then leaves step 2 empty, and
-// Restore only closes.
-TEST_F(RestoreItemWindowTest, ASessionThatIsGoneLeavesNothingToRestore)
-{
-    SessionWin *session = sessionWith(records);
-    QPointer<RestoreItemWindow> window = openOn(session);
-    select(window, 0);
-    // No window answers to its session's number any more.
-    session->MyWindowID = 99;
-    window->Okbutton->click();
-    EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Restore"));
-    EXPECT_TRUE(rows(window).isEmpty());
-    QSignalSpy handed(window.data(), &RestoreItemWindow::restoreRequested);
-    window->Okbutton->click();
-    flushDeletes();
-    EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(handed.isEmpty());
 }
 
 // A session deleted with its restore window open: the window's end gives the session's question back, so it
