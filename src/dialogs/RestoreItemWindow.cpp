@@ -2,9 +2,9 @@
 
 #include "dialogs/RestoreChoices.h"
 #include "platform/Fonts.h"
-#include "platform/ShownName.h"
 #include "platform/RowList.h"
 #include "platform/Sheet.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "shell/AppImages.h"
 

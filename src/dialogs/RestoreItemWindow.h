@@ -4,8 +4,8 @@
 
 #include <QDialog>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 class QFrame;
 class QLabel;

@@ -18,9 +18,8 @@ public:
 
     // Each item to the local target targetOf gives (none: left out). With checked, a session that cannot take
     // a command now downloads nothing and says so.
-    DownloadOperation(
-        Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items, TargetOf targetOf,
-        bool checked);
+    DownloadOperation(Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items,
+        TargetOf targetOf, bool checked);
     // Save As to a path the user chose: one item to that path, several each under its own name in its
     // folder, after one question naming those whose local files would be replaced.
     DownloadOperation(

@@ -35,7 +35,8 @@ void SessionWin::remote_Download()
     const QList<ftpkit::FTPListItem> items = selectedItems();
     if (Settings::showsDownloadInFinder())
         platform::Desktop::showFolder(folder);
-    startOperation(new DownloadOperation(*m_session, FileList->listModel()->folder(), items,
+    startOperation(new DownloadOperation(
+        *m_session, FileList->listModel()->folder(), items,
         [folder](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); }, false));
 }
 
@@ -93,7 +94,8 @@ void SessionWin::rowDropped(const QString &folder)
         return;
     PathFile = folder + QLatin1Char('/') + platform::DragMarker::fileName();
     delete_temp->setMode(platform::Timer::Multiple);
-    startOperation(new DownloadOperation(*m_session, m_draggedFolder, { *item },
+    startOperation(new DownloadOperation(
+        *m_session, m_draggedFolder, { *item },
         [folder](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); },
         true));
 }

@@ -52,7 +52,8 @@ void SessionWin::remote_NewFolderCreate(const QString &name)
 {
     if (refusedName(name, tr("The folder was not made.")))
         return;
-    m_session->socket()->CreateDirectory(FolderCommandRules::nameInFolderShown(name, m_session->path(), m_session->socket()->CurrentDirectory()));
+    m_session->socket()->CreateDirectory(
+        FolderCommandRules::nameInFolderShown(name, m_session->path(), m_session->socket()->CurrentDirectory()));
 }
 
 void SessionWin::remote_Rename()
@@ -76,13 +77,13 @@ void SessionWin::remote_Rename()
 
 void SessionWin::renameItem(const QString &from, const QString &to)
 {
-    if (refusedName(to, tr("The item was not renamed."))
-        || refusedName(from, tr("The item was not renamed.")))
+    if (refusedName(to, tr("The item was not renamed.")) || refusedName(from, tr("The item was not renamed.")))
         return;
     QStringList listed;
     for (int row = 0; row < FileList->listModel()->rowCount(); ++row)
         listed.append(FileList->listModel()->item(row).Name);
-    if (const QString existing = FolderCommandRules::renameClash(listed, m_session->path(), from, to); !existing.isEmpty()) {
+    if (const QString existing = FolderCommandRules::renameClash(listed, m_session->path(), from, to);
+        !existing.isEmpty()) {
         tellUser(
             tr("The item was not renamed."), tr("An item named \"%1\" already exists in this folder.").arg(existing));
         return;

@@ -84,8 +84,8 @@ platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
             return box;
         }
     }
-    box.message
-        = QStringLiteral("The item '") + messageName(name, box.details) + QStringLiteral(" has been successfully restored!");
+    box.message = QStringLiteral("The item '") + messageName(name, box.details)
+        + QStringLiteral(" has been successfully restored!");
     return box;
 }
 

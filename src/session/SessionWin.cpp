@@ -17,31 +17,29 @@
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/ProgressBars.h"
-#include "platform/ShownName.h"
 #include "platform/Sheet.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
 #include "session/ColumnWidths.h"
+#include "session/DownloadOperation.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
-#include "session/DownloadOperation.h"
+#include "session/ProgressStrip.h"
 #include "session/RemoveOperation.h"
 #include "session/RestoreCommand.h"
 #include "session/RestoreOperation.h"
 #include "session/SaveConnection.h"
 #include "session/SessionToolbar.h"
-#include "session/StripCanvas.h"
 #include "session/ToolbarEnabling.h"
+#include "session/ToolbarSettingControls.h"
 #include "session/UploadOperation.h"
 #include "shell/AppImages.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -53,7 +51,7 @@
 
 namespace {
 
-constexpr int StripHeight = 40;
+constexpr int StripHeight = ProgressStrip::Height;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 constexpr int ToolbarUpdatePeriodMs = 200;
 constexpr int DeleteTempPeriodMs = 300;
@@ -69,14 +67,6 @@ QString connectionLostText(int number)
     if (number == ftpkit::FTPSocket::InvalidReplies)
         return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
-}
-
-// Rows tagged 0, 1, 2... in order, none chosen.
-void fillTaggedRows(QComboBox *popup, const QStringList &rows)
-{
-    for (int tag = 0; tag < rows.size(); ++tag)
-        popup->addItem(rows.at(tag), tag);
-    popup->setCurrentIndex(-1);
 }
 
 } // namespace
@@ -109,38 +99,7 @@ SessionWin::SessionWin()
     addToolBar(mToolbar);
     connect(mToolbar, &SessionToolbar::Action, this, &SessionWin::mToolbar_Action);
 
-    // The toolbar-setting controls lie outside the content and are never shown.
-    auto hiddenBox = [content](const QString &caption) {
-        auto *box = new QCheckBox(caption, content);
-        box->setChecked(true);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->hide();
-        return box;
-    };
-    CheckBox3 = hiddenBox(tr("Links Enabled"));
-    CheckBox2 = hiddenBox(tr("Toolbar Button"));
-    CheckBox1 = hiddenBox(tr("Toolbar Visible"));
-    connect(CheckBox3, &QCheckBox::clicked, this, &SessionWin::CheckBox3_Action);
-    connect(CheckBox2, &QCheckBox::clicked, this, &SessionWin::CheckBox2_Action);
-    connect(CheckBox1, &QCheckBox::clicked, this, &SessionWin::CheckBox1_Action);
-    auto hiddenPopup = [content] {
-        auto *popup = new QComboBox(content);
-        popup->setFocusPolicy(Qt::NoFocus);
-        popup->hide();
-        return popup;
-    };
-    PopupMenu2 = hiddenPopup();
-    PopupMenu1 = hiddenPopup();
-    connect(PopupMenu2, &QComboBox::activated, this, &SessionWin::PopupMenu2_Change);
-    connect(PopupMenu1, &QComboBox::activated, this, &SessionWin::PopupMenu1_Change);
-    StaticText2 = new QLabel(tr("Set Mode:"), content);
-    StaticText1 = new QLabel(tr("Set Size:"), content);
-    for (QLabel *label : { StaticText2, StaticText1 }) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->hide();
-    }
-    PopupMenu2_Open();
-    PopupMenu1_Open();
+    ToolbarSettings = new ToolbarSettingControls(this, mToolbar, content);
 
     ToolbarUpdater = new platform::Timer(this, ToolbarUpdatePeriodMs, platform::Timer::Multiple);
     ToolbarUpdater->setAction([this] { ToolbarUpdater_Action(); });
@@ -148,21 +107,7 @@ SessionWin::SessionWin()
     KeepAlive = new platform::Timer(this, KeepAlivePeriodMs, platform::Timer::Multiple);
     KeepAlive->setAction([this] { KeepAlive_Action(); });
 
-    NotificationControls = new StripCanvas(content, StripCanvas::Fill::Repeat);
-    NotificationControls->setBackdrop(AppImages::notificationbg());
-    TransferBar = new QProgressBar(NotificationControls);
-    TransferBar->setRange(0, 0);
-    TransferBar->setValue(0);
-    TransferBar->setTextVisible(false);
-    TransferBar->hide();
-    IconCanvas = new StripCanvas(NotificationControls);
-    IconCanvas->setGeometry(18, 4, 32, 32);
-    IconCanvas->setBackdrop(AppImages::progressicongray());
-    notificationtext = new QLabel(tr("All Done."), NotificationControls);
-    notificationtext->setTextFormat(Qt::PlainText);
-    notificationtext->setGeometry(62, 10, 356, 20);
-    notificationtext->setFont(platform::Fonts::system(11));
-    platform::setTextColour(notificationtext, QColor(56, 56, 56));
+    NotificationControls = new ProgressStrip(content);
 
     delete_temp = new platform::Timer(this, DeleteTempPeriodMs, platform::Timer::Off);
     delete_temp->setAction([this] { delete_temp_Action(); });
@@ -328,16 +273,9 @@ void SessionWin::layoutContent()
     const int w = content->width();
     const int top = NotificationControls->isHidden() ? 0 : StripHeight;
     NotificationControls->setGeometry(0, 0, w, StripHeight);
-    TransferBar->setGeometry(w - 120, 10, 100, 18);
+    NotificationControls->TransferBar->setGeometry(w - 120, 10, 100, 18);
     FileList->setGeometry(0, top, w, std::max(0, content->height() - top));
-    // Outside the content, where no one reaches them.
-    CheckBox3->move(w + 20, 10);
-    CheckBox2->move(w + 20, 30);
-    CheckBox1->move(w + 20, 50);
-    StaticText2->move(w + 20, 80);
-    PopupMenu2->move(w + 90, 80);
-    StaticText1->move(w + 20, 110);
-    PopupMenu1->move(w + 90, 110);
+    ToolbarSettings->place(w);
 }
 
 // ---- socket events ----
@@ -364,7 +302,7 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 {
     CloseProgress();
     // No completion event follows a lost connection: the strip would go on showing work forever.
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
     ShowError(tr("Connection closed"),
         QStringLiteral("The server exceeded the ") + QString::number(m_session->socket()->Timeout())
             + QStringLiteral(" second timeout."),
@@ -374,7 +312,7 @@ void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 void SessionWin::mySocket_TCPError(int number)
 {
     CloseProgress();
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
 
@@ -392,7 +330,7 @@ void SessionWin::mySocket_OperationCompleted()
 {
     if (m_session->socket()->IsIdle())
         CloseProgress();
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
 }
 
 void SessionWin::mySocket_AbortSuccess()
@@ -413,7 +351,7 @@ void SessionWin::mySocket_FileComplete(bool upload)
 {
     if (upload)
         remote_RefreshList();
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
 }
 
 void SessionWin::mySocket_DirectoryComplete(bool upload)
@@ -500,10 +438,7 @@ void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &
     const QString task = platform::shownName(rawTask);
     const QString detail = platform::shownName(rawDetail);
     if (stripMode()) {
-        CurrentTask = task;
-        notificationtext->show();
-        IconCanvas->setBackdrop(AppImages::progressicon());
-        TransferBar->show();
+        NotificationControls->showTask(task);
         return;
     }
     ShowProgress();
@@ -514,37 +449,12 @@ void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &
 void SessionWin::mySocket_TransferProgress(double done, double total, double step)
 {
     if (stripMode()) {
-        ShowTransferLocal(done, total, step);
+        NotificationControls->ShowTransferLocal(done, total, step);
         return;
     }
     ShowProgress();
     if (myProgress)
         myProgress->Transfer(done, total, step);
-}
-
-void SessionWin::ShowTransferLocal(double done, double total, double)
-{
-    if (total < done) {
-        IconCanvas->setBackdrop(AppImages::progressicon());
-        TransferBar->show();
-        TransferBar->setRange(0, 0);
-        TransferBar->setValue(0);
-        notificationtext->setText(CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
-        return;
-    }
-    // A transfer of known size keeps its bar and working icon in sight.
-    IconCanvas->setBackdrop(AppImages::progressicon());
-    TransferBar->show();
-    platform::setProgress(TransferBar, done, total);
-    notificationtext->setText(
-        CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
-}
-
-void SessionWin::SetLocalProgressComplete()
-{
-    notificationtext->setText(tr("All Done."));
-    IconCanvas->setBackdrop(AppImages::progressicongray());
-    TransferBar->hide();
 }
 
 void SessionWin::SetNotificationType()
@@ -711,7 +621,7 @@ void SessionWin::showOutcome(const Operation::Outcome &outcome)
         platform::Dialogs::instance().showMessage(*box);
     if (outcome.announcement)
         platform::Dialogs::instance().showMessage(*outcome.announcement);
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
 }
 
 QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
@@ -726,9 +636,8 @@ QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
 
 void SessionWin::FileList_DropObject(const QList<QUrl> &items)
 {
-    startOperation(new UploadOperation(*m_session, UploadOperation::droppedPaths(items), [this] {
-        return FileList->listModel()->items();
-    }));
+    startOperation(new UploadOperation(
+        *m_session, UploadOperation::droppedPaths(items), [this] { return FileList->listModel()->items(); }));
 }
 
 void SessionWin::remote_Upload()
@@ -788,43 +697,4 @@ void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QStri
 void SessionWin::RemoveAllRestorableItems()
 {
     RestoreCommand::removeAll(*m_session);
-}
-
-// ---- hidden toolbar-setting controls ----
-
-void SessionWin::CheckBox1_Action()
-{
-    platform::ToolbarUtilities::ToolbarVisible(this, CheckBox1->isChecked());
-}
-
-void SessionWin::CheckBox2_Action()
-{
-    platform::ToolbarUtilities::HasToolbarButton(this, CheckBox2->isChecked());
-}
-
-void SessionWin::CheckBox3_Action()
-{
-    mToolbar->ToolItem2->setEnabled(CheckBox3->isChecked());
-}
-
-void SessionWin::PopupMenu2_Open()
-{
-    fillTaggedRows(PopupMenu2, { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") });
-}
-
-void SessionWin::PopupMenu2_Change()
-{
-    if (PopupMenu2->currentIndex() != -1)
-        platform::ToolbarUtilities::DisplayMode(mToolbar, PopupMenu2->currentData().toInt());
-}
-
-void SessionWin::PopupMenu1_Open()
-{
-    fillTaggedRows(PopupMenu1, { tr("Default"), tr("Normal"), tr("Small") });
-}
-
-void SessionWin::PopupMenu1_Change()
-{
-    if (PopupMenu1->currentIndex() != -1)
-        platform::ToolbarUtilities::DisplaySize(mToolbar, PopupMenu1->currentData().toInt());
 }

@@ -23,14 +23,11 @@
 
 class QAction;
 class FileListView;
-class QCheckBox;
-class QComboBox;
 class QKeyEvent;
-class QLabel;
-class QProgressBar;
 class QResizeEvent;
+class ProgressStrip;
 class SessionToolbar;
-class StripCanvas;
+class ToolbarSettingControls;
 namespace platform {
 class DragOut;
 class Timer;
@@ -52,27 +49,16 @@ public:
     int MyConnectWindowID = 0;
     // Set on every toolbar update: whether a row is selected.
     bool SelectedCell = false;
-    // The task the strip shows with its transfer figures.
-    QString CurrentTask;
     // Where the file manager's copy of the drag marker lies after the last drop on a folder.
     QString PathFile;
 
     // Controls, in the order they are made.
     FileListView *FileList;
     SessionToolbar *mToolbar;
-    QCheckBox *CheckBox3;
-    QCheckBox *CheckBox2;
-    QCheckBox *CheckBox1;
-    QComboBox *PopupMenu2;
-    QComboBox *PopupMenu1;
-    QLabel *StaticText2;
-    QLabel *StaticText1;
+    ToolbarSettingControls *ToolbarSettings;
     platform::Timer *ToolbarUpdater;
     platform::Timer *KeepAlive;
-    StripCanvas *NotificationControls;
-    QProgressBar *TransferBar;
-    StripCanvas *IconCanvas;
-    QLabel *notificationtext;
+    ProgressStrip *NotificationControls;
     // Runs once, 300 ms after a row was dropped on a folder, to take away the marker's copy.
     platform::Timer *delete_temp;
     // The drag of a row to a file manager; tests stand in for the file manager through its seam.
@@ -91,9 +77,8 @@ public:
     // Stops the running operation and its queue; before the login has succeeded, drops the connection.
     void AbortTransfer();
 
-    // Progress display.
+    // Progress display: in the strip or on a progress sheet, as the settings say.
     void SetNotificationType();
-    void SetLocalProgressComplete();
     ProgressWin *progressSheet() const { return myProgress; }
 
     // File list.
@@ -151,13 +136,6 @@ public:
     void mToolbar_Action(QAction *item);
     void ToolbarUpdater_Action();
 
-    // Hidden toolbar-setting controls.
-    void CheckBox1_Action();
-    void CheckBox2_Action();
-    void CheckBox3_Action();
-    void PopupMenu1_Change();
-    void PopupMenu2_Change();
-
     // A new error sheet on this window; its OK shows the pair's connect window unless the code is 550.
     void ShowError(const QString &title, const QString &message, const QString &code);
 
@@ -176,9 +154,6 @@ private:
     void Event_Resized();
     void KeepAlive_Action();
     void FileList_MouseMove();
-    void ShowTransferLocal(double done, double total, double step);
-    void PopupMenu1_Open();
-    void PopupMenu2_Open();
 
     // Socket events.
     void mySocket_LoggedIn();

@@ -19,8 +19,8 @@ class UploadOperation : public Operation
 public:
     // The local paths in order, or, with none given, one file chosen in an open dialog first; listed gives
     // the rows of the folder shown, which an item of the same name replaces.
-    UploadOperation(Session &session, std::optional<QStringList> localPaths,
-        std::function<QList<ftpkit::FTPListItem>()> listed);
+    UploadOperation(
+        Session &session, std::optional<QStringList> localPaths, std::function<QList<ftpkit::FTPListItem>()> listed);
 
     // The local paths of the files and folders dropped, in drop order; the drag marker and anything that is
     // not a local file are left out.

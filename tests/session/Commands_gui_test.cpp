@@ -93,7 +93,8 @@ protected:
         SessionWin *session = newSession();
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/"));
-        EXPECT_TRUE(waitFor([&] { return session->session()->isConnected() && session->session()->socket()->IsIdle(); }));
+        EXPECT_TRUE(
+            waitFor([&] { return session->session()->isConnected() && session->session()->socket()->IsIdle(); }));
         return session;
     }
 
@@ -330,7 +331,8 @@ TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
     QAction shouted(QStringLiteral("Refresh"));
     shouted.setObjectName(QStringLiteral("TOOLBAR_REFRESH"));
     connected->mToolbar_Action(&shouted);
-    ASSERT_TRUE(waitFor([&] { return connected->session()->socket()->IsIdle() && server.commands().count("LIST") > listings; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return connected->session()->socket()->IsIdle() && server.commands().count("LIST") > listings; }));
     // Download takes the selected row to the download folder; New Folder opens its sheet on the window.
     selectRow(connected, 0);
     connected->ToolbarUpdater->fire();

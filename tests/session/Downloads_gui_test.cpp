@@ -140,7 +140,8 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             for (int row = 0; row < rowNames(session).size(); ++row) {
                 session->FileList_CellClick(row, 0, 0, 0);
                 // The drop has been answered once the session no longer waits for the user.
-                ASSERT_TRUE(waitFor([&] { return !session->session()->isAskingUser() && session->session()->socket()->IsIdle(); }));
+                ASSERT_TRUE(waitFor(
+                    [&] { return !session->session()->isAskingUser() && session->session()->socket()->IsIdle(); }));
             }
         } else {
             session->FileList->selectAll();
@@ -148,8 +149,8 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
                 session->remote_Download();
             else
                 session->remote_DownloadSaveAs(target + "/chosen.bin");
-            ASSERT_TRUE(
-                waitFor([&] { return QFileInfo::exists(target + "/box/in.txt") && session->session()->socket()->IsIdle(); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return QFileInfo::exists(target + "/box/in.txt") && session->session()->socket()->IsIdle(); }));
         }
 
         EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
@@ -176,8 +177,8 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             told.append(box.message);
         }
         const QString long256 = QString::fromLatin1(Long256);
-        EXPECT_EQ(told,
-            QStringList { "Not downloaded: \"" + long256.first(40) + QChar(0x2026) + long256.last(39) + "\"" });
+        EXPECT_EQ(
+            told, QStringList { "Not downloaded: \"" + long256.first(40) + QChar(0x2026) + long256.last(39) + "\"" });
         EXPECT_TRUE(errorSheets(session).isEmpty());
         session->close();
     }

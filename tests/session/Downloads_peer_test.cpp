@@ -352,7 +352,8 @@ TEST_F(DownloadsPeerTest, ALinkRowIsAFolderWhenTheServerEntersItAndAFileOtherwis
 
         selectRows(session, { "album link" });
         session->FileList_DoubleClick();
-        ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("a.bin") && session->session()->socket()->IsIdle(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return rowNames(session).contains("a.bin") && session->session()->socket()->IsIdle(); }));
         EXPECT_EQ(session->session()->path(), peer.remote(QStringLiteral("album link")));
         EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
         session->close();

@@ -71,8 +71,11 @@ TEST_F(OperationsPeerTest, RemoveWithRestoreOnCopiesRecordsAndRemovesThenFinishe
     dialogs.answerMessage(MessageButton::Action);
     std::unique_ptr<Session> session = loggedIn(account);
 
-    const QList<Operation::Outcome> outcomes = outcomesOf(
-        new RemoveOperation(*session, true, [this] { return listed({ "x.txt", "dir" }); }), *session);
+    const QList<Operation::Outcome> outcomes = outcomesOf(new RemoveOperation(*session, true,
+                                                              [this] {
+                                                                  return listed({ "x.txt", "dir" });
+                                                              }),
+        *session);
 
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_FALSE(outcomes.first().cancelled);
@@ -174,8 +177,8 @@ TEST_F(OperationsPeerTest, AnUploadReplacesAnItemAndARefusedRemovalIsTheProblemR
     EXPECT_EQ(records().first().value(BackupsDefinitionFile::ItemName), QStringLiteral("Report.TXT"));
     EXPECT_EQ(readFile(copyOf(records().first())), "old bytes");
 
-    const QList<Operation::Outcome> removed = outcomesOf(
-        new RemoveOperation(*session, false, [this] { return listed({ "locked.txt" }); }), *session);
+    const QList<Operation::Outcome> removed
+        = outcomesOf(new RemoveOperation(*session, false, [this] { return listed({ "locked.txt" }); }), *session);
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().headline, QStringLiteral("Some items were not removed."));
     ASSERT_EQ(removed.first().problems.size(), 1);

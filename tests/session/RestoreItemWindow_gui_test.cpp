@@ -184,9 +184,8 @@ TEST_F(RestoreItemWindowTest, ASessionDeletedWithItsWindowOpenIsWholeWhileTheWin
     ASSERT_FALSE(window.isNull());
     QObject *asObject = session;
     bool wholeWhenTheWindowWent = false;
-    QObject::connect(window.data(), &QObject::destroyed, [&] {
-        wholeWhenTheWindowWent = dynamic_cast<SessionWin *>(asObject) != nullptr;
-    });
+    QObject::connect(window.data(), &QObject::destroyed,
+        [&] { wholeWhenTheWindowWent = dynamic_cast<SessionWin *>(asObject) != nullptr; });
     delete session;
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(wholeWhenTheWindowWent);

@@ -3,8 +3,10 @@
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "session/ColumnWidths.h"
+#include "session/ProgressStrip.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
+#include "session/ToolbarSettingControls.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
 #include "support/ScriptedFtpServer.h"
@@ -60,7 +62,7 @@ protected:
         return session;
     }
 
-    QString stripText(SessionWin *session) const { return session->notificationtext->text(); }
+    QString stripText(SessionWin *session) const { return session->NotificationControls->notificationtext->text(); }
 };
 
 TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
@@ -79,22 +81,24 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
         title += QStringLiteral(" (Beta)");
     EXPECT_EQ(session->windowTitle(), title);
 
-    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
-    EXPECT_TRUE(session->TransferBar->isHidden());
+    EXPECT_EQ(session->NotificationControls->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_EQ(
+        session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
     EXPECT_EQ(int(session->session()->backups().size()), 0);
 
     // The toolbar-setting controls are there but out of reach.
-    for (QWidget *hidden :
-        std::initializer_list<QWidget *> { session->CheckBox1, session->CheckBox2, session->CheckBox3,
-            session->PopupMenu1, session->PopupMenu2, session->StaticText1, session->StaticText2 }) {
+    for (QWidget *hidden : std::initializer_list<QWidget *> { session->ToolbarSettings->CheckBox1,
+             session->ToolbarSettings->CheckBox2, session->ToolbarSettings->CheckBox3,
+             session->ToolbarSettings->PopupMenu1, session->ToolbarSettings->PopupMenu2,
+             session->ToolbarSettings->StaticText1, session->ToolbarSettings->StaticText2 }) {
         EXPECT_FALSE(hidden->isVisible());
         EXPECT_EQ(hidden->focusPolicy(), Qt::NoFocus);
     }
-    EXPECT_TRUE(session->CheckBox1->isChecked());
-    EXPECT_EQ(session->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
-    EXPECT_EQ(session->PopupMenu2->count(), 4);
-    EXPECT_EQ(session->PopupMenu1->itemData(2).toInt(), 2);
+    EXPECT_TRUE(session->ToolbarSettings->CheckBox1->isChecked());
+    EXPECT_EQ(session->ToolbarSettings->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
+    EXPECT_EQ(session->ToolbarSettings->PopupMenu2->count(), 4);
+    EXPECT_EQ(session->ToolbarSettings->PopupMenu1->itemData(2).toInt(), 2);
 }
 
 // The designed 550 x 300 is the content below the toolbar, as a Mac window's toolbar lies outside its
@@ -157,7 +161,8 @@ TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
         // Names beginning with "." are never shown.
         EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
         EXPECT_EQ(session->FileList->listModel()->pathOf(1),
-            session->session()->path() == QStringLiteral("/") ? QStringLiteral("/readme.txt") : QStringLiteral("/pub/readme.txt"));
+            session->session()->path() == QStringLiteral("/") ? QStringLiteral("/readme.txt")
+                                                              : QStringLiteral("/pub/readme.txt"));
     }
 }
 
@@ -206,8 +211,8 @@ TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
         SessionWin *session = newSession();
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.initialPath);
-        ASSERT_TRUE(
-            waitFor([&] { return session->FileList->listModel()->rowCount() == 1 && session->session()->socket()->IsIdle(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return session->FileList->listModel()->rowCount() == 1 && session->session()->socket()->IsIdle(); }));
         EXPECT_EQ(session->session()->path(), c.folder);
         const ftpkit::FTPListItem &item = session->FileList->listModel()->item(0);
         EXPECT_EQ(item.Name, QStringLiteral("caf\u00e9.txt"));
@@ -358,21 +363,22 @@ TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
         if (strip) {
             EXPECT_EQ(session->progressSheet(), nullptr);
-            EXPECT_EQ(session->CurrentTask, QStringLiteral("Logging In..."));
-            EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+            EXPECT_EQ(session->NotificationControls->CurrentTask, QStringLiteral("Logging In..."));
+            EXPECT_EQ(
+                session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
         } else {
             ASSERT_NE(session->progressSheet(), nullptr);
             EXPECT_TRUE(session->progressSheet()->isVisible());
             EXPECT_EQ(session->progressSheet()->TaskField->text(), QStringLiteral("Logging In..."));
         }
-        ASSERT_TRUE(
-            waitFor([&] { return session->FileList->listModel()->rowCount() == 2 && session->session()->socket()->IsIdle(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return session->FileList->listModel()->rowCount() == 2 && session->session()->socket()->IsIdle(); }));
         if (strip)
             EXPECT_EQ(session->progressSheet(), nullptr);
         else
             EXPECT_TRUE(session->progressSheet()->isHidden());
         EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-        EXPECT_TRUE(session->TransferBar->isHidden());
+        EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
         session->close();
     }
 }
@@ -383,34 +389,40 @@ TEST_F(SessionWinTest, TheStripShowsTheTaskAndTheByteCounts)
     SessionWin *session = newSession();
 
     // A step that moves no data leaves the text alone.
-    emit session->session()->socket()->ProgressChange(QStringLiteral("Renaming Item..."), QStringLiteral("Renaming From \"a\""));
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Renaming Item..."), QStringLiteral("Renaming From \"a\""));
     EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-    EXPECT_FALSE(session->TransferBar->isHidden());
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+    EXPECT_FALSE(session->NotificationControls->TransferBar->isHidden());
+    EXPECT_EQ(session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
 
-    emit session->session()->socket()->ProgressChange(QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
     emit session->session()->socket()->TransferProgress(3072, 0, 3072);
     EXPECT_EQ(stripText(session), QStringLiteral("Listing...3K transferred"));
-    EXPECT_EQ(session->TransferBar->maximum(), 0);
+    EXPECT_EQ(session->NotificationControls->TransferBar->maximum(), 0);
 
-    emit session->session()->socket()->ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
     emit session->session()->socket()->TransferProgress(1.5 * 1048576, 3 * 1048576, 1024);
     EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...1.5MB of 3.0MB"));
-    EXPECT_EQ(session->TransferBar->value(), int(1.5 * 1048576));
-    EXPECT_EQ(session->TransferBar->maximum(), 3 * 1048576);
+    EXPECT_EQ(session->NotificationControls->TransferBar->value(), int(1.5 * 1048576));
+    EXPECT_EQ(session->NotificationControls->TransferBar->maximum(), 3 * 1048576);
 
     // Beyond the bar's int range the counts are scaled, never wrapped.
     const double gib = 1073741824.0;
     emit session->session()->socket()->TransferProgress(3 * gib, 5 * gib, 1024);
     EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...3.0GB of 5.0GB"));
-    EXPECT_GT(session->TransferBar->maximum(), 0);
-    EXPECT_GE(session->TransferBar->value(), 0);
-    EXPECT_NEAR(double(session->TransferBar->value()) / session->TransferBar->maximum(), 0.6, 0.001);
+    EXPECT_GT(session->NotificationControls->TransferBar->maximum(), 0);
+    EXPECT_GE(session->NotificationControls->TransferBar->value(), 0);
+    EXPECT_NEAR(double(session->NotificationControls->TransferBar->value())
+            / session->NotificationControls->TransferBar->maximum(),
+        0.6, 0.001);
 
-    session->SetLocalProgressComplete();
+    session->NotificationControls->SetLocalProgressComplete();
     EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-    EXPECT_TRUE(session->TransferBar->isHidden());
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
+    EXPECT_EQ(
+        session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
     EXPECT_EQ(session->progressSheet(), nullptr);
 
     // Switching the setting moves the list at once.
@@ -434,12 +446,14 @@ TEST_F(SessionWinTest, ALostConnectionLeavesTheStripIdle)
     for (const auto &[what, fail] : failures) {
         SCOPED_TRACE(what);
         SessionWin *session = newSession();
-        emit session->session()->socket()->ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+        emit session->session()->socket()->ProgressChange(
+            QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
         emit session->session()->socket()->TransferProgress(1024, 0, 1024);
         fail(session);
         EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-        EXPECT_TRUE(session->TransferBar->isHidden());
-        EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+        EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
+        EXPECT_EQ(
+            session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
     }
 }
 
@@ -517,7 +531,9 @@ TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
     SessionWin *session = loggedIn(server);
     selectRow(session, rowOf(session, QStringLiteral("pub")));
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return session->session()->path() == QStringLiteral("/pub") && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return session->session()->path() == QStringLiteral("/pub") && session->session()->socket()->IsIdle();
+    }));
     EXPECT_TRUE(server.commands().contains("CWD /pub"));
     EXPECT_EQ(server.commands().last(), QByteArray("LIST -a"));
     EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/pub"));
@@ -581,8 +597,8 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
         // A button is pressed as the updater left it: enabled for the idle session.
         session->ToolbarUpdater->fire();
         step.button->trigger();
-        ASSERT_TRUE(
-            waitFor([&] { return server.commands().count("LIST") == before + 1 && session->session()->socket()->IsIdle(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return server.commands().count("LIST") == before + 1 && session->session()->socket()->IsIdle(); }));
         EXPECT_EQ(session->session()->path(), step.path);
     }
     // At the root there is nowhere further up to go.
@@ -811,30 +827,32 @@ TEST_F(SessionWinTest, TheHiddenToolbarSettingControlsSetTheToolbar)
     ASSERT_EQ(session->mToolbar->item(2), session->mToolbar->ToolItem2);
     EXPECT_TRUE(session->mToolbar->item(2)->isSeparator());
 
-    session->CheckBox1->setChecked(false);
-    session->CheckBox1_Action();
+    session->ToolbarSettings->CheckBox1->setChecked(false);
+    session->ToolbarSettings->CheckBox1_Action();
     EXPECT_TRUE(session->mToolbar->isHidden());
-    session->CheckBox1->setChecked(true);
-    session->CheckBox1_Action();
+    session->ToolbarSettings->CheckBox1->setChecked(true);
+    session->ToolbarSettings->CheckBox1_Action();
     EXPECT_FALSE(session->mToolbar->isHidden());
 
-    session->CheckBox2->setChecked(false);
-    session->CheckBox2_Action();
+    session->ToolbarSettings->CheckBox2->setChecked(false);
+    session->ToolbarSettings->CheckBox2_Action();
     EXPECT_FALSE(session->mToolbar->toggleViewAction()->isEnabled());
 
-    session->CheckBox3->setChecked(false);
-    session->CheckBox3_Action();
+    session->ToolbarSettings->CheckBox3->setChecked(false);
+    session->ToolbarSettings->CheckBox3_Action();
     EXPECT_FALSE(session->mToolbar->ToolItem2->isEnabled());
 
     // No row chosen: nothing changes; a row applies its tag.
     const Qt::ToolButtonStyle before = session->mToolbar->toolButtonStyle();
-    session->PopupMenu2_Change();
+    session->ToolbarSettings->PopupMenu2_Change();
     EXPECT_EQ(session->mToolbar->toolButtonStyle(), before);
-    session->PopupMenu2->setCurrentIndex(session->PopupMenu2->findText(QStringLiteral("Label Only")));
-    session->PopupMenu2_Change();
+    session->ToolbarSettings->PopupMenu2->setCurrentIndex(
+        session->ToolbarSettings->PopupMenu2->findText(QStringLiteral("Label Only")));
+    session->ToolbarSettings->PopupMenu2_Change();
     EXPECT_EQ(session->mToolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
-    session->PopupMenu1->setCurrentIndex(session->PopupMenu1->findText(QStringLiteral("Small")));
-    session->PopupMenu1_Change();
+    session->ToolbarSettings->PopupMenu1->setCurrentIndex(
+        session->ToolbarSettings->PopupMenu1->findText(QStringLiteral("Small")));
+    session->ToolbarSettings->PopupMenu1_Change();
     EXPECT_EQ(session->mToolbar->iconSize(), QSize(24, 24));
 }
 

@@ -4,6 +4,7 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "platform/Folders.h"
+#include "session/ProgressStrip.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -50,7 +51,8 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
 
     selectRow(session, rowOf(session, QStringLiteral("notes.txt")));
     press(session->FileList, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("notes.txt")) && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("notes.txt")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("notes.txt")), QByteArray("line one\nline two\n"));
     EXPECT_EQ(session->session()->path(), QStringLiteral("/docs"));
 
@@ -64,7 +66,8 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
     ASSERT_TRUE(listed(session, QStringLiteral("/docs/deep")));
     selectRow(session, 0);
     press(session->FileList, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("x.bin")) && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("x.bin")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("x.bin")), QByteArray(70000, '\x01'));
 
     session->remote_GoBack();
@@ -73,10 +76,11 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
     ASSERT_TRUE(listed(session, QStringLiteral("/")));
     selectRow(session, rowOf(session, QStringLiteral("photo.bin")));
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("photo.bin")) && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("photo.bin")) && session->session()->socket()->IsIdle(); }));
     // Binary by its name: the bytes arrive untouched.
     EXPECT_EQ(readFile(desktopFile("photo.bin")), QByteArray("\x00\x01\r\n\x02", 5));
-    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_EQ(session->NotificationControls->notificationtext->text(), QStringLiteral("All Done."));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
@@ -137,7 +141,8 @@ TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
     EXPECT_EQ(rowNames(session), QStringList { "report.txt" });
     selectRow(session, 0);
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("report.txt")) && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return QFileInfo::exists(desktopFile("report.txt")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("report.txt")), QByteArray("secure\n"));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
@@ -203,7 +208,8 @@ TEST_F(SessionPeerTest, CancelStopsASecureDownload)
 
     // The connection goes on: the folder lists again.
     session->remote_RefreshList();
-    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return session->session()->socket()->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

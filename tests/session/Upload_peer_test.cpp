@@ -331,7 +331,8 @@ TEST_F(UploadPeerTest, ACancelledUploadShowsWhatArrived)
     session->FileList_DropObject(urls({ local("big.bin") }));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(account.localFolder + "/big.bin").size() > 0; }));
     session->AbortTransfer();
-    ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("big.bin") && session->session()->socket()->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return rowNames(session).contains("big.bin") && session->session()->socket()->IsIdle(); }));
     EXPECT_LT(QFileInfo(account.localFolder + "/big.bin").size(), 3000000);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(errorSheets(session).isEmpty());

@@ -89,8 +89,10 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
         // Back to the start: "/pub/sub" listed, the field holding "abc" typed in one go.
         if (session->session()->path() != QLatin1String("/pub/sub")) {
             session->session()->socket()->ListFiles(QStringLiteral("/pub/sub"), false);
-            ASSERT_TRUE(
-                waitUntil([&] { return session->session()->path() == QLatin1String("/pub/sub") && session->session()->socket()->IsIdle(); }));
+            ASSERT_TRUE(waitUntil([&] {
+                return session->session()->path() == QLatin1String("/pub/sub")
+                    && session->session()->socket()->IsIdle();
+            }));
         }
         field->clear();
         sheet->activateWindow();

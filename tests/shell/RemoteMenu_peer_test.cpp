@@ -106,7 +106,8 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
     choose(QStringLiteral("RemoteDownload"));
     for (const char *name : { "alpha.txt", "gamma.txt" }) {
         const QString path = platform::Folders::downloads() + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->session()->socket()->IsIdle(); })) << name;
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->session()->socket()->IsIdle(); }))
+            << name;
     }
 
     choose(QStringLiteral("RemoteNewFolder"));
@@ -141,8 +142,8 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
     dialogs.answerOpenFile(local);
     choose(QStringLiteral("RemoteUpload"));
     EXPECT_TRUE(waitUntil([&] { return readFile(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
-    ASSERT_TRUE(
-        waitUntil([&] { return session->session()->socket()->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session->session()->socket()->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
 
     select({ "alpha.txt" });
     dialogs.answerMessage(platform::MessageButton::Action);
@@ -168,7 +169,8 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
 
     select({ "beta.bin" });
     session->remote_RemoveItem();
-    ASSERT_TRUE(waitUntil([&] { return session->session()->socket()->IsIdle() && int(session->session()->backups().size()) == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session->session()->socket()->IsIdle() && int(session->session()->backups().size()) == 1; }));
     session->ToolbarUpdater->fire();
     app->MenuBar()->runEnablingPass();
     EXPECT_TRUE(restoreItem->Enabled);

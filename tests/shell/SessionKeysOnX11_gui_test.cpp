@@ -179,8 +179,8 @@ private:
     static bool listed(SessionWin *session, const QString &path)
     {
         return waitUntil([&] {
-            return session->session()->isConnected() && session->session()->socket()->IsIdle() && session->session()->path() == path
-                && session->FileList->listModel()->rowCount() > 0
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
+                && session->session()->path() == path && session->FileList->listModel()->rowCount() > 0
                 && !(session->progressSheet() && session->progressSheet()->isVisible());
         });
     }
