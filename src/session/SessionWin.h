@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "session/Operation.h"
 #include "session/Session.h"
+#include "session/SessionCommands.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class FileListView;
 class QKeyEvent;
 class QResizeEvent;
@@ -54,6 +54,8 @@ public:
 
     // Controls, in the order they are made.
     FileListView *FileList;
+    // The remote commands, each connected to its function below; the toolbar shows them.
+    const SessionCommands commands;
     SessionToolbar *mToolbar;
     ToolbarSettingControls *ToolbarSettings;
     platform::Timer *ToolbarUpdater;
@@ -132,8 +134,8 @@ public:
     // After the question, deletes every backup copy and record.
     void RemoveAllRestorableItems();
 
-    // Toolbar.
-    void mToolbar_Action(QAction *item);
+    // Sets the commands' enabled state by the session's state now; the timer runs it every 200 ms, the
+    // menus' enabling pass and the Delete key before they read it.
     void ToolbarUpdater_Action();
 
     // A new error sheet on this window; its OK shows the pair's connect window unless the code is 550.
