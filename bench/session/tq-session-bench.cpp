@@ -189,7 +189,7 @@ void downloadFolder(SessionWin *session, const Request &r)
         session->FileList->selectionModel()->select(
             rows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         session->remote_DownloadSaveAs(QDir(platform::Folders::desktop()).filePath(r.name));
-        if (session->mySocket->IsIdle())
+        if (session->session()->socket()->IsIdle())
             fail(QStringLiteral("the download started nothing"));
         return;
     }
@@ -202,7 +202,7 @@ void runSession(const Request &r, Clock &clock)
     SessionWin *session = platform::openWindow<SessionWin>();
     session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
         r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
-    FTPSocket *socket = session->mySocket;
+    FTPSocket *socket = session->session()->socket();
     failOnErrors(socket);
     auto sheetSeen = std::make_shared<bool>(false);
     QObject::connect(socket, &FTPSocket::TransferProgress, session, [session, sheetSeen] {
@@ -232,7 +232,7 @@ void runSession(const Request &r, Clock &clock)
                     return;
                 }
                 session->FileList_DropObject({ QUrl::fromLocalFile(r.local) });
-                if (session->mySocket->IsIdle())
+                if (session->session()->socket()->IsIdle())
                     fail(QStringLiteral("the drop started nothing"));
             },
             Qt::QueuedConnection);
@@ -285,7 +285,7 @@ void runCancel(const Request &r)
     SessionWin *session = platform::openWindow<SessionWin>();
     session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
         r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
-    FTPSocket *socket = session->mySocket;
+    FTPSocket *socket = session->session()->socket();
     QObject::connect(socket, &FTPSocket::LoginFailed, [] { fail(QStringLiteral("login failed")); });
     struct State
     {
@@ -358,7 +358,7 @@ void runListMemory(const Request &r)
     SessionWin *session = platform::openWindow<SessionWin>();
     session->Start(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded),
         r.url.scheme().toLower() == QLatin1String("ftpes"), r.folder);
-    FTPSocket *socket = session->mySocket;
+    FTPSocket *socket = session->session()->socket();
     failOnErrors(socket);
     struct Step
     {

@@ -3,7 +3,6 @@
 #include "connect/ConnectWin.h"
 #include "controller/VorrinWindow.h"
 #include "platform/WindowList.h"
-#include "session/BackupsTable.h"
 #include "session/SessionWin.h"
 
 namespace ConnectionPairs {
@@ -38,41 +37,6 @@ void openBookmark(const ConnectionDetails &details)
 {
     if (VorrinWindow *controller = platform::WindowList::instance().find<VorrinWindow>())
         controller->openHandedOver(details);
-}
-
-bool createFolder(int sessionId, const QString &name)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->remote_NewFolderCreate(name);
-    return true;
-}
-
-bool renameItem(int sessionId, const QString &from, const QString &to)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->renameItem(from, to);
-    return true;
-}
-
-std::optional<SessionBackups> sessionBackups(int sessionId)
-{
-    const SessionWin *target = session(sessionId);
-    if (!target)
-        return std::nullopt;
-    return SessionBackups { target->myPath, target->BackupsList->rows() };
-}
-
-bool restoreItem(int sessionId, const QString &folder, const QString &copyLocation, const QString &name)
-{
-    SessionWin *target = session(sessionId);
-    if (!target)
-        return false;
-    target->remote_RestoreUploader(copyLocation, name, folder);
-    return true;
 }
 
 std::optional<ConnectionDetails> takeHandOver()

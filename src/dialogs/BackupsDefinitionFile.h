@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The backups definition file in the backups folder: a count line, then seven lines per backup record,
-// oldest first. A record's seven fields are also the columns of a session's BackupsList.
+// oldest first. A session holds its records as read from here (Session::backups).
 class BackupsDefinitionFile
 {
 public:

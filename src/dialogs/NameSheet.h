@@ -11,7 +11,7 @@ class QPushButton;
 
 // The window the new-folder and rename sheets share: a prompt, a name field of at most 255 characters with a
 // small picture beside it, Cancel and OK. OK can be pressed while the field holds a name. The session that
-// opened the sheet is known only by its identifier; the sheet tells it by a signal.
+// opened the sheet connects to its signal; the sheet, a child of that window, goes with it.
 class NameSheet : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -21,7 +21,6 @@ public:
 
     // Written by the opener right after it made the sheet.
     int MyWindowID = 0;
-    int MySessionWindowID = 0;
 
     QLineEdit *foldername;
     QPushButton *okbutton;

@@ -30,7 +30,7 @@ void NewFolderWindow::okbutton_Action()
 {
     const QPointer<NewFolderWindow> self(this);
     hide();
-    emit createRequested(MySessionWindowID, foldername->text());
+    emit createRequested(foldername->text());
     if (self)
         close_me();
 }

@@ -22,8 +22,8 @@ public:
     void close_me();
 
 signals:
-    // OK: the session of that identifier is to make a folder of this name, exactly as typed.
-    void createRequested(int sessionWindowId, const QString &name);
+    // OK: the session that opened the sheet is to make a folder of this name, exactly as typed.
+    void createRequested(const QString &name);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,7 +13,7 @@ void RenameWindow::okbutton_Action()
 {
     const QPointer<RenameWindow> self(this);
     hide();
-    emit renameRequested(MySessionWindowID, OriginalName, foldername->text());
+    emit renameRequested(OriginalName, foldername->text());
     // Done with: a confirmed sheet is never shown again.
     if (self)
         close();

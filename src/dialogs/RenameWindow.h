@@ -24,6 +24,6 @@ public:
     void okbutton_Action() override;
 
 signals:
-    // OK: the session of that identifier is to rename the item `from` to `to`, exactly as typed.
-    void renameRequested(int sessionWindowId, const QString &from, const QString &to);
+    // OK: the session that opened the sheet is to rename the item `from` to `to`, exactly as typed.
+    void renameRequested(const QString &from, const QString &to);
 };

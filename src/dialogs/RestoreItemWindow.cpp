@@ -1,11 +1,10 @@
 #include "dialogs/RestoreItemWindow.h"
 
-#include "controller/ConnectionPairs.h"
 #include "dialogs/RestoreChoices.h"
 #include "platform/Fonts.h"
-#include "platform/ShownName.h"
 #include "platform/RowList.h"
 #include "platform/Sheet.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "shell/AppImages.h"
 
@@ -127,8 +126,7 @@ void RestoreItemWindow::Okbutton_Action()
     const QPointer<RestoreItemWindow> self(this);
     hide();
     if (!chosen.isEmpty()) {
-        emit restoreRequested(
-            MySessionWindowID, m_folder, chosen.first()->data(0, CopyLocationRole).toString(),
+        emit restoreRequested(m_folder, chosen.first()->data(0, CopyLocationRole).toString(),
             chosen.first()->data(0, NameRole).toString());
     }
     if (self)
@@ -152,14 +150,12 @@ void RestoreItemWindow::Timer1_Action()
     Okbutton->setEnabled(!FileList->selectedItems().isEmpty());
 }
 
-void RestoreItemWindow::load_backups()
+void RestoreItemWindow::load_backups(const QString &folder, const QList<QStringList> &records)
 {
     FileList->clear();
-    const std::optional<ConnectionPairs::SessionBackups> backups = ConnectionPairs::sessionBackups(MySessionWindowID);
-    if (!backups)
-        return;
-    m_folder = backups->folder;
-    for (const RestoreChoices::Item &item : RestoreChoices::items(backups->records, backups->folder))
+    m_folder = folder;
+    m_records = records;
+    for (const RestoreChoices::Item &item : RestoreChoices::items(m_records, m_folder))
         addRow({ item.name }, item.type);
 }
 
@@ -173,14 +169,10 @@ void RestoreItemWindow::ListFamilyItems()
     FileList->header()->resizeSection(1, width * 15 / 100);
     FileList->header()->resizeSection(2, width * 45 / 100);
 
-    // Read again: the versions are those of the folder the session shows now.
-    const std::optional<ConnectionPairs::SessionBackups> backups = ConnectionPairs::sessionBackups(MySessionWindowID);
-    m_folder = backups ? backups->folder : QString();
-    if (backups) {
-        for (const RestoreChoices::Version &version :
-            RestoreChoices::versions(backups->records, backups->folder, RestoreThisItem))
-            addRow({ version.name, version.size, version.date }, version.type, version.copyLocation);
-    }
+    // The session waits for this sheet: its folder is still the one step 1 listed, or the session refuses
+    // the version.
+    for (const RestoreChoices::Version &version : RestoreChoices::versions(m_records, m_folder, RestoreThisItem))
+        addRow({ version.name, version.size, version.date }, version.type, version.copyLocation);
     Okbutton->setText(RestoreCaption);
     restoretitle->setText(QStringLiteral("Now select a version to restore"));
 }

@@ -3,7 +3,9 @@
 #include "platform/Window.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QFrame;
 class QLabel;
@@ -16,8 +18,8 @@ class Timer;
 } // namespace platform
 
 // The restore window: in step 1 the items of the session's folder that have backups, in step 2 the versions
-// of the chosen item, oldest first; Restore hands the chosen version to the session. It reads the session's
-// backup records through the pair lookup by MySessionWindowID and tells the session by a signal. Made anew
+// of the chosen item, oldest first; Restore hands the chosen version to the session. The session gives it its
+// folder and backup records as it opens, and hears from it by a signal. Made anew
 // for every use through platform::openWindow<RestoreItemWindow>(), a sheet on its session, which waits for
 // it, so the session's folder stays put while the user chooses.
 class RestoreItemWindow : public platform::Window<QDialog>
@@ -28,7 +30,6 @@ public:
 
     // Written by the session right after it made the window, before load_backups.
     int MyWindowID = 0;
-    int MySessionWindowID = 0;
     // The item chosen in step 1.
     QString RestoreThisItem;
 
@@ -49,8 +50,9 @@ public:
     void Okbutton_Action();
     void CancelButton_Action();
     void Timer1_Action();
-    // Step 1: the items of the session's folder that have backups.
-    void load_backups();
+    // Step 1: the items of the folder that have backups among the records (the backups definition file's
+    // fields each); step 2 chooses among the same records.
+    void load_backups(const QString &folder, const QList<QStringList> &records);
     // Step 2: the versions of RestoreThisItem.
     void ListFamilyItems();
 
@@ -58,8 +60,8 @@ public:
     QString folderShown() const { return m_folder; }
 
 signals:
-    // Restore: that session is to upload the copy at copyLocation into folder under name.
-    void restoreRequested(int sessionWindowId, const QString &folder, const QString &copyLocation, const QString &name);
+    // Restore: the session is to upload the copy at copyLocation into folder under name.
+    void restoreRequested(const QString &folder, const QString &copyLocation, const QString &name);
 
 protected:
     // Escape answers as Cancel does; there is no close box.
@@ -69,4 +71,5 @@ private:
     void addRow(const QStringList &cells, const QString &type, const QString &copyLocation = QString());
 
     QString m_folder;
+    QList<QStringList> m_records;
 };

@@ -5,7 +5,7 @@
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
 #include "platform/ConsoleNote.h"
-#include "session/SessionWin.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,9 +51,9 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
     return setup;
 }
 
-bool writeRecords(SessionWin &session, const BackupQueue &queue, const QString &headline)
+bool writeRecords(Session &session, const BackupQueue &queue, QString &problem)
 {
-    const platform::WriteResult written = session.write_Add1_BackupsDefinition(queue.records());
+    const platform::WriteResult written = session.addBackups(queue.records());
     if (written)
         return true;
     const QString why = QStringLiteral("The backup records could not be written to \u201c%1\u201d: %2.")
@@ -66,7 +66,7 @@ bool writeRecords(SessionWin &session, const BackupQueue &queue, const QString &
     // Nothing was copied into it yet; rmdir takes only an empty folder.
     if (!setup.batchName.isEmpty())
         QDir(setup.backupsFolder).rmdir(setup.batchName);
-    session.tellUser(headline, why + QStringLiteral(" Restore could not offer the backup copies without them."));
+    problem = why + QStringLiteral(" Restore could not offer the backup copies without them.");
     return false;
 }
 

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-class SessionWin;
+class Session;
 
 // The start of every remove and upload operation that goes ahead: the restore settings as they are now,
 // and a batch folder of its own for the backup copies.
@@ -20,8 +20,8 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start);
 
 // Writes the operation's backup records, before anything of it runs. With restore on, records that cannot
 // be written stop the whole operation (Restore would never offer the copies it made): its batch folder goes
-// again, still empty, and the user is told why under headline. With restore off there is no copy for a
-// record to offer: the operation goes on, and the failure is said on stderr. Whether the queue may run.
-[[nodiscard]] bool writeRecords(SessionWin &session, const BackupQueue &queue, const QString &headline);
+// again, still empty, and problem gets why, for the user. With restore off there is no copy for a record to
+// offer: the operation goes on, and the failure is said on stderr. Whether the queue may run.
+[[nodiscard]] bool writeRecords(Session &session, const BackupQueue &queue, QString &problem);
 
 } // namespace BackupBatch

@@ -2,7 +2,6 @@
 // Each ends in one request on the window's socket; its outcome comes back as a socket event.
 
 #include "controller/AppState.h"
-#include "controller/ConnectionPairs.h"
 #include "dialogs/NewFolderWindow.h"
 #include "dialogs/RenameWindow.h"
 #include "ftpkit/FTPModule.h"
@@ -16,50 +15,45 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-// A name the server must never see: the user is told, on the window, and nothing is sent.
-bool refusedName(SessionWin *session, const QString &name, const QString &what)
+bool SessionWin::refusedName(const QString &name, const QString &what)
 {
     const QString problem = FolderCommandRules::nameProblem(name);
     if (problem.isEmpty())
         return false;
-    session->tellUser(what, problem);
+    tellUser(what, problem);
     return true;
 }
 
-} // namespace
-
 void SessionWin::remote_RefreshList()
 {
-    mySocket->ListFiles(myPath, false);
+    m_session->socket()->ListFiles(m_session->path(), false);
 }
 
 void SessionWin::remote_GoRoot()
 {
-    mySocket->ListFiles(QStringLiteral("/"), false);
+    m_session->socket()->ListFiles(QStringLiteral("/"), false);
 }
 
 void SessionWin::remote_GoBack()
 {
-    mySocket->ListFiles(ftpkit::ParentDirectory(myPath, QStringLiteral("/")), false);
+    m_session->socket()->ListFiles(ftpkit::ParentDirectory(m_session->path(), QStringLiteral("/")), false);
 }
 
 void SessionWin::remote_NewFolder()
 {
     auto *sheet = platform::openWindow<NewFolderWindow>();
-    MyNewFolderWindowID = AppState::nextWindowId(&AppState::NewFolderWindowIDManager);
-    sheet->MyWindowID = MyNewFolderWindowID;
-    sheet->MySessionWindowID = MyWindowID;
-    connect(sheet, &NewFolderWindow::createRequested, sheet, &ConnectionPairs::createFolder);
+    sheet->MyWindowID = AppState::nextWindowId(&AppState::NewFolderWindowIDManager);
+    // The sheet answers this session: it goes with it, so no answer finds another.
+    connect(sheet, &NewFolderWindow::createRequested, this, &SessionWin::remote_NewFolderCreate);
     sheet->openOn(this);
 }
 
 void SessionWin::remote_NewFolderCreate(const QString &name)
 {
-    if (refusedName(this, name, tr("The folder was not made.")))
+    if (refusedName(name, tr("The folder was not made.")))
         return;
-    mySocket->CreateDirectory(FolderCommandRules::nameInFolderShown(name, myPath, mySocket->CurrentDirectory()));
+    m_session->socket()->CreateDirectory(
+        FolderCommandRules::nameInFolderShown(name, m_session->path(), m_session->socket()->CurrentDirectory()));
 }
 
 void SessionWin::remote_Rename()
@@ -69,9 +63,7 @@ void SessionWin::remote_Rename()
     if (rows.isEmpty())
         return;
     auto *sheet = platform::openWindow<RenameWindow>();
-    MyRenameWindowID = AppState::nextWindowId(&AppState::RenameWindowIDManager);
-    sheet->MyWindowID = MyRenameWindowID;
-    sheet->MySessionWindowID = MyWindowID;
+    sheet->MyWindowID = AppState::nextWindowId(&AppState::RenameWindowIDManager);
     // The last selected row in list order.
     const ftpkit::FTPListItem &item = FileList->listModel()->item(rows.last());
     sheet->OriginalName = item.Name;
@@ -79,24 +71,24 @@ void SessionWin::remote_Rename()
     const bool folder = FolderCommandRules::isDirectoryKind(item.Type());
     sheet->titletext->setText(folder ? tr("Rename this directory:") : tr("Rename this item:"));
     sheet->iconimg->setPixmap(folder ? AppImages::tinyfolder() : AppImages::tinydoc());
-    connect(sheet, &RenameWindow::renameRequested, sheet, &ConnectionPairs::renameItem);
+    connect(sheet, &RenameWindow::renameRequested, this, &SessionWin::renameItem);
     sheet->openOn(this);
 }
 
 void SessionWin::renameItem(const QString &from, const QString &to)
 {
-    if (refusedName(this, to, tr("The item was not renamed."))
-        || refusedName(this, from, tr("The item was not renamed.")))
+    if (refusedName(to, tr("The item was not renamed.")) || refusedName(from, tr("The item was not renamed.")))
         return;
     QStringList listed;
     for (int row = 0; row < FileList->listModel()->rowCount(); ++row)
         listed.append(FileList->listModel()->item(row).Name);
-    if (const QString existing = FolderCommandRules::renameClash(listed, myPath, from, to); !existing.isEmpty()) {
+    if (const QString existing = FolderCommandRules::renameClash(listed, m_session->path(), from, to);
+        !existing.isEmpty()) {
         tellUser(
             tr("The item was not renamed."), tr("An item named \"%1\" already exists in this folder.").arg(existing));
         return;
     }
-    const QString folder = mySocket->CurrentDirectory();
-    mySocket->Rename(FolderCommandRules::nameInFolderShown(from, myPath, folder),
-        FolderCommandRules::nameInFolderShown(to, myPath, folder));
+    const QString folder = m_session->socket()->CurrentDirectory();
+    m_session->socket()->Rename(FolderCommandRules::nameInFolderShown(from, m_session->path(), folder),
+        FolderCommandRules::nameInFolderShown(to, m_session->path(), folder));
 }

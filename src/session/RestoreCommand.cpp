@@ -1,21 +1,14 @@
 #include "session/RestoreCommand.h"
 
-#include "controller/AppState.h"
-#include "controller/ConnectionPairs.h"
 #include "controller/DataPaths.h"
-#include "dialogs/RestoreItemWindow.h"
-#include "ftpkit/FTPModule.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
 #include "platform/ShownName.h"
-#include "platform/WindowList.h"
-#include "session/SessionWin.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <memory>
 
 namespace RestoreCommand {
 
@@ -26,7 +19,8 @@ bool isInside(const QString &path, const QString &folder)
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
-// The item's name as a message's text shows it; details gets it whole when the text gives it shortened.
+} // namespace
+
 QString messageName(const QString &name, QString &details)
 {
     const QString shown = platform::shownName(name, platform::MessageNameLength);
@@ -34,14 +28,6 @@ QString messageName(const QString &name, QString &details)
         details = whole;
     return shown;
 }
-
-void tellNotRestored(SessionWin &session, const QString &name, const QString &why)
-{
-    QString details;
-    session.tellUser(QStringLiteral("The item '%1' was not restored.").arg(messageName(name, details)), why, details);
-}
-
-} // namespace
 
 Copy locateCopy(const QString &copyLocation)
 {
@@ -88,55 +74,6 @@ Copy locateCopy(const QString &copyLocation)
     return copy;
 }
 
-void openWindow(SessionWin &session)
-{
-    auto *window = platform::openWindow<RestoreItemWindow>();
-    session.MyRestoreItemWindowID = AppState::nextWindowId(&AppState::RestoreItemWindowIDManager);
-    window->MyWindowID = session.MyRestoreItemWindowID;
-    window->MySessionWindowID = session.MyWindowID;
-    QObject::connect(window, &RestoreItemWindow::restoreRequested, window, &ConnectionPairs::restoreItem);
-    // While the user chooses, the keep-alive lists nothing, so the session is idle when Restore comes.
-    auto choosing = std::make_shared<std::optional<SessionWin::UserQuestion>>();
-    choosing->emplace(session);
-    QObject::connect(window, &QObject::destroyed, &session, [choosing] { choosing->reset(); });
-    window->openOn(&session);
-    window->load_backups();
-}
-
-void upload(SessionWin &session, const QString &copyLocation, const QString &name, const QString &chosenIn)
-{
-    // The menus' keys reach the session behind the window: its folder may have changed meanwhile.
-    if (session.myPath != chosenIn) {
-        tellNotRestored(session, name,
-            QStringLiteral("The window shows the folder %1 now, not %2, where the version was chosen.")
-                .arg(session.myPath, chosenIn));
-        return;
-    }
-    if (!ftpkit::IsSafeLocalName(name)) {
-        tellNotRestored(session, name, QStringLiteral("Its recorded name is not the name of one item in a folder."));
-        return;
-    }
-    const Copy copy = locateCopy(copyLocation);
-    if (!copy.problem.isEmpty()) {
-        tellNotRestored(session, name, copy.problem);
-        return;
-    }
-    if (!session.canRunCommand()) {
-        tellNotRestored(session, name, QStringLiteral("The connection is busy or closed."));
-        return;
-    }
-    ftpkit::FTPQueue queue;
-    // Binary whatever the name, and a folder with its dot-files: exactly what was kept goes back.
-    if (copy.isFolder)
-        queue.setAllFiles(queue.UploadFolder(copy.path, session.myPath, name, true, false));
-    else
-        queue.UploadFile(copy.path, session.myPath, name, true, false);
-    // Set first: a step that ends at once completes the queue inside Perform.
-    session.UploadisRestoration = true;
-    session.RestoreName = name;
-    session.performReported(queue, QString());
-}
-
 platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
 {
     platform::MessageBox box;
@@ -147,16 +84,16 @@ platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
             return box;
         }
     }
-    box.message
-        = QStringLiteral("The item '") + messageName(name, box.details) + QStringLiteral(" has been successfully restored!");
+    box.message = QStringLiteral("The item '") + messageName(name, box.details)
+        + QStringLiteral(" has been successfully restored!");
     return box;
 }
 
-void removeAll(SessionWin &session)
+void removeAll(Session &session)
 {
     platform::MessageButton answer;
     {
-        const SessionWin::UserQuestion asking(session);
+        const Session::UserQuestion asking(session);
         platform::MessageBox box;
         box.message
             = QStringLiteral("Are you sure you want to permanently delete all restorable items from your local drive?");
@@ -171,10 +108,7 @@ void removeAll(SessionWin &session)
     QString error;
     const bool removed = backups.isEmpty() || platform::Folders::removeTree(backups, &error);
     // Every window reads the file anew (and so makes the folder again), so none offers a copy that is gone.
-    for (QWidget *window : platform::WindowList::instance().windows()) {
-        if (auto *open = dynamic_cast<SessionWin *>(window))
-            open->read_BackupsDefinition();
-    }
+    Session::readBackupsEverywhere();
     if (!removed) {
         platform::MessageBox box;
         box.message = QStringLiteral("Some restorable items could not be deleted.");

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class SessionWin;
+class Session;
 
 // Puts a backup copy back on the server, and deletes every backup. Only a copy that lies inside the Backups
 // folder (links followed) and can be read is ever uploaded, in binary, so a restore puts back exactly the
@@ -22,13 +22,8 @@ struct Copy
 };
 Copy locateCopy(const QString &copyLocation);
 
-// Opens the restore window on the session, which lists the items of its folder that have backups.
-void openWindow(SessionWin &session);
-
-// Uploads the copy into the session's folder under the item's name, replacing what is there (a folder
-// merges into one of that name); its completion is announced. Nothing goes out when the session no longer
-// shows the folder the version was chosen in, or cannot take a command now.
-void upload(SessionWin &session, const QString &copyLocation, const QString &name, const QString &chosenIn);
+// The item's name as a message's text shows it; details gets it whole when the text gives it shortened.
+QString messageName(const QString &name, QString &details);
 
 // What the user hears when the restore queue has run: the restored message when the upload succeeded,
 // otherwise that it failed, with the reason (the server's reply).
@@ -36,6 +31,6 @@ platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
 
 // After the question, deletes the Backups folder (only the link, when it is one) and makes it again, empty;
 // every open session reads its backups anew.
-void removeAll(SessionWin &session);
+void removeAll(Session &session);
 
 } // namespace RestoreCommand

@@ -1,11 +1,12 @@
 #pragma once
 
-class SessionWin;
+class Session;
 
 // Save Connection: the session's connection details, as Start was given them, written as a desktop link
 // file where the user says in a save dialog.
 namespace SaveConnection {
 
-void save(SessionWin &session);
+// The dialog and any message open on the session's window.
+void save(Session &session);
 
 } // namespace SaveConnection

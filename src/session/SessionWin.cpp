@@ -1,10 +1,12 @@
 #include "session/SessionWin.h"
 
+#include "controller/AppState.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
+#include "dialogs/RestoreItemWindow.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/RemotePath.h"
 #include "platform/AppVersion.h"
@@ -15,42 +17,41 @@
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
 #include "platform/ProgressBars.h"
-#include "platform/ShownName.h"
 #include "platform/Sheet.h"
+#include "platform/ShownName.h"
 #include "platform/Timer.h"
 #include "platform/ToolbarUtilities.h"
 #include "platform/WindowList.h"
-#include "session/BackupQueue.h"
-#include "session/BackupsTable.h"
 #include "session/ColumnWidths.h"
+#include "session/DownloadOperation.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
-#include "session/RemoveCommand.h"
+#include "session/ProgressStrip.h"
+#include "session/RemoveOperation.h"
 #include "session/RestoreCommand.h"
+#include "session/RestoreOperation.h"
 #include "session/SaveConnection.h"
 #include "session/SessionToolbar.h"
-#include "session/StripCanvas.h"
 #include "session/ToolbarEnabling.h"
-#include "session/UploadCommand.h"
+#include "session/ToolbarSettingControls.h"
+#include "session/UploadOperation.h"
 #include "shell/AppImages.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <utility>
 
 namespace {
 
-constexpr int StripHeight = 40;
+constexpr int StripHeight = ProgressStrip::Height;
 constexpr int KeepAlivePeriodMs = 3 * 60 * 1000;
 constexpr int ToolbarUpdatePeriodMs = 200;
 constexpr int DeleteTempPeriodMs = 300;
@@ -68,18 +69,10 @@ QString connectionLostText(int number)
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }
 
-// Rows tagged 0, 1, 2... in order, none chosen.
-void fillTaggedRows(QComboBox *popup, const QStringList &rows)
-{
-    for (int tag = 0; tag < rows.size(); ++tag)
-        popup->addItem(rows.at(tag), tag);
-    popup->setCurrentIndex(-1);
-}
-
 } // namespace
 
 SessionWin::SessionWin()
-    : mySocket(nullptr)
+    : m_session(new Session(this))
     , commands(this)
 {
     // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
@@ -101,7 +94,7 @@ SessionWin::SessionWin()
         [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
     connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
-    makeSocket();
+    connectSocket(m_session->socket());
 
     const std::pair<QAction *, void (SessionWin::*)()> wiring[] = {
         { commands.goBack, &SessionWin::remote_GoBack },
@@ -118,62 +111,15 @@ SessionWin::SessionWin()
     mToolbar = new SessionToolbar(commands, this);
     addToolBar(mToolbar);
 
-    // The toolbar-setting controls lie outside the content and are never shown.
-    auto hiddenBox = [content](const QString &caption) {
-        auto *box = new QCheckBox(caption, content);
-        box->setChecked(true);
-        box->setFocusPolicy(Qt::NoFocus);
-        box->hide();
-        return box;
-    };
-    CheckBox3 = hiddenBox(tr("Links Enabled"));
-    CheckBox2 = hiddenBox(tr("Toolbar Button"));
-    CheckBox1 = hiddenBox(tr("Toolbar Visible"));
-    connect(CheckBox3, &QCheckBox::clicked, this, &SessionWin::CheckBox3_Action);
-    connect(CheckBox2, &QCheckBox::clicked, this, &SessionWin::CheckBox2_Action);
-    connect(CheckBox1, &QCheckBox::clicked, this, &SessionWin::CheckBox1_Action);
-    auto hiddenPopup = [content] {
-        auto *popup = new QComboBox(content);
-        popup->setFocusPolicy(Qt::NoFocus);
-        popup->hide();
-        return popup;
-    };
-    PopupMenu2 = hiddenPopup();
-    PopupMenu1 = hiddenPopup();
-    connect(PopupMenu2, &QComboBox::activated, this, &SessionWin::PopupMenu2_Change);
-    connect(PopupMenu1, &QComboBox::activated, this, &SessionWin::PopupMenu1_Change);
-    StaticText2 = new QLabel(tr("Set Mode:"), content);
-    StaticText1 = new QLabel(tr("Set Size:"), content);
-    for (QLabel *label : { StaticText2, StaticText1 }) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->hide();
-    }
-    PopupMenu2_Open();
-    PopupMenu1_Open();
+    ToolbarSettings = new ToolbarSettingControls(this, mToolbar, content);
 
     ToolbarUpdater = new platform::Timer(this, ToolbarUpdatePeriodMs, platform::Timer::Multiple);
     ToolbarUpdater->setAction([this] { ToolbarUpdater_Action(); });
 
-    BackupsList = new BackupsTable(this);
-
     KeepAlive = new platform::Timer(this, KeepAlivePeriodMs, platform::Timer::Multiple);
     KeepAlive->setAction([this] { KeepAlive_Action(); });
 
-    NotificationControls = new StripCanvas(content, StripCanvas::Fill::Repeat);
-    NotificationControls->setBackdrop(AppImages::notificationbg());
-    TransferBar = new QProgressBar(NotificationControls);
-    TransferBar->setRange(0, 0);
-    TransferBar->setValue(0);
-    TransferBar->setTextVisible(false);
-    TransferBar->hide();
-    IconCanvas = new StripCanvas(NotificationControls);
-    IconCanvas->setGeometry(18, 4, 32, 32);
-    IconCanvas->setBackdrop(AppImages::progressicongray());
-    notificationtext = new QLabel(tr("All Done."), NotificationControls);
-    notificationtext->setTextFormat(Qt::PlainText);
-    notificationtext->setGeometry(62, 10, 356, 20);
-    notificationtext->setFont(platform::Fonts::system(11));
-    platform::setTextColour(notificationtext, QColor(56, 56, 56));
+    NotificationControls = new ProgressStrip(content);
 
     delete_temp = new platform::Timer(this, DeleteTempPeriodMs, platform::Timer::Off);
     delete_temp->setAction([this] { delete_temp_Action(); });
@@ -198,16 +144,8 @@ SessionWin::~SessionWin()
 
 // ---- lifecycle ----
 
-void SessionWin::makeSocket()
+void SessionWin::connectSocket(ftpkit::FTPSocket *mySocket)
 {
-    if (mySocket) {
-        // A new login never hears of the old connection again.
-        disconnect(mySocket, nullptr, this, nullptr);
-        if (mySocket->IsConnected())
-            mySocket->Disconnect();
-        mySocket->deleteLater();
-    }
-    mySocket = new ftpkit::FTPSocket(this);
     using S = ftpkit::FTPSocket;
     connect(mySocket, &S::TCPError, this, &SessionWin::mySocket_TCPError);
     connect(mySocket, &S::ProtocolError, this, &SessionWin::mySocket_ProtocolError);
@@ -228,6 +166,7 @@ void SessionWin::makeSocket()
     connect(mySocket, &S::DeleteSuccess, this, &SessionWin::mySocket_DeleteSuccess);
     connect(mySocket, &S::DirectoryComplete, this,
         [this](const QString &, const QString &, bool, bool, bool upload) { mySocket_DirectoryComplete(upload); });
+    // Made before any operation hears of the same event: the window lists, then the operation tells.
     connect(mySocket, &S::QueueCompleted, this, &SessionWin::mySocket_QueueCompleted);
 }
 
@@ -254,7 +193,7 @@ void SessionWin::Event_Open()
             + QLatin1Char(',') + saved.sessioncolumn3width + QLatin1Char(',') + saved.sessioncolumn4width);
     }
 
-    read_BackupsDefinition();
+    m_session->readBackups();
 }
 
 void SessionWin::Start(const QString &host, int port, const QString &username, const QString &password, bool secure,
@@ -262,16 +201,13 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
 {
     // Blanks typed around a host name are no part of it (a lookup of " host" fails).
     const QString hostName = host.trimmed();
-    FTPConnectionDetails_Hostname = hostName;
-    FTPConnectionDetails_Port = QString::number(port);
-    FTPConnectionDetails_Username = username;
-    FTPConnectionDetails_Password = password;
-    FTPConnectionDetails_Type = secure ? QStringLiteral("SFTP") : QStringLiteral("FTP");
-    FTPConnectionDetails_InitialPath = initialPath;
+    m_session->setConnection({ hostName, QString::number(port), username, password,
+        secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"), initialPath });
     setWindowTitle(hostName + QLatin1Char('/') + initialPath);
     MyInitialPath = initialPath;
 
-    makeSocket();
+    ftpkit::FTPSocket *mySocket = m_session->renewSocket();
+    connectSocket(mySocket);
     mySocket->setConnectionType(secure ? ftpkit::FTPSocket::SecuredConnection : ftpkit::FTPSocket::PlainConnection);
     mySocket->setUsePassive(Settings::usesPassiveMode());
     mySocket->setEncoding(QStringConverter::Utf8);
@@ -313,44 +249,27 @@ void SessionWin::Event_Close()
     if (myProgress)
         myProgress->close();
     myProgress = nullptr;
-    if (mySocket->IsConnected())
-        mySocket->Disconnect();
+    if (m_session->socket()->IsConnected())
+        m_session->socket()->Disconnect();
 }
 
 void SessionWin::KeepAlive_Action()
 {
     // A listing now would change the rows a waiting command is about to act on.
-    if (Settings::keepsConnectionsAlive() && !mySocket->IsBusy() && FTPStatus_Connected && !isAskingUser())
+    if (Settings::keepsConnectionsAlive() && !m_session->socket()->IsBusy() && m_session->isConnected()
+        && !m_session->isAskingUser())
         remote_RefreshList();
-}
-
-SessionWin::UserQuestion::UserQuestion(SessionWin &session)
-    : m_session(&session)
-{
-    ++session.m_questions;
-}
-
-SessionWin::UserQuestion::~UserQuestion()
-{
-    // The window may have closed while its question was up.
-    if (m_session)
-        --m_session->m_questions;
 }
 
 void SessionWin::tellUser(const QString &message, const QString &explanation, const QString &details)
 {
-    const UserQuestion telling(*this);
+    const Session::UserQuestion telling(*m_session);
     platform::MessageBox box;
     box.message = message;
     box.explanation = explanation;
     box.details = details;
     box.parent = this;
     platform::Dialogs::instance().showMessage(box);
-}
-
-bool SessionWin::canRunCommand() const
-{
-    return FTPStatus_Connected && mySocket->IsLoggedIn() && mySocket->IsIdle();
 }
 
 bool SessionWin::eventFilter(QObject *watched, QEvent *event)
@@ -366,23 +285,16 @@ void SessionWin::layoutContent()
     const int w = content->width();
     const int top = NotificationControls->isHidden() ? 0 : StripHeight;
     NotificationControls->setGeometry(0, 0, w, StripHeight);
-    TransferBar->setGeometry(w - 120, 10, 100, 18);
+    NotificationControls->TransferBar->setGeometry(w - 120, 10, 100, 18);
     FileList->setGeometry(0, top, w, std::max(0, content->height() - top));
-    // Outside the content, where no one reaches them.
-    CheckBox3->move(w + 20, 10);
-    CheckBox2->move(w + 20, 30);
-    CheckBox1->move(w + 20, 50);
-    StaticText2->move(w + 20, 80);
-    PopupMenu2->move(w + 90, 80);
-    StaticText1->move(w + 20, 110);
-    PopupMenu1->move(w + 90, 110);
+    ToolbarSettings->place(w);
 }
 
 // ---- socket events ----
 
 void SessionWin::mySocket_LoggedIn()
 {
-    FTPStatus_Connected = true;
+    ftpkit::FTPSocket *mySocket = m_session->socket();
     if (!MyInitialPath.isEmpty())
         mySocket->ListFiles(MyInitialPath, false);
     else if (mySocket->CurrentDirectory().isEmpty())
@@ -394,32 +306,25 @@ void SessionWin::mySocket_LoggedIn()
 
 void SessionWin::mySocket_LoginFailed(const ftpkit::FTPResponse &reply)
 {
-    FTPStatus_Connected = false;
     CloseProgress();
     ShowError(tr("Login Failure"), reply.Text, QString::number(reply.Code));
 }
 
 void SessionWin::mySocket_TimedOut(const QString &, const ftpkit::FTPResponse &)
 {
-    FTPStatus_Connected = false;
-    UploadisRestoration = false;
-    m_queueReport.reset();
     CloseProgress();
     // No completion event follows a lost connection: the strip would go on showing work forever.
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
     ShowError(tr("Connection closed"),
-        QStringLiteral("The server exceeded the ") + QString::number(mySocket->Timeout())
+        QStringLiteral("The server exceeded the ") + QString::number(m_session->socket()->Timeout())
             + QStringLiteral(" second timeout."),
         QString());
 }
 
 void SessionWin::mySocket_TCPError(int number)
 {
-    FTPStatus_Connected = false;
-    UploadisRestoration = false;
-    m_queueReport.reset();
     CloseProgress();
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
     ShowError(tr("Connection Lost"), connectionLostText(number), QString());
 }
 
@@ -435,69 +340,46 @@ void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
 
 void SessionWin::mySocket_OperationCompleted()
 {
-    if (mySocket->IsIdle())
+    if (m_session->socket()->IsIdle())
         CloseProgress();
-    SetLocalProgressComplete();
+    NotificationControls->SetLocalProgressComplete();
 }
 
 void SessionWin::mySocket_AbortSuccess()
 {
-    // The user stopped it: what did not run is no news.
-    UploadisRestoration = false;
-    m_queueReport.reset();
+    // The user stopped it: what did not run is no news (its operation ends without a word).
     CloseProgress();
     if (std::exchange(m_listAfterAbort, false))
         remote_RefreshList();
 }
 
-void SessionWin::mySocket_QueueCompleted(const ftpkit::FTPQueue &queue)
+void SessionWin::mySocket_QueueCompleted()
 {
-    mySocket->ListFiles(myPath, false);
-    QList<platform::MessageBox> news;
-    if (m_queueReport) {
-        const QueueReport finished = *std::exchange(m_queueReport, std::nullopt);
-        const QStringList problems = finished.problems ? finished.problems() : QStringList();
-        if (const std::optional<platform::MessageBox> box = problemsMessage(problems, finished.headline))
-            news.append(*box);
-    }
-    if (UploadisRestoration) {
-        UploadisRestoration = false;
-        news.append(RestoreCommand::outcome(RestoreName, queue));
-    }
-    if (news.isEmpty()) {
-        SetLocalProgressComplete();
-        return;
-    }
-    // A message waits in an event loop of its own. Inside the socket's event the replies to the listing just
-    // asked for would not be read until it closed, and the listing would run out of time meanwhile.
-    QTimer::singleShot(0, this, [this, news] {
-        for (const platform::MessageBox &box : news)
-            platform::Dialogs::instance().showMessage(box);
-        SetLocalProgressComplete();
-    });
+    // What the queue did shows; its operation tells the rest.
+    remote_RefreshList();
 }
 
 void SessionWin::mySocket_FileComplete(bool upload)
 {
     if (upload)
-        mySocket->ListFiles(myPath, false);
-    SetLocalProgressComplete();
+        remote_RefreshList();
+    NotificationControls->SetLocalProgressComplete();
 }
 
 void SessionWin::mySocket_DirectoryComplete(bool upload)
 {
     if (upload)
-        mySocket->ListFiles(myPath, false);
+        remote_RefreshList();
 }
 
 void SessionWin::mySocket_DeleteSuccess()
 {
-    mySocket->ListFiles(myPath, false);
+    remote_RefreshList();
 }
 
 void SessionWin::mySocket_DirectoryCreated()
 {
-    mySocket->ListFiles(myPath, false);
+    remote_RefreshList();
 }
 
 void SessionWin::mySocket_RenameSuccess()
@@ -508,8 +390,7 @@ void SessionWin::mySocket_RenameSuccess()
 void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 {
     const ftpkit::FTPListing visible = listing.VisibleFiles();
-    setWindowTitle(mySocket->Address() + platform::shownName(visible.Path()));
-    myPath = visible.Path();
+    setWindowTitle(m_session->socket()->Address() + platform::shownName(visible.Path()));
     FileList->listModel()->setListing(visible);
     // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();
@@ -517,10 +398,9 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 
 void SessionWin::AbortTransfer()
 {
-    // A cancelled restore must not make the next queue announce one.
-    UploadisRestoration = false;
+    ftpkit::FTPSocket *mySocket = m_session->socket();
     if (mySocket->IsLoggedIn()) {
-        m_listAfterAbort = m_queueReport.has_value();
+        m_listAfterAbort = m_session->isRunningOperation();
         mySocket->Abort(true);
         return;
     }
@@ -570,10 +450,7 @@ void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &
     const QString task = platform::shownName(rawTask);
     const QString detail = platform::shownName(rawDetail);
     if (stripMode()) {
-        CurrentTask = task;
-        notificationtext->show();
-        IconCanvas->setBackdrop(AppImages::progressicon());
-        TransferBar->show();
+        NotificationControls->showTask(task);
         return;
     }
     ShowProgress();
@@ -584,37 +461,12 @@ void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &
 void SessionWin::mySocket_TransferProgress(double done, double total, double step)
 {
     if (stripMode()) {
-        ShowTransferLocal(done, total, step);
+        NotificationControls->ShowTransferLocal(done, total, step);
         return;
     }
     ShowProgress();
     if (myProgress)
         myProgress->Transfer(done, total, step);
-}
-
-void SessionWin::ShowTransferLocal(double done, double total, double)
-{
-    if (total < done) {
-        IconCanvas->setBackdrop(AppImages::progressicon());
-        TransferBar->show();
-        TransferBar->setRange(0, 0);
-        TransferBar->setValue(0);
-        notificationtext->setText(CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
-        return;
-    }
-    // A transfer of known size keeps its bar and working icon in sight.
-    IconCanvas->setBackdrop(AppImages::progressicon());
-    TransferBar->show();
-    platform::setProgress(TransferBar, done, total);
-    notificationtext->setText(
-        CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
-}
-
-void SessionWin::SetLocalProgressComplete()
-{
-    notificationtext->setText(tr("All Done."));
-    IconCanvas->setBackdrop(AppImages::progressicongray());
-    TransferBar->hide();
 }
 
 void SessionWin::SetNotificationType()
@@ -629,13 +481,14 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
 {
     const QString path = ftpkit::joinRemote(FileList->listModel()->folder(), item.Name);
     if (!item.IsFile() && !item.IsLink()) {
-        mySocket->ListFiles(path, true);
+        m_session->socket()->ListFiles(path, true);
         return;
     }
     // The name comes from the server: it must stay one name inside the Desktop.
     const QString desktop = ftpkit::IsSafeLocalName(item.Name) ? platform::Folders::desktop() : QString();
     const QString target = desktop.isEmpty() ? QString() : QDir(desktop).filePath(item.Name);
     // A link is opened as a folder, and downloaded as a file when the server will not change into it.
+    ftpkit::FTPSocket *mySocket = m_session->socket();
     if (item.IsLink() && target.isEmpty())
         mySocket->ListFiles(path, true);
     else if (item.IsLink())
@@ -712,14 +565,14 @@ void SessionWin::FileList_MouseMove()
 void SessionWin::ToolbarUpdater_Action()
 {
     ToolbarEnabling::SessionState state;
-    state.connected = FTPStatus_Connected;
-    state.busy = mySocket->IsBusy();
-    state.currentDirectory = mySocket->CurrentDirectory();
+    state.connected = m_session->isConnected();
+    state.busy = m_session->socket()->IsBusy();
+    state.currentDirectory = m_session->socket()->CurrentDirectory();
     state.rowSelected = !FileList->selectedRows().isEmpty();
     QStringList folders;
-    for (int row = 0; row < BackupsList->ListCount(); ++row)
-        folders.append(BackupsList->Cell(row, BackupsDefinitionFile::RemoteFolder));
-    state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, myPath);
+    for (const QStringList &record : m_session->backups())
+        folders.append(record.value(BackupsDefinitionFile::RemoteFolder));
+    state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, m_session->path());
     state.restoreOn = Settings::restoreEnabled();
 
     const ToolbarEnabling::Enabled enabled = ToolbarEnabling::enabledItems(state);
@@ -740,55 +593,64 @@ void SessionWin::ToolbarUpdater_Action()
     commands.restore->setEnabled(enabled.restore);
 }
 
+// ---- operations ----
+
+void SessionWin::startOperation(Operation *operation)
+{
+    connect(operation, &Operation::finished, this, &SessionWin::showOutcome);
+    operation->start();
+}
+
+void SessionWin::showOutcome(const Operation::Outcome &outcome)
+{
+    if (outcome.cancelled)
+        return;
+    if (!outcome.told.isEmpty()) {
+        const Session::UserQuestion telling(*m_session);
+        for (const platform::MessageBox &box : outcome.told)
+            platform::Dialogs::instance().showMessage(box);
+    }
+    if (const std::optional<platform::MessageBox> box = problemsMessage(outcome.problems, outcome.headline))
+        platform::Dialogs::instance().showMessage(*box);
+    if (outcome.announcement)
+        platform::Dialogs::instance().showMessage(*outcome.announcement);
+    NotificationControls->SetLocalProgressComplete();
+}
+
+QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
+{
+    QList<ftpkit::FTPListItem> items;
+    for (int row : FileList->selectedRows())
+        items.append(FileList->listModel()->item(row));
+    return items;
+}
+
 // ---- upload, remove, link file ----
 
 void SessionWin::FileList_DropObject(const QList<QUrl> &items)
 {
-    UploadCommand::drop(*this, items);
+    startOperation(new UploadOperation(
+        *m_session, UploadOperation::droppedPaths(items), [this] { return FileList->listModel()->items(); }));
 }
 
 void SessionWin::remote_Upload()
 {
-    UploadCommand::choose(*this);
+    startOperation(new UploadOperation(*m_session, std::nullopt, [this] { return FileList->listModel()->items(); }));
 }
 
 void SessionWin::remote_RemoveItemConfirm()
 {
-    RemoveCommand::confirm(*this);
+    startOperation(new RemoveOperation(*m_session, true, [this] { return selectedItems(); }));
 }
 
 void SessionWin::remote_RemoveItem()
 {
-    RemoveCommand::remove(*this);
+    startOperation(new RemoveOperation(*m_session, false, [this] { return selectedItems(); }));
 }
 
 void SessionWin::save_SessiontoDesktop()
 {
-    SaveConnection::save(*this);
-}
-
-void SessionWin::performQueue(const BackupQueue &queue, const QString &headline)
-{
-    // The copy shares the queue's items, and so their results once it has run.
-    performReported(queue.queue(), headline, [queue] { return queue.problems(); });
-}
-
-void SessionWin::performReported(
-    const ftpkit::FTPQueue &queue, const QString &headline, const std::function<QStringList()> &problems)
-{
-    // A busy socket takes no queue, and the report of the queue it runs must stay.
-    if (mySocket->IsBusy())
-        return;
-    // Set before the queue starts: one whose steps all end at once completes inside Perform.
-    m_queueReport = QueueReport { headline, problems };
-    mySocket->Perform(queue);
-    if (m_queueReport && mySocket->IsIdle()) {
-        // Nothing runs (an empty queue): only what stayed before it can be news.
-        m_queueReport.reset();
-        if (const std::optional<platform::MessageBox> box
-            = problemsMessage(problems ? problems() : QStringList(), headline))
-            tellUser(box->message, box->explanation, box->details);
-    }
+    SaveConnection::save(*m_session);
 }
 
 std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringList &problems, const QString &headline)
@@ -817,77 +679,26 @@ std::optional<platform::MessageBox> SessionWin::problemsMessage(const QStringLis
 
 void SessionWin::remote_RestoreItem()
 {
-    RestoreCommand::openWindow(*this);
+    auto *window = platform::openWindow<RestoreItemWindow>();
+    window->MyWindowID = AppState::nextWindowId(&AppState::RestoreItemWindowIDManager);
+    connect(window, &RestoreItemWindow::restoreRequested, this,
+        [this](const QString &folder, const QString &copyLocation, const QString &name) {
+            remote_RestoreUploader(copyLocation, name, folder);
+        });
+    // While the user chooses, the keep-alive lists nothing, so the session is idle when Restore comes.
+    auto choosing = std::make_shared<std::optional<Session::UserQuestion>>();
+    choosing->emplace(*m_session);
+    connect(window, &QObject::destroyed, this, [choosing] { choosing->reset(); });
+    window->openOn(this);
+    window->load_backups(m_session->path(), m_session->backups());
 }
 
 void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
 {
-    RestoreCommand::upload(*this, copyLocation, itemName, chosenIn);
+    startOperation(new RestoreOperation(*m_session, copyLocation, itemName, chosenIn));
 }
 
 void SessionWin::RemoveAllRestorableItems()
 {
-    RestoreCommand::removeAll(*this);
-}
-
-void SessionWin::read_BackupsDefinition()
-{
-    BackupsList->DeleteAllRows();
-    const QString path = BackupsDefinitionFile::path();
-    if (path.isEmpty())
-        return;
-    QString problem;
-    for (const QStringList &record : BackupsDefinitionFile::read(path, &problem))
-        BackupsList->AddRow(record);
-    if (!problem.isEmpty())
-        platform::consoleNote(problem);
-}
-
-platform::WriteResult SessionWin::write_Add1_BackupsDefinition(const QList<QStringList> &records)
-{
-    if (records.isEmpty())
-        return platform::WriteResult::written();
-    platform::WriteResult written = BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records);
-    if (written)
-        read_BackupsDefinition();
-    return written;
-}
-
-// ---- hidden toolbar-setting controls ----
-
-void SessionWin::CheckBox1_Action()
-{
-    platform::ToolbarUtilities::ToolbarVisible(this, CheckBox1->isChecked());
-}
-
-void SessionWin::CheckBox2_Action()
-{
-    platform::ToolbarUtilities::HasToolbarButton(this, CheckBox2->isChecked());
-}
-
-void SessionWin::CheckBox3_Action()
-{
-    mToolbar->ToolItem2->setEnabled(CheckBox3->isChecked());
-}
-
-void SessionWin::PopupMenu2_Open()
-{
-    fillTaggedRows(PopupMenu2, { tr("Default"), tr("Icon and Label"), tr("Icon Only"), tr("Label Only") });
-}
-
-void SessionWin::PopupMenu2_Change()
-{
-    if (PopupMenu2->currentIndex() != -1)
-        platform::ToolbarUtilities::DisplayMode(mToolbar, PopupMenu2->currentData().toInt());
-}
-
-void SessionWin::PopupMenu1_Open()
-{
-    fillTaggedRows(PopupMenu1, { tr("Default"), tr("Normal"), tr("Small") });
-}
-
-void SessionWin::PopupMenu1_Change()
-{
-    if (PopupMenu1->currentIndex() != -1)
-        platform::ToolbarUtilities::DisplaySize(mToolbar, PopupMenu1->currentData().toInt());
+    RestoreCommand::removeAll(*m_session);
 }

@@ -1,7 +1,6 @@
 #include "shell/MenuEnabling.h"
 
 #include "platform/WindowList.h"
-#include "session/BackupsTable.h"
 #include "session/SessionCommands.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
@@ -57,8 +56,8 @@ std::optional<FrontSession> frontSession()
     FrontSession front;
     front.sheetShown = platform::WindowList::instance().hasShownSheet(session) || blockedByDialog(session);
     front.selectedCell = session->SelectedCell;
-    front.backupRows = session->BackupsList->ListCount();
-    front.busy = session->mySocket->IsBusy();
+    front.backupRows = int(session->session()->backups().size());
+    front.busy = session->session()->socket()->IsBusy();
     front.commands = &session->commands;
     return front;
 }

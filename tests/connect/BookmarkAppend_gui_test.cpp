@@ -66,7 +66,7 @@ TEST_F(BookmarkAppend, NoFileMakesOneRecordPrivateWithItsCodes)
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_FALSE(mode & (groupAndOthers | QFileDevice::ExeOwner)) << "0600: it holds passwords";
     EXPECT_TRUE(platform::FileCodes::matches(defaultBookmarksPath(), QStringLiteral("KvBm"), QStringLiteral("kVr0")));
-    EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1")) << "the session starts after";
+    EXPECT_EQ(session->session()->connection().hostname, QStringLiteral("127.0.0.1")) << "the session starts after";
     // Nothing of the write is left beside the file.
     EXPECT_EQ(QDir(QFileInfo(defaultBookmarksPath()).path()).entryList(QDir::Files).size(), 2)
         << "settings and bookmarks";
@@ -157,7 +157,7 @@ TEST_F(BookmarkAppend, TheSettingNamesTheFile)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The bookmark was not added."));
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/nowhere")));
-    EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session->session()->connection().hostname, QStringLiteral("127.0.0.1"));
 
     // No setting: no file is named.
     controller->prefs_BookmarksFile.clear();

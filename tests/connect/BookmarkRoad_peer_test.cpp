@@ -68,7 +68,7 @@ TEST_F(BookmarkRoad, ABookmarkWhoseValuesHoldTheOldSeparatorConnectsSecurely)
     SessionWin *session = choose(QStringLiteral("Secure"));
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(listed(session, QStringLiteral("secure.txt")));
-    EXPECT_EQ(session->myPath, QStringLiteral("/inner"));
+    EXPECT_EQ(session->session()->path(), QStringLiteral("/inner"));
     EXPECT_TRUE(server.receivedCommands().contains(QStringLiteral("AUTH TLS"))) << "never plain FTP";
     EXPECT_TRUE(server.receivedCommands().contains(QStringLiteral("USER ann#$#x")));
     EXPECT_EQ(controller->tempconnectionpasswrd, QStringLiteral("#$#pass#$# 2")) << "the last connection";
@@ -96,7 +96,7 @@ TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
     SessionWin *session = choose(QStringLiteral("Mine"));
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(listed(session, QStringLiteral("hello.txt")));
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
 }
 
 // A bookmark whose type no connection reads ("FTPS" typed by hand) never logs in on a guess: nothing reaches
@@ -122,7 +122,7 @@ TEST_F(BookmarkRoad, ABookmarkOfAnUnreadableTypeWaitsForTheUser)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->PassField->text(), account.password);
     EXPECT_EQ(window->PortField->text(), QString::number(account.port));
-    EXPECT_FALSE(session->mySocket->IsConnected());
+    EXPECT_FALSE(session->session()->socket()->IsConnected());
     EXPECT_TRUE(server.receivedCommands().isEmpty()) << server.receivedCommands().join('|').toStdString();
 }
 

@@ -90,7 +90,7 @@ TEST_F(BookmarksFileFailures, AddToBookmarksSaysWhenTheBookmarkWasNotAddedAndCon
         QStringLiteral("The file \u201c%1\u201d was not read: it is not a regular file.").arg(path));
     EXPECT_FALSE(QFileInfo(path).isFile());
     ASSERT_TRUE(session);
-    EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(session->session()->connection().hostname, QStringLiteral("127.0.0.1"));
 
     QFile::remove(path);
     writeFile(path, Kept);

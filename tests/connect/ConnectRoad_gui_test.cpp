@@ -20,7 +20,7 @@ QList<ErrorWin *> errorSheetsOn(SessionWin *session);
 QString describe(SessionWin *session)
 {
     QString text = session->windowTitle() + QStringLiteral(" connected=")
-        + QString::number(session->FTPStatus_Connected) + QStringLiteral(" path=") + session->myPath
+        + QString::number(session->session()->isConnected()) + QStringLiteral(" path=") + session->session()->path()
         + QStringLiteral(" rows=") + listedNames(session).join(QLatin1Char(','));
     for (ErrorWin *sheet : errorSheetsOn(session))
         text += QStringLiteral(" error: ") + sheet->TitleField->text() + QStringLiteral(" / ")
@@ -84,8 +84,8 @@ TEST_F(ConnectRoad, ATypedConnectionLogsInAndListsItsInitialFolder)
     ASSERT_NE(session, nullptr);
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("hello.txt")); }));
-    EXPECT_TRUE(session->FTPStatus_Connected);
-    EXPECT_EQ(session->myPath, QStringLiteral("/sub"));
+    EXPECT_TRUE(session->session()->isConnected());
+    EXPECT_EQ(session->session()->path(), QStringLiteral("/sub"));
     EXPECT_TRUE(listedNames(session).contains(QStringLiteral("inner")));
     EXPECT_TRUE(errorSheetsOn(session).isEmpty());
     // The progress sheet, when one was made, is this session's and hidden once the listing is in.
@@ -109,8 +109,8 @@ TEST_F(ConnectRoad, ASecureTypedConnectionLogsInToVsftpd)
     SessionWin *session = sessionOf(w);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("secure.txt")); }));
-    EXPECT_TRUE(session->FTPStatus_Connected);
-    EXPECT_EQ(session->myPath, account.remoteFolder);
+    EXPECT_TRUE(session->session()->isConnected());
+    EXPECT_EQ(session->session()->path(), account.remoteFolder);
     EXPECT_TRUE(errorSheetsOn(session).isEmpty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(ConnectRoad, AWrongPasswordShowsLoginFailureAndOKBringsTheConnectWindowBa
     EXPECT_EQ(sheet->ErrorCode, QStringLiteral("530"));
     EXPECT_FALSE(sheet->MessageField->text().isEmpty());
     EXPECT_EQ(sheet->MyConnectWindowID, w->MyWindowID);
-    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isConnected());
     EXPECT_FALSE(w->isVisible());
 
     QTest::keyClick(sheet.data(), Qt::Key_Return);
@@ -143,7 +143,7 @@ TEST_F(ConnectRoad, AWrongPasswordShowsLoginFailureAndOKBringsTheConnectWindowBa
     QTest::keyClick(w->PassField, Qt::Key_Return);
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("top.txt")); }));
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
     EXPECT_TRUE(errorSheetsOn(session).isEmpty()) << "nothing of the failed login reaches the new one";
 }
 
@@ -191,8 +191,8 @@ TEST_F(ConnectRoad, TwoSessionsOnTwoServersAtOnceKeepTheirOwnSheetsAndConnectWin
     EXPECT_FALSE(toVsftpd->isVisible());
 
     // The working sessions went on undisturbed.
-    EXPECT_TRUE(plainSession->FTPStatus_Connected);
-    EXPECT_TRUE(vsftpdSession->FTPStatus_Connected);
+    EXPECT_TRUE(plainSession->session()->isConnected());
+    EXPECT_TRUE(vsftpdSession->session()->isConnected());
     EXPECT_TRUE(errorSheetsOn(plainSession).isEmpty());
     EXPECT_TRUE(errorSheetsOn(vsftpdSession).isEmpty());
 }
@@ -217,7 +217,7 @@ TEST_F(ConnectRoad, ASecureHandOverConnectsWithoutShowingItsWindow)
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(waitFor([&] { return listedNames(session).contains(QStringLiteral("b.txt")); }))
         << describe(session).toStdString();
-    EXPECT_EQ(session->myPath, QStringLiteral("/marked"));
+    EXPECT_EQ(session->session()->path(), QStringLiteral("/marked"));
     EXPECT_TRUE(tls.receivedCommands().contains(QStringLiteral("AUTH TLS")));
     EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
 }
@@ -268,7 +268,7 @@ TEST_F(ConnectRoad, CancelDuringTheLoginDropsItWithoutAnErrorSheet)
     QTest::qWait(100);
     EXPECT_TRUE(errorSheetsOn(session).isEmpty());
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isConnected());
 }
 
 } // namespace

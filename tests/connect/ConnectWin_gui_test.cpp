@@ -69,10 +69,10 @@ TEST_F(ConnectWinTest, ConnectNeedsAHostAndAPortFromOneTo65535)
         QTest::keyClick(w->PortField, Qt::Key_Return);
         if (c.enabled) {
             EXPECT_FALSE(w->isVisible()) << c.port;
-            EXPECT_EQ(session->FTPConnectionDetails_Port, QString::number(c.startedWith)) << c.port;
+            EXPECT_EQ(session->session()->connection().port, QString::number(c.startedWith)) << c.port;
         } else {
             EXPECT_TRUE(w->isVisible()) << c.port;
-            EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty()) << c.port;
+            EXPECT_TRUE(session->session()->connection().hostname.isEmpty()) << c.port;
         }
     }
 }
@@ -104,7 +104,7 @@ TEST_F(ConnectWinTest, ALastConnectionPrefillsEveryFieldWithoutConnecting)
     EXPECT_EQ(w->PathField->text(), QStringLiteral("/pub"));
     EXPECT_TRUE(w->sslconnection);
     EXPECT_TRUE(w->ConnectButton->isEnabled());
-    EXPECT_TRUE(controller->NewSession->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_TRUE(controller->NewSession->session()->connection().hostname.isEmpty());
 
     // A host without a type is no last connection.
     controller->tempconnectiontype.clear();
@@ -132,8 +132,8 @@ TEST_F(ConnectWinTest, ConnectStoresTheLastConnectionAndStartsTheSession)
     EXPECT_EQ(controller->tempconnectionport, silentPort());
     EXPECT_EQ(controller->tempconnectiontype, QStringLiteral("SFTP"));
     EXPECT_EQ(controller->tempconnectioninitialpath, QStringLiteral("/in"));
-    EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
-    EXPECT_EQ(session->FTPConnectionDetails_InitialPath, QStringLiteral("/in"));
+    EXPECT_EQ(session->session()->connection().type, QStringLiteral("SFTP"));
+    EXPECT_EQ(session->session()->connection().initialPath, QStringLiteral("/in"));
 }
 
 TEST_F(ConnectWinTest, HandOversSelectTheirTypeAndBadOnesWaitForTheUser)
@@ -147,7 +147,7 @@ TEST_F(ConnectWinTest, HandOversSelectTheirTypeAndBadOnesWaitForTheUser)
     for (const char *port : { "0", "70000", "x" }) {
         ConnectWin *bad = handOver(QStringLiteral("127.0.0.1"), QString::fromLatin1(port), QStringLiteral("FTP"));
         EXPECT_TRUE(bad->isVisible()) << port;
-        EXPECT_TRUE(controller->NewSession->FTPConnectionDetails_Hostname.isEmpty()) << port;
+        EXPECT_TRUE(controller->NewSession->session()->connection().hostname.isEmpty()) << port;
         EXPECT_FALSE(controller->imabookmark);
     }
     ConnectWin *noHost = handOver(QString(), silentPort(), QStringLiteral("FTP"));
@@ -185,11 +185,11 @@ TEST_F(ConnectWinTest, EverySpellingOfAHandedOverTypeConnectsAsItSaysAndIsSavedB
         EXPECT_EQ(w->connectiontype->currentText(), shown) << c.type;
         EXPECT_EQ(w->isVisible(), !c.connects) << c.type;
         if (c.connects) {
-            EXPECT_EQ(session->mySocket->ConnectionType(), c.secure ? 3 : 0) << c.type;
-            EXPECT_EQ(session->FTPConnectionDetails_Type, shown) << c.type;
+            EXPECT_EQ(session->session()->socket()->ConnectionType(), c.secure ? 3 : 0) << c.type;
+            EXPECT_EQ(session->session()->connection().type, shown) << c.type;
             EXPECT_EQ(controller->tempconnectiontype, shown) << c.type;
         } else {
-            EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty()) << c.type;
+            EXPECT_TRUE(session->session()->connection().hostname.isEmpty()) << c.type;
             EXPECT_TRUE(controller->tempconnectiontype.isEmpty()) << c.type;
         }
     }

@@ -57,8 +57,8 @@ TEST_F(ConnectionPairs, TwoRequestsWithinOneWaitLeaveTheFirstSessionWithoutIdent
     connectWin->ServerField->setText(QStringLiteral("127.0.0.1"));
     connectWin->PortField->setText(silentPort());
     connectWin->ConnectButton->click();
-    EXPECT_EQ(second->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(first->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_EQ(second->session()->connection().hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(first->session()->connection().hostname.isEmpty());
 
     // The next pair's identifiers skip the value the first request took.
     ConnectWin *third = makePair();
@@ -78,13 +78,13 @@ TEST_F(ConnectionPairs, AHandOverConnectsInsideTheConstructionAndReachesItsOwnSe
     SessionWin *own = controller->NewSession;
     ASSERT_NE(own, abandoned.data());
     EXPECT_FALSE(connectWin->isVisible());
-    EXPECT_EQ(own->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(own->FTPConnectionDetails_Port, silentPort());
-    EXPECT_EQ(own->FTPConnectionDetails_Username, QStringLiteral("ann"));
-    EXPECT_EQ(own->FTPConnectionDetails_Password, QStringLiteral("secret pass"));
-    EXPECT_EQ(own->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
-    EXPECT_EQ(own->FTPConnectionDetails_InitialPath, QStringLiteral("/pub"));
-    EXPECT_TRUE(abandoned->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_EQ(own->session()->connection().hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(own->session()->connection().port, silentPort());
+    EXPECT_EQ(own->session()->connection().username, QStringLiteral("ann"));
+    EXPECT_EQ(own->session()->connection().password, QStringLiteral("secret pass"));
+    EXPECT_EQ(own->session()->connection().type, QStringLiteral("SFTP"));
+    EXPECT_EQ(own->session()->connection().initialPath, QStringLiteral("/pub"));
+    EXPECT_TRUE(abandoned->session()->connection().hostname.isEmpty());
     EXPECT_FALSE(controller->imabookmark);
     EXPECT_EQ(own->MyWindowID, connectWin->MySessionWindowID);
     EXPECT_TRUE(older->isVisible());
@@ -100,8 +100,8 @@ TEST_F(ConnectionPairs, ATypedConnectFindsItsSessionByItsIdentifier)
     firstConnect->ServerField->setText(QStringLiteral("127.0.0.1"));
     firstConnect->PortField->setText(silentPort());
     firstConnect->ConnectButton->click();
-    EXPECT_EQ(firstSession->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(secondSession->FTPConnectionDetails_Hostname.isEmpty());
+    EXPECT_EQ(firstSession->session()->connection().hostname, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(secondSession->session()->connection().hostname.isEmpty());
 }
 
 TEST_F(ConnectionPairs, CancelClosesTheSessionThenItself)

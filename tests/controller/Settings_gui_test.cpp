@@ -1,4 +1,5 @@
 #include "controller/Settings.h"
+#include "session/ProgressStrip.h"
 #include "session/SessionFixture.h"
 #include "session/StripCanvas.h"
 

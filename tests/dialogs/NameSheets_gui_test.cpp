@@ -19,11 +19,10 @@ class NameSheetsTest : public testing::Test
 protected:
     NameSheetsTest() { session.show(); }
 
-    template<class Sheet> QPointer<Sheet> open(int sessionId)
+    template<class Sheet> QPointer<Sheet> open()
     {
         auto *sheet = platform::openWindow<Sheet>();
         sheet->MyWindowID = 1;
-        sheet->MySessionWindowID = sessionId;
         sheet->openOn(&session);
         QApplication::setActiveWindow(sheet);
         QCoreApplication::processEvents();
@@ -39,7 +38,7 @@ protected:
 
 TEST_F(NameSheetsTest, TheNewFolderSheetOpensEmptyOnItsSessionAndPassesTheNameAsTyped)
 {
-    QPointer<NewFolderWindow> sheet = open<NewFolderWindow>(7);
+    QPointer<NewFolderWindow> sheet = open<NewFolderWindow>();
     QSignalSpy asked(sheet.data(), &NewFolderWindow::createRequested);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->parentWidget(), &session);
@@ -64,15 +63,14 @@ TEST_F(NameSheetsTest, TheNewFolderSheetOpensEmptyOnItsSessionAndPassesTheNameAs
     sheet->foldername->setText(QStringLiteral("  new/inner  "));
     sheet->okbutton->click();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0).at(0).toInt(), 7);
-    EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("  new/inner  "));
+    EXPECT_EQ(asked.at(0).at(0).toString(), QStringLiteral("  new/inner  "));
     flushDeletes();
     EXPECT_TRUE(sheet.isNull()) << "OK closes the sheet";
 }
 
 TEST_F(NameSheetsTest, ThePlaceholderGoesInAnyLetterCaseWheneverTheFieldRegainsFocus)
 {
-    QPointer<NewFolderWindow> sheet = open<NewFolderWindow>(1);
+    QPointer<NewFolderWindow> sheet = open<NewFolderWindow>();
     sheet->cancelbutton->setFocus();
     sheet->foldername->setText(QStringLiteral("UNTITLED folder"));
     sheet->foldername->setFocus();
@@ -86,7 +84,7 @@ TEST_F(NameSheetsTest, ThePlaceholderGoesInAnyLetterCaseWheneverTheFieldRegainsF
 TEST_F(NameSheetsTest, CancelAndEscapeAskForNothing)
 {
     for (const bool escape : { false, true }) {
-        QPointer<NewFolderWindow> folderSheet = open<NewFolderWindow>(1);
+        QPointer<NewFolderWindow> folderSheet = open<NewFolderWindow>();
         QSignalSpy created(folderSheet.data(), &NewFolderWindow::createRequested);
         QTest::keyClicks(folderSheet->foldername, QStringLiteral("kept back"));
         if (escape)
@@ -97,7 +95,7 @@ TEST_F(NameSheetsTest, CancelAndEscapeAskForNothing)
         flushDeletes();
         EXPECT_TRUE(folderSheet.isNull());
 
-        QPointer<RenameWindow> renameSheet = open<RenameWindow>(1);
+        QPointer<RenameWindow> renameSheet = open<RenameWindow>();
         QSignalSpy renamed(renameSheet.data(), &RenameWindow::renameRequested);
         if (escape)
             QTest::keyClick(renameSheet.data(), Qt::Key_Escape);
@@ -111,7 +109,7 @@ TEST_F(NameSheetsTest, CancelAndEscapeAskForNothing)
 
 TEST_F(NameSheetsTest, TheRenameSheetPassesTheOldAndTheNewNameAndGoes)
 {
-    QPointer<RenameWindow> sheet = open<RenameWindow>(3);
+    QPointer<RenameWindow> sheet = open<RenameWindow>();
     EXPECT_EQ(sheet->titletext->text(), QStringLiteral("Rename this item:"));
     EXPECT_FALSE(sheet->okbutton->isEnabled());
     // What the session fills in; the name is not cleared on focus.
@@ -126,9 +124,8 @@ TEST_F(NameSheetsTest, TheRenameSheetPassesTheOldAndTheNewNameAndGoes)
     QTest::keyClicks(sheet->foldername, QStringLiteral("new name.txt"));
     QTest::keyClick(sheet->foldername, Qt::Key_Return);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0).at(0).toInt(), 3);
-    EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("old name.txt"));
-    EXPECT_EQ(asked.at(0).at(2).toString(), QStringLiteral("new name.txt"));
+    EXPECT_EQ(asked.at(0).at(0).toString(), QStringLiteral("old name.txt"));
+    EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("new name.txt"));
     flushDeletes();
     EXPECT_TRUE(sheet.isNull());
     EXPECT_FALSE(platform::WindowList::instance().contains(sheet.data()));

@@ -5,6 +5,7 @@
 #include "controller/Settings.h"
 #include "preferences/PreferencePanes.h"
 #include "session/FileListView.h"
+#include "session/ProgressStrip.h"
 #include "session/SessionWin.h"
 #include "session/StripCanvas.h"
 #include "support/ClippedTexts.h"

@@ -17,7 +17,9 @@ using platform::MessageButton;
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -109,7 +111,7 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
             else
                 EXPECT_EQ(readFile(definitionPath()), before);
             // The server was not even asked for a copy.
-            EXPECT_TRUE(session->mySocket->IsIdle());
+            EXPECT_TRUE(session->session()->socket()->IsIdle());
         }
     }
 }
@@ -130,7 +132,8 @@ TEST_F(BackupSafetyPeerTest, WithRestoreOffAMissingRecordIsSaidAndTheRemovalRuns
     ASSERT_TRUE(settled(session));
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(account.localFolder + "/old.bin"); }));
     EXPECT_TRUE(stderrText.text().contains(
-        QStringLiteral("Tarvel Quenby: The backup records could not be written to \u201c%1\u201d: ").arg(definitionPath())))
+        QStringLiteral("Tarvel Quenby: The backup records could not be written to \u201c%1\u201d: ")
+            .arg(definitionPath())))
         << stderrText.text().toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -6,7 +6,6 @@
 #include "peers/PeerAccount.h"
 #include "platform/ColonPath.h"
 #include "platform/Timer.h"
-#include "session/BackupsTable.h"
 #include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
@@ -60,7 +59,7 @@ protected:
     // Waits until a command's queue has run and the listing after it came.
     bool settled(SessionWin *session)
     {
-        return waitFor([&] { return session->mySocket->IsIdle(); }, 60000);
+        return waitFor([&] { return session->session()->socket()->IsIdle(); }, 60000);
     }
 
     static QString backupsFolder() { return platform::ColonPath::resolve(DataPaths::BackupsFolder); }

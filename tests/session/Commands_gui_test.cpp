@@ -93,7 +93,8 @@ protected:
         SessionWin *session = newSession();
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/"));
-        EXPECT_TRUE(waitFor([&] { return session->FTPStatus_Connected && session->mySocket->IsIdle(); }));
+        EXPECT_TRUE(
+            waitFor([&] { return session->session()->isConnected() && session->session()->socket()->IsIdle(); }));
         return session;
     }
 
@@ -129,7 +130,7 @@ TEST_F(CommandsTest, HostileRemoteNamesNeverLeaveTheBatchFolder)
     ScriptedDialogs dialogs;
     dialogs.answerMessage(MessageButton::Action);
     session->remote_RemoveItem();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && !dialogs.messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle() && !dialogs.messages.isEmpty(); }));
 
     ASSERT_EQ(batchFolders().size(), 1);
     const QString batch = backupsFolder() + '/' + batchFolders().first();
@@ -192,7 +193,7 @@ TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
     // A listing that never ends keeps the socket busy.
     server.answer("LIST*", "150 Here it comes, some day.");
     busy->remote_RefreshList();
-    ASSERT_TRUE(busy->mySocket->IsBusy());
+    ASSERT_TRUE(busy->session()->socket()->IsBusy());
     busy->FileList_DropObject({ QUrl::fromLocalFile(dropped) });
     busy->remote_RemoveItemConfirm();
     busy->remote_RemoveItem();
@@ -221,31 +222,33 @@ TEST_F(CommandsTest, AQuestionHoldsTheKeepAliveAndALostConnectionEndsTheCommand)
     const int listings = int(server.commands().count("LIST"));
     DuringQuestion dialogs(MessageButton::Action, [&] {
         session->KeepAlive->fire();
-        EXPECT_TRUE(session->mySocket->IsIdle()) << "the keep-alive listed while a question was up";
+        EXPECT_TRUE(session->session()->socket()->IsIdle()) << "the keep-alive listed while a question was up";
         server.dropControl();
-        EXPECT_TRUE(waitFor([&] { return !session->FTPStatus_Connected; }));
+        EXPECT_TRUE(waitFor([&] { return !session->session()->isConnected(); }));
     });
     session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath(QStringLiteral("a.txt"))) });
     EXPECT_EQ(dialogs.asked, 1);
     EXPECT_EQ(server.commands().count("LIST"), listings);
     EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_TRUE(records().isEmpty());
-    EXPECT_FALSE(session->isAskingUser());
+    EXPECT_FALSE(session->session()->isAskingUser());
     // Once the question is gone the keep-alive may list again (on a session that is connected).
-    EXPECT_FALSE(session->canRunCommand());
+    EXPECT_FALSE(session->session()->canRunCommand());
 }
 
 // Save Connection writes the six values Start was given, in their order, whatever folder is listed now.
 TEST_F(CommandsTest, SaveConnectionWritesTheLinkFileWhereTheUserSays)
 {
     SessionWin *session = newSession();
-    session->FTPConnectionDetails_Hostname = QStringLiteral("ftp.example.com");
-    session->FTPConnectionDetails_Username = QStringLiteral("ann");
-    session->FTPConnectionDetails_Password = QStringLiteral("s3cret pass");
-    session->FTPConnectionDetails_Port = QStringLiteral("2121");
-    session->FTPConnectionDetails_InitialPath = QStringLiteral("/pub");
-    session->FTPConnectionDetails_Type = QStringLiteral("SFTP");
-    session->myPath = QStringLiteral("/pub/elsewhere");
+    Session::Connection connection;
+    connection.hostname = QStringLiteral("ftp.example.com");
+    connection.username = QStringLiteral("ann");
+    connection.password = QStringLiteral("s3cret pass");
+    connection.port = QStringLiteral("2121");
+    connection.initialPath = QStringLiteral("/pub");
+    connection.type = QStringLiteral("SFTP");
+    session->session()->setConnection(connection);
+    session->session()->setPath(QStringLiteral("/pub/elsewhere"));
     const QString documents = platform::Folders::documents();
 
     ScriptedDialogs dialogs;
@@ -271,7 +274,8 @@ TEST_F(CommandsTest, SaveConnectionWritesTheLinkFileWhereTheUserSays)
     EXPECT_EQ(request.filters, QStringList { "Tarvel Quenby Desktop Link (*.lnkx)" });
 
     // Saving again replaces the file whole.
-    session->FTPConnectionDetails_InitialPath.clear();
+    connection.initialPath.clear();
+    session->session()->setConnection(connection);
     dialogs.answerSaveFile(link);
     session->save_SessiontoDesktop();
     EXPECT_EQ(readFile(link), "ftp.example.com\nann\ns3cret pass\n2121\n\nSFTP\n");
@@ -326,13 +330,14 @@ TEST_F(CommandsTest, TheToolbarShowsTheTenItemsAndEachCommandRunsItsFunction)
     const int listings = int(server.commands().count("LIST"));
     connected->ToolbarUpdater->fire();
     connected->commands.refresh->trigger();
-    ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && server.commands().count("LIST") > listings; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return connected->session()->socket()->IsIdle() && server.commands().count("LIST") > listings; }));
     // Download takes the selected row to the download folder; New Folder opens its sheet on the window.
     selectRow(connected, 0);
     connected->ToolbarUpdater->fire();
     connected->commands.download->trigger();
     const QString downloaded = platform::Folders::downloads() + QStringLiteral("/x");
-    ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && QFileInfo::exists(downloaded); }));
+    ASSERT_TRUE(waitFor([&] { return connected->session()->socket()->IsIdle() && QFileInfo::exists(downloaded); }));
     EXPECT_EQ(readFile(downloaded), "copy of x");
     connected->ToolbarUpdater->fire();
     connected->commands.newFolder->trigger();
@@ -346,7 +351,7 @@ TEST_F(CommandsTest, TheToolbarShowsTheTenItemsAndEachCommandRunsItsFunction)
     // Restore stays off with no backup of the folder, and the space runs nothing.
     for (QAction *idle : { connected->commands.restore, connected->mToolbar->ToolItem1 }) {
         idle->trigger();
-        EXPECT_TRUE(connected->mySocket->IsIdle());
+        EXPECT_TRUE(connected->session()->socket()->IsIdle());
     }
     EXPECT_EQ(sheets(), 1);
 }

@@ -103,7 +103,7 @@ protected:
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/"));
         // "a/b" and "/abs" are no rows: the listing reader leaves out names that are not one name.
-        EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 6 && session->mySocket->IsIdle(); }))
+        EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 6 && session->session()->socket()->IsIdle(); }))
             << rowNames(session).join('|').toStdString();
         return session;
     }
@@ -141,7 +141,8 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
             for (int row = 0; row < rowNames(session).size(); ++row) {
                 session->FileList_CellClick(row, 0, 0, 0);
                 // The drop has been answered once the session no longer waits for the user.
-                ASSERT_TRUE(waitFor([&] { return !session->isAskingUser() && session->mySocket->IsIdle(); }));
+                ASSERT_TRUE(waitFor(
+                    [&] { return !session->session()->isAskingUser() && session->session()->socket()->IsIdle(); }));
             }
         } else {
             session->FileList->selectAll();
@@ -149,8 +150,8 @@ TEST_F(DownloadsTest, HostileNamesNeverLeaveTheTargetFolder)
                 session->remote_Download();
             else
                 session->remote_DownloadSaveAs(target + "/chosen.bin");
-            ASSERT_TRUE(
-                waitFor([&] { return QFileInfo::exists(target + "/box/in.txt") && session->mySocket->IsIdle(); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return QFileInfo::exists(target + "/box/in.txt") && session->session()->socket()->IsIdle(); }));
         }
 
         EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
@@ -247,22 +248,22 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(session->saveAsSuggestedName(), QStringLiteral("name  "));
     dialogs.whileSaving = [&] {
-        EXPECT_TRUE(session->isAskingUser());
+        EXPECT_TRUE(session->session()->isAskingUser());
         session->KeepAlive->fire();
-        EXPECT_TRUE(session->mySocket->IsIdle());
+        EXPECT_TRUE(session->session()->socket()->IsIdle());
         return chosen;
     };
     session->saveAsWithDialog();
-    EXPECT_FALSE(session->isAskingUser());
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(chosen) && session->mySocket->IsIdle(); }));
+    EXPECT_FALSE(session->session()->isAskingUser());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(chosen) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(chosen), QByteArray("data:na"));
     // Only the listing after the download's queue.
     EXPECT_EQ(listings(server), listedAtStart + 1);
 
     // The keep-alive runs as usual outside the dialog.
     session->KeepAlive->fire();
-    EXPECT_TRUE(session->mySocket->IsBusy());
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(session->session()->socket()->IsBusy());
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
 
     // Something else got the session busy while the dialog was open: nothing is downloaded, the user is told.
     session->FileList->selectionModel()->select(session->FileList->listModel()->index(rowOf(session, ":"), 0),
@@ -274,21 +275,21 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
     session->saveAsWithDialog();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was downloaded."));
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/Documents/late.bin"));
 
     // During a drag the keep-alive waits too.
     session->rowDrag->setDragStandIn([&](platform::DragOutSession &, const QMimeData &) {
-        EXPECT_TRUE(session->isAskingUser());
+        EXPECT_TRUE(session->session()->isAskingUser());
         session->KeepAlive->fire();
-        EXPECT_TRUE(session->mySocket->IsIdle());
+        EXPECT_TRUE(session->session()->socket()->IsIdle());
         return false;
     });
     const int listedBeforeDrag = listings(server);
     session->FileList_CellClick(0, 0, 0, 0);
     ASSERT_TRUE(waitFor([&] { return !session->rowDrag->isBusy(); }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(session->isAskingUser());
+    EXPECT_FALSE(session->session()->isAskingUser());
     EXPECT_EQ(listings(server), listedBeforeDrag);
     EXPECT_FALSE(session->delete_temp->isRunning()) << "no folder, no cleanup";
 }
@@ -306,13 +307,13 @@ TEST_F(DownloadsTest, ANewDragTakesOverFromOneStillWaitingForItsAnswer)
     session->rowDrag->setDragStandIn([](platform::DragOutSession &, const QMimeData &) { return true; });
     session->FileList_CellClick(rowOf(session, ":"), 0, 0, 0);
     EXPECT_TRUE(session->rowDrag->isBusy());
-    EXPECT_TRUE(session->isAskingUser());
+    EXPECT_TRUE(session->session()->isAskingUser());
 
     session->rowDrag->setDragStandIn(
         [&](platform::DragOutSession &answer, const QMimeData &) { return answer.answerDropExtract(target); });
     session->FileList_CellClick(rowOf(session, "name  "), 0, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return !session->isAskingUser() && QFileInfo::exists(target + "/name  "); }));
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return !session->session()->isAskingUser() && QFileInfo::exists(target + "/name  "); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList { "name  " });
     EXPECT_EQ(session->PathFile, target + "/drag__tq.txt");
 }

@@ -54,7 +54,7 @@ protected:
         SessionWin *session = newSession();
         session->Start(peer.account.host, peer.account.port, peer.account.user, peer.account.password,
             peer.account.secure, peer.account.remoteFolder);
-        EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }))
+        EXPECT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->session()->socket()->IsIdle(); }))
             << firstErrorText(session);
         return session;
     }
@@ -63,7 +63,7 @@ protected:
     static bool downloaded(SessionWin *session, const QStringList &files)
     {
         return waitFor([&] {
-            return session->mySocket->IsIdle()
+            return session->session()->socket()->IsIdle()
                 && std::all_of(files.begin(), files.end(), [](const QString &f) { return QFileInfo::exists(f); });
         });
     }
@@ -136,7 +136,7 @@ TEST_F(DownloadsPeerTest, TheDownloadCommandFillsTheFolderEachSettingNames)
     session->FileList->clearSelection();
     session->remote_Download();
     EXPECT_EQ(fileManager.shown, QStringList { home("Downloads") });
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
 }
 
 // Save As over a TLS connection: one row goes to the path chosen, several each under its own name beside it.
@@ -180,13 +180,13 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     selectRows(session, { "notes.txt" });
     dialogs.answerSaveFile(QString());
     session->saveAsWithDialog();
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
     EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
 
     // The connection went while the dialog was open: the user is told, nothing is written.
     dialogs.answerMessage(platform::MessageButton::Action);
     selectRows(session, { "notes.txt" });
-    session->mySocket->Disconnect();
+    session->session()->socket()->Disconnect();
     session->remote_DownloadSaveAs(home("Documents/late.txt"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was downloaded."));
@@ -225,7 +225,7 @@ TEST_F(DownloadsPeerTest, SaveAsWithSeveralRowsAsksBeforeReplacingTheUsersFiles)
     EXPECT_EQ(question.alternateButton, QStringLiteral("Skip"));
     EXPECT_EQ(question.cancelButton, QStringLiteral("Cancel"));
     EXPECT_EQ(question.parent, session);
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
     expectUntouched();
     EXPECT_FALSE(QFileInfo::exists(home("Downloads/photo.bin")));
 
@@ -314,7 +314,7 @@ TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)
     // A click without a move drags nothing; neither does a session that could not download now.
     drag(QStringLiteral("notes.txt"), 0);
     EXPECT_EQ(drags, 2);
-    session->FTPStatus_Connected = false;
+    session->session()->setConnected(false);
     drag(QStringLiteral("notes.txt"), 30);
     EXPECT_EQ(drags, 2);
     EXPECT_FALSE(session->delete_temp->isRunning());
@@ -333,14 +333,14 @@ TEST_F(DownloadsPeerTest, ALinkRowIsAFolderWhenTheServerEntersItAndAFileOtherwis
         ASSERT_TRUE(QFile::link(QStringLiteral("notes.txt"), peer.server(QStringLiteral("notes link"))));
         ASSERT_TRUE(QFile::link(QStringLiteral("album"), peer.server(QStringLiteral("album link"))));
         session->remote_RefreshList();
-        ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 5 && session->mySocket->IsIdle(); }));
+        ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 5 && session->session()->socket()->IsIdle(); }));
 
         selectRows(session, { "notes link" });
         session->FileList_DoubleClick();
         ASSERT_TRUE(downloaded(session, { home("Desktop/notes link") }));
         EXPECT_TRUE(QFileInfo(home("Desktop/notes link")).isFile());
         EXPECT_EQ(readFile(home("Desktop/notes link")), TextBytes);
-        EXPECT_EQ(session->myPath, peer.account.remoteFolder);
+        EXPECT_EQ(session->session()->path(), peer.account.remoteFolder);
 
         controller->prefs_DownloadFolder = QString();
         selectRows(session, { "notes link", "album link" });
@@ -352,8 +352,9 @@ TEST_F(DownloadsPeerTest, ALinkRowIsAFolderWhenTheServerEntersItAndAFileOtherwis
 
         selectRows(session, { "album link" });
         session->FileList_DoubleClick();
-        ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("a.bin") && session->mySocket->IsIdle(); }));
-        EXPECT_EQ(session->myPath, peer.remote(QStringLiteral("album link")));
+        ASSERT_TRUE(
+            waitFor([&] { return rowNames(session).contains("a.bin") && session->session()->socket()->IsIdle(); }));
+        EXPECT_EQ(session->session()->path(), peer.remote(QStringLiteral("album link")));
         EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
         session->close();
     }
@@ -377,7 +378,7 @@ TEST_F(DownloadsPeerTest, ADownloadTheServerRefusesIsNamedWithItsReply)
     dialogs.answerMessage(platform::MessageButton::Action);
     SessionWin *session = newSession();
     start(session, account, account.remoteFolder);
-    ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 3 && session->session()->socket()->IsIdle(); }));
 
     selectRows(session, { "notes.txt", "photo.bin", "album" });
     session->remote_Download();

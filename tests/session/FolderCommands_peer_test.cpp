@@ -29,7 +29,7 @@ protected:
 
     static bool shows(SessionWin *session, const QString &name)
     {
-        return waitFor([&] { return rowNames(session).contains(name) && session->mySocket->IsIdle(); });
+        return waitFor([&] { return rowNames(session).contains(name) && session->session()->socket()->IsIdle(); });
     }
 
     // The sheet open on a session, made the active window as the window system would.
@@ -63,21 +63,18 @@ TEST_F(FolderCommandsPeerTest, NewFolderRenameAndTheWayAroundWorkOnEveryServer)
         NewFolderWindow *folderSheet = sheetOn<NewFolderWindow>(session);
         ASSERT_NE(folderSheet, nullptr);
         EXPECT_EQ(folderSheet->MyWindowID, before + 1);
-        EXPECT_EQ(session->MyNewFolderWindowID, before + 1);
-        EXPECT_EQ(folderSheet->MySessionWindowID, 5);
         QTest::keyClicks(folderSheet->foldername, QStringLiteral("new folder"));
         folderSheet->okbutton->click();
         ASSERT_TRUE(shows(session, QStringLiteral("new folder"))) << peer.commands().join('|').toStdString();
         EXPECT_TRUE(QFileInfo(peer.server(QStringLiteral("pub/new folder"))).isDir());
-        EXPECT_EQ(session->myPath, peer.remote(QStringLiteral("pub")));
+        EXPECT_EQ(session->session()->path(), peer.remote(QStringLiteral("pub")));
 
         // Rename a file: the sheet offers its name; the bytes stay with it on the server.
         selectRows(session, { QStringLiteral("old name.txt") });
         session->remote_Rename();
         RenameWindow *renameSheet = sheetOn<RenameWindow>(session);
         ASSERT_NE(renameSheet, nullptr);
-        EXPECT_EQ(renameSheet->MyWindowID, session->MyRenameWindowID);
-        EXPECT_EQ(renameSheet->MySessionWindowID, 5);
+        EXPECT_EQ(renameSheet->MyWindowID, App::instance()->RenameWindowIDManager);
         EXPECT_EQ(renameSheet->titletext->text(), QStringLiteral("Rename this item:"));
         EXPECT_EQ(renameSheet->OriginalName, QStringLiteral("old name.txt"));
         EXPECT_EQ(renameSheet->foldername->text(), QStringLiteral("old name.txt"));
@@ -113,7 +110,7 @@ TEST_F(FolderCommandsPeerTest, NewFolderRenameAndTheWayAroundWorkOnEveryServer)
         session->remote_RefreshList();
         ASSERT_TRUE(shows(session, QStringLiteral("late.txt")));
         session->FileList_DoubleClick(); // nothing selected after a listing: opens nothing
-        EXPECT_EQ(session->myPath, peer.remote(QStringLiteral("pub")));
+        EXPECT_EQ(session->session()->path(), peer.remote(QStringLiteral("pub")));
         selectRows(session, { QStringLiteral("incoming") });
         session->FileList_DoubleClick();
         ASSERT_TRUE(listed(session, peer.remote(QStringLiteral("pub/incoming"))));
@@ -151,7 +148,7 @@ TEST_F(FolderCommandsPeerTest, NamesWithLineBreaksAreRefusedWithAMessage)
     EXPECT_EQ(
         dialogs.messages.at(1).explanation, QStringLiteral("A name cannot hold a line break or a NUL character."));
     EXPECT_EQ(dialogs.messages.at(1).parent, session);
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
     const QStringList sent = peer.commands();
     EXPECT_TRUE(sent.filter(QStringLiteral("MKD")).isEmpty()) << sent.join('|').toStdString();
     EXPECT_TRUE(sent.filter(QStringLiteral("RNFR")).isEmpty());
@@ -176,7 +173,7 @@ TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing
     for (const char *onto : { "b.txt", "B.TXT", "./b.txt", "docs" }) {
         dialogs.answerMessage(platform::MessageButton::Action);
         session->renameItem(QStringLiteral("a.txt"), QString::fromUtf8(onto));
-        EXPECT_TRUE(session->mySocket->IsIdle()) << onto;
+        EXPECT_TRUE(session->session()->socket()->IsIdle()) << onto;
     }
     ASSERT_EQ(dialogs.messages.size(), 4);
     EXPECT_EQ(dialogs.messages.at(0).message, QStringLiteral("The item was not renamed."));
@@ -226,16 +223,17 @@ TEST_F(FolderCommandsPeerTest, EachSheetCreatesInTheSessionThatOpenedIt)
     EXPECT_TRUE(QFileInfo(peer.server(QStringLiteral("b/made in b"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(peer.server(QStringLiteral("b/made in a"))));
 
-    // No session of its identifier any more: the sheet asks nothing and goes.
+    // The session closed while its sheet is up: the sheet goes with it, and nothing reaches the server.
     second->remote_NewFolder();
     QPointer<NewFolderWindow> stray = sheetOn<NewFolderWindow>(second);
     ASSERT_TRUE(stray);
-    stray->MySessionWindowID = 99;
     QTest::keyClicks(stray->foldername, QStringLiteral("nowhere"));
-    stray->okbutton->click();
+    QPointer<SessionWin> closed(second);
+    second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
     EXPECT_TRUE(stray.isNull());
-    EXPECT_TRUE(second->mySocket->IsIdle());
+    QTest::qWait(100);
     EXPECT_TRUE(peer.commands().filter(QStringLiteral("nowhere")).isEmpty());
 }
 

@@ -32,8 +32,8 @@ protected:
     SessionWin *sessionOnWww()
     {
         SessionWin *session = newSession();
-        session->myPath = QStringLiteral("/www");
-        session->read_BackupsDefinition();
+        session->session()->setPath(QStringLiteral("/www"));
+        session->session()->readBackups();
         return session;
     }
 
@@ -61,8 +61,8 @@ TEST_F(RemoveAllTest, ConfirmedItEmptiesTheBackupsFolderAndEverySessionSeesIt)
 {
     SessionWin *first = sessionOnWww();
     SessionWin *second = sessionOnWww();
-    ASSERT_EQ(first->BackupsList->ListCount(), 2);
-    ASSERT_EQ(second->BackupsList->ListCount(), 2);
+    ASSERT_EQ(int(first->session()->backups().size()), 2);
+    ASSERT_EQ(int(second->session()->backups().size()), 2);
 
     ScriptedDialogs dialogs;
     dialogs.answerMessage(MessageButton::Action);
@@ -75,8 +75,8 @@ TEST_F(RemoveAllTest, ConfirmedItEmptiesTheBackupsFolderAndEverySessionSeesIt)
     EXPECT_FALSE(backups.isSymLink());
     EXPECT_EQ(backups.permissions(), ownerOnly());
     EXPECT_TRUE(tree(backupsFolder()).empty());
-    EXPECT_EQ(first->BackupsList->ListCount(), 0);
-    EXPECT_EQ(second->BackupsList->ListCount(), 0) << "no window offers a copy that is gone";
+    EXPECT_EQ(int(first->session()->backups().size()), 0);
+    EXPECT_EQ(int(second->session()->backups().size()), 0) << "no window offers a copy that is gone";
 
     first->remote_RestoreItem();
     RestoreItemWindow *window = platform::WindowList::instance().find<RestoreItemWindow>();
@@ -94,7 +94,7 @@ TEST_F(RemoveAllTest, CancelLeavesEveryBackupAsItWas)
     dialogs.answerMessage(MessageButton::Cancel);
     session->RemoveAllRestorableItems();
     EXPECT_EQ(tree(backupsFolder()), before);
-    EXPECT_EQ(session->BackupsList->ListCount(), 2);
+    EXPECT_EQ(int(session->session()->backups().size()), 2);
 }
 
 // A Backups folder that is a link to a folder of the user's: the link goes, the folder and its files stay,
@@ -107,7 +107,7 @@ TEST_F(RemoveAllTest, ABackupsFolderThatIsALinkLosesOnlyTheLink)
     ASSERT_TRUE(QDir(backupsFolder()).removeRecursively());
     ASSERT_TRUE(QFile::link(elsewhere.path(), backupsFolder()));
     SessionWin *session = sessionOnWww();
-    ASSERT_EQ(session->BackupsList->ListCount(), 1);
+    ASSERT_EQ(int(session->session()->backups().size()), 1);
     const auto theirs = tree(elsewhere.path());
 
     ScriptedDialogs dialogs;
@@ -118,5 +118,5 @@ TEST_F(RemoveAllTest, ABackupsFolderThatIsALinkLosesOnlyTheLink)
     EXPECT_FALSE(backups.isSymLink());
     EXPECT_TRUE(backups.isDir());
     EXPECT_EQ(backups.permissions(), ownerOnly());
-    EXPECT_EQ(session->BackupsList->ListCount(), 0);
+    EXPECT_EQ(int(session->session()->backups().size()), 0);
 }

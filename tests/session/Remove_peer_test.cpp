@@ -78,7 +78,7 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     // No copy of the link: there is nothing to put back.
     EXPECT_EQ(QDir(QFileInfo(copyOf(written[0])).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         (QStringList { "dir", "x.txt" }));
-    EXPECT_EQ(session->BackupsList->ListCount(), 2);
+    EXPECT_EQ(int(session->session()->backups().size()), 2);
     // The listing after the queue has taken the rows off, and Restore now has something to offer here.
     QStringList rows = rowNames(session);
     rows.sort();
@@ -102,7 +102,7 @@ TEST_F(RemovePeerTest, CancelDoesNothingAndWithoutTheQuestionTheRemovalRunsAtOnc
     SessionWin *session = sessionOn(account);
     selectRows(session, { "one.bin" });
     session->remote_RemoveItemConfirm();
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
     EXPECT_TRUE(QFileInfo::exists(account.localFolder + "/one.bin"));
     EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_TRUE(records().isEmpty());

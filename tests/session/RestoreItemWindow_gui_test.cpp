@@ -1,7 +1,6 @@
 #include "SessionFixture.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "dialogs/RestoreItemWindow.h"
-#include "session/BackupsTable.h"
 #include "shell/AppImages.h"
 #include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
@@ -28,10 +27,8 @@ protected:
     {
         SessionWin *session = newSession();
         session->MyWindowID = id;
-        session->myPath = QStringLiteral("/www");
-        session->BackupsList->DeleteAllRows();
-        for (const QStringList &r : records)
-            session->BackupsList->AddRow(r);
+        session->session()->setPath(QStringLiteral("/www"));
+        session->session()->setBackups(records);
         session->show();
         return session;
     }
@@ -102,8 +99,6 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     EXPECT_EQ(window->size(), QSize(400, 282));
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(window->MyWindowID, 42);
-    EXPECT_EQ(session->MyRestoreItemWindowID, 42);
-    EXPECT_EQ(window->MySessionWindowID, 5);
     EXPECT_EQ(window->restoretitle->text(), QStringLiteral("Select an item to restore..."));
     EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Select Item"));
     EXPECT_EQ(headings(window), (QStringList { "Name" }));
@@ -146,12 +141,12 @@ TEST_F(RestoreItemWindowTest, StepOneListsEachItemOfTheFolderOnceThenStepTwoItsV
     window->Timer1->fire();
     window->Okbutton->click();
     ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed.first(), (QVariantList { 5, "/www", ":B:3:index.html", "index.html" }));
+    EXPECT_EQ(handed.first(), (QVariantList { "/www", ":B:3:index.html", "index.html" }));
     flushDeletes();
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item 'index.html' was not restored."));
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_FALSE(session->session()->isRunningOperation());
 }
 
 TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTheNextNumber)
@@ -162,13 +157,13 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     EXPECT_EQ(first->MyWindowID, before + 1);
     EXPECT_TRUE(first->Timer1->isRunning());
     EXPECT_EQ(first->Timer1->period(), 100);
-    EXPECT_TRUE(session->isAskingUser()) << "the keep-alive lists nothing while the user chooses";
+    EXPECT_TRUE(session->session()->isAskingUser()) << "the keep-alive lists nothing while the user chooses";
     QSignalSpy handed(first.data(), &RestoreItemWindow::restoreRequested);
     first->CancelButton->click();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(handed.isEmpty());
-    EXPECT_FALSE(session->isAskingUser());
+    EXPECT_FALSE(session->session()->isAskingUser());
 
     QPointer<RestoreItemWindow> second = openOn(session);
     EXPECT_EQ(second->MyWindowID, before + 2);
@@ -178,26 +173,6 @@ TEST_F(RestoreItemWindowTest, CancelAndEscapeCloseEitherStepAndEachWindowTakesTh
     QTest::keyClick(second->FileList, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(session->MyRestoreItemWindowID, before + 2);
-}
-
-// The window reads its session when each step is filled: a session gone by then leaves step 2 empty, and
-// Restore only closes.
-TEST_F(RestoreItemWindowTest, ASessionThatIsGoneLeavesNothingToRestore)
-{
-    SessionWin *session = sessionWith(records);
-    QPointer<RestoreItemWindow> window = openOn(session);
-    select(window, 0);
-    // No window answers to its session's number any more.
-    session->MyWindowID = 99;
-    window->Okbutton->click();
-    EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Restore"));
-    EXPECT_TRUE(rows(window).isEmpty());
-    QSignalSpy handed(window.data(), &RestoreItemWindow::restoreRequested);
-    window->Okbutton->click();
-    flushDeletes();
-    EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(handed.isEmpty());
 }
 
 // A session deleted with its restore window open: the window's end gives the session's question back, so it
@@ -209,9 +184,8 @@ TEST_F(RestoreItemWindowTest, ASessionDeletedWithItsWindowOpenIsWholeWhileTheWin
     ASSERT_FALSE(window.isNull());
     QObject *asObject = session;
     bool wholeWhenTheWindowWent = false;
-    QObject::connect(window.data(), &QObject::destroyed, [&] {
-        wholeWhenTheWindowWent = dynamic_cast<SessionWin *>(asObject) != nullptr;
-    });
+    QObject::connect(window.data(), &QObject::destroyed,
+        [&] { wholeWhenTheWindowWent = dynamic_cast<SessionWin *>(asObject) != nullptr; });
     delete session;
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(wholeWhenTheWindowWent);
@@ -274,8 +248,7 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
         EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item '%1' was not restored.").arg(c.name));
         EXPECT_EQ(dialogs.messages.first().explanation, c.explanation);
         EXPECT_EQ(dialogs.messages.first().parent, session);
-        EXPECT_FALSE(session->UploadisRestoration);
-        EXPECT_TRUE(session->RestoreName.isEmpty());
+        EXPECT_FALSE(session->session()->isRunningOperation());
     }
 }
 

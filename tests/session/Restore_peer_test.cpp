@@ -101,7 +101,7 @@ public:
     MessageButton showMessage(const platform::MessageBox &box) override
     {
         messages.append(box);
-        idleWhileShown.append(QTest::qWaitFor([this] { return m_session->mySocket->IsIdle(); }, 5000));
+        idleWhileShown.append(QTest::qWaitFor([this] { return m_session->session()->socket()->IsIdle(); }, 5000));
         return MessageButton::Action;
     }
     QString openFile(const platform::FileRequest &) override { return unexpected(); }
@@ -160,7 +160,7 @@ TEST_P(RestoreOnServers, ARemovedFileComesBackByteForByte)
     EXPECT_EQ(dialogs.messages.first().message, successText("notes.txt"));
     EXPECT_EQ(records().size(), 1);
     EXPECT_EQ(batchFolders(), batches);
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_FALSE(session->session()->isRunningOperation());
     EXPECT_TRUE(rowNames(session).contains("notes.txt")) << "the folder is listed again";
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
@@ -294,8 +294,8 @@ TEST_F(RestorePeerTest, WhatMustNotGoOutNeverReachesTheServer)
     QTest::qWait(100);
     EXPECT_TRUE(noUpload(peer.commands().mid(before))) << peer.commands().mid(before).join('\n').toStdString();
     EXPECT_EQ(readFile(peer.server("index.html")), "live");
-    EXPECT_TRUE(session->mySocket->IsIdle());
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
+    EXPECT_FALSE(session->session()->isRunningOperation());
 }
 
 TEST_F(RestorePeerTest, AnUploadTheServerRefusesIsToldWithItsReply)
@@ -319,7 +319,7 @@ TEST_F(RestorePeerTest, AnUploadTheServerRefusesIsToldWithItsReply)
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item 'index.html' could not be restored."));
     EXPECT_EQ(dialogs.messages.first().explanation, QStringLiteral("550 Refused by the test server."));
     EXPECT_EQ(readFile(server.account().localFolder + "/index.html"), "live");
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_FALSE(session->session()->isRunningOperation());
 }
 
 // The message waits for the user while the folder is listed again: the listing asked for just before it
@@ -334,14 +334,14 @@ TEST_F(RestorePeerTest, TheFolderIsListedAgainWhileTheRestoredMessageIsUp)
     restoreOn(true);
 
     SessionWin *session = sessionOn(peer.account);
-    session->mySocket->setTimeoutInterval(std::chrono::seconds(3));
+    session->session()->socket()->setTimeoutInterval(std::chrono::seconds(3));
     PatientDialogs dialogs(session);
     restore(session, 0, 0);
     ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 10000));
     ASSERT_TRUE(settled(session));
     EXPECT_EQ(dialogs.messages.first().message, successText("index.html"));
     EXPECT_EQ(dialogs.idleWhileShown, (QList<bool> { true }));
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
     EXPECT_EQ(rowNames(session), (QStringList { "index.html" }));
     EXPECT_EQ(readFile(peer.server("index.html")), "kept");
     EXPECT_TRUE(errorSheets(session).isEmpty());
@@ -364,11 +364,11 @@ TEST_F(RestorePeerTest, ACancelledRestoreIsNeverAnnounced)
     ScriptedDialogs dialogs;
     SessionWin *session = sessionOn(account);
     restore(session, 0, 0);
-    ASSERT_TRUE(session->UploadisRestoration);
+    ASSERT_TRUE(session->session()->isRunningOperation());
     ASSERT_TRUE(waitFor([&] { return session->progressSheet() && session->progressSheet()->isVisible(); }, 5000));
     session->progressSheet()->AbortButton->click();
     ASSERT_TRUE(settled(session));
-    EXPECT_FALSE(session->UploadisRestoration);
+    EXPECT_FALSE(session->session()->isRunningOperation());
     QTest::qWait(200);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 

@@ -66,7 +66,8 @@ protected:
     // Waits until the session shows path, its listing read; a real server's TLS login takes its time.
     static bool listed(SessionWin *session, const QString &path)
     {
-        return waitFor([&] { return session->myPath == path && session->mySocket->IsIdle(); }, 20000);
+        return waitFor(
+            [&] { return session->session()->path() == path && session->session()->socket()->IsIdle(); }, 20000);
     }
 
     // The error sheets on a session, oldest first.

@@ -2,10 +2,11 @@
 #include "dialogs/ProgressWin.h"
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
-#include "session/BackupsTable.h"
 #include "session/ColumnWidths.h"
+#include "session/ProgressStrip.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
+#include "session/ToolbarSettingControls.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
 #include "support/ScriptedFtpServer.h"
@@ -55,13 +56,13 @@ protected:
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
         EXPECT_TRUE(waitFor([&] {
-            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
         return session;
     }
 
-    QString stripText(SessionWin *session) const { return session->notificationtext->text(); }
+    QString stripText(SessionWin *session) const { return session->NotificationControls->notificationtext->text(); }
 };
 
 TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
@@ -69,10 +70,10 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
     SessionWin *session = newSession();
     EXPECT_EQ(session->MyWindowID, 0);
     EXPECT_EQ(session->MyConnectWindowID, 0);
-    EXPECT_FALSE(session->FTPStatus_Connected);
-    EXPECT_TRUE(session->myPath.isEmpty());
-    EXPECT_TRUE(session->FTPConnectionDetails_Hostname.isEmpty());
-    EXPECT_EQ(session->BackupsLocation, QStringLiteral(":Tarvel Quenby Data:Backups:"));
+    EXPECT_FALSE(session->session()->isConnected());
+    EXPECT_TRUE(session->session()->path().isEmpty());
+    EXPECT_TRUE(session->session()->connection().hostname.isEmpty());
+    EXPECT_EQ(DataPaths::BackupsLocation, QStringLiteral(":Tarvel Quenby Data:Backups:"));
     EXPECT_TRUE(session->isVisible());
     EXPECT_EQ(session->centralWidget()->size(), QSize(550, 300));
     QString title = QStringLiteral("Tarvel Quenby ") + platform::AppVersion::ShortVersion();
@@ -80,22 +81,24 @@ TEST_F(SessionWinTest, ANewWindowIsIdleAndUnconnected)
         title += QStringLiteral(" (Beta)");
     EXPECT_EQ(session->windowTitle(), title);
 
-    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
-    EXPECT_TRUE(session->TransferBar->isHidden());
-    EXPECT_EQ(session->BackupsList->ListCount(), 0);
+    EXPECT_EQ(session->NotificationControls->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_EQ(
+        session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
+    EXPECT_EQ(int(session->session()->backups().size()), 0);
 
     // The toolbar-setting controls are there but out of reach.
-    for (QWidget *hidden :
-        std::initializer_list<QWidget *> { session->CheckBox1, session->CheckBox2, session->CheckBox3,
-            session->PopupMenu1, session->PopupMenu2, session->StaticText1, session->StaticText2 }) {
+    for (QWidget *hidden : std::initializer_list<QWidget *> { session->ToolbarSettings->CheckBox1,
+             session->ToolbarSettings->CheckBox2, session->ToolbarSettings->CheckBox3,
+             session->ToolbarSettings->PopupMenu1, session->ToolbarSettings->PopupMenu2,
+             session->ToolbarSettings->StaticText1, session->ToolbarSettings->StaticText2 }) {
         EXPECT_FALSE(hidden->isVisible());
         EXPECT_EQ(hidden->focusPolicy(), Qt::NoFocus);
     }
-    EXPECT_TRUE(session->CheckBox1->isChecked());
-    EXPECT_EQ(session->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
-    EXPECT_EQ(session->PopupMenu2->count(), 4);
-    EXPECT_EQ(session->PopupMenu1->itemData(2).toInt(), 2);
+    EXPECT_TRUE(session->ToolbarSettings->CheckBox1->isChecked());
+    EXPECT_EQ(session->ToolbarSettings->CheckBox1->text(), QStringLiteral("Toolbar Visible"));
+    EXPECT_EQ(session->ToolbarSettings->PopupMenu2->count(), 4);
+    EXPECT_EQ(session->ToolbarSettings->PopupMenu1->itemData(2).toInt(), 2);
 }
 
 // The designed 550 x 300 is the content below the toolbar, as a Mac window's toolbar lies outside its
@@ -148,17 +151,18 @@ TEST_F(SessionWinTest, TheInitialPathDecidesTheFirstListing)
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.path);
         EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/") + c.path);
-        EXPECT_EQ(session->FTPConnectionDetails_Port, QString::number(server.port()));
-        EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("FTP"));
+        EXPECT_EQ(session->session()->connection().port, QString::number(server.port()));
+        EXPECT_EQ(session->session()->connection().type, QStringLiteral("FTP"));
         ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; }));
         EXPECT_TRUE(server.commands().contains(c.list)) << c.list.constData();
-        EXPECT_TRUE(session->FTPStatus_Connected);
+        EXPECT_TRUE(session->session()->isConnected());
         EXPECT_EQ(session->windowTitle(), c.title);
-        EXPECT_EQ(session->myPath, c.path.isEmpty() ? QStringLiteral("/") : c.path);
+        EXPECT_EQ(session->session()->path(), c.path.isEmpty() ? QStringLiteral("/") : c.path);
         // Names beginning with "." are never shown.
         EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
         EXPECT_EQ(session->FileList->listModel()->pathOf(1),
-            session->myPath == QStringLiteral("/") ? QStringLiteral("/readme.txt") : QStringLiteral("/pub/readme.txt"));
+            session->session()->path() == QStringLiteral("/") ? QStringLiteral("/readme.txt")
+                                                              : QStringLiteral("/pub/readme.txt"));
     }
 }
 
@@ -171,7 +175,7 @@ TEST_F(SessionWinTest, BlanksAroundTheHostNameAreNoPartOfIt)
         ASSERT_TRUE(startListing(server));
         SessionWin *session = newSession();
         session->Start(typed, server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QStringLiteral("/pub"));
-        EXPECT_EQ(session->FTPConnectionDetails_Hostname, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(session->session()->connection().hostname, QStringLiteral("127.0.0.1"));
         EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1//pub"));
         ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; })) << typed.toStdString();
         EXPECT_TRUE(errorSheets(session).isEmpty());
@@ -207,9 +211,9 @@ TEST_F(SessionWinTest, TheListedFolderIsAlwaysAbsolute)
         SessionWin *session = newSession();
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, c.initialPath);
-        ASSERT_TRUE(
-            waitFor([&] { return session->FileList->listModel()->rowCount() == 1 && session->mySocket->IsIdle(); }));
-        EXPECT_EQ(session->myPath, c.folder);
+        ASSERT_TRUE(waitFor(
+            [&] { return session->FileList->listModel()->rowCount() == 1 && session->session()->socket()->IsIdle(); }));
+        EXPECT_EQ(session->session()->path(), c.folder);
         const ftpkit::FTPListItem &item = session->FileList->listModel()->item(0);
         EXPECT_EQ(item.Name, QStringLiteral("caf\u00e9.txt"));
         EXPECT_EQ(session->FileList->listModel()->pathOf(0),
@@ -240,7 +244,7 @@ TEST_F(SessionWinTest, ARefusedLoginShowsTheServersReply)
     EXPECT_EQ(sheet->MyConnectWindowID, 7);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowTitle(), session->windowTitle());
-    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isConnected());
 }
 
 // A fault while the folder is listed again: the sheet, the state after it, and the rows kept.
@@ -281,8 +285,7 @@ TEST_F(SessionWinTest, ConnectionFailuresShowTheirSheetsWithTheExactTexts)
         });
         server.expect("PASV", [fault = c.fault](ScriptedFtpServer &s, const QByteArray &) { fault(s); });
         SessionWin *session = loggedIn(server);
-        session->mySocket->setTimeoutInterval(std::chrono::milliseconds(300));
-        session->UploadisRestoration = true;
+        session->session()->socket()->setTimeoutInterval(std::chrono::milliseconds(300));
         session->remote_RefreshList();
         ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
         const ErrorWin *sheet = errorSheets(session).first();
@@ -296,18 +299,18 @@ TEST_F(SessionWinTest, ConnectionFailuresShowTheirSheetsWithTheExactTexts)
             EXPECT_EQ(sheet->MessageField->text(), c.message);
         }
         EXPECT_TRUE(sheet->ErrorCode.isEmpty());
-        EXPECT_FALSE(session->FTPStatus_Connected);
-        EXPECT_FALSE(session->UploadisRestoration);
+        EXPECT_FALSE(session->session()->isConnected());
+        EXPECT_FALSE(session->session()->isRunningOperation());
         EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
-        EXPECT_EQ(session->myPath, QStringLiteral("/"));
+        EXPECT_EQ(session->session()->path(), QStringLiteral("/"));
     }
 }
 
 TEST_F(SessionWinTest, TheTimeOutSheetNamesTheSocketsThirtySeconds)
 {
     SessionWin *session = newSession();
-    session->mySocket_TimedOut(QString(), {});
-    session->mySocket_TCPError(7);
+    emit session->session()->socket()->TimedOut(QString(), {});
+    emit session->session()->socket()->TCPError(7);
     const QList<ErrorWin *> sheets = errorSheets(session);
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets[0]->MessageField->text(), QStringLiteral("The server exceeded the 30 second timeout."));
@@ -324,21 +327,21 @@ TEST_F(SessionWinTest, ARefusedListingKeepsTheRowsAndMakesANewProgressSheetNextT
     EXPECT_TRUE(first->isHidden());
 
     server.expect("CWD /missing", "550 No such folder.");
-    session->mySocket->ListFiles(QStringLiteral("/missing"), false);
+    session->session()->socket()->ListFiles(QStringLiteral("/missing"), false);
     ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
     const ErrorWin *sheet = errorSheets(session).first();
     EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Protocol Error"));
     EXPECT_EQ(sheet->MessageField->text(), QStringLiteral("550 No such folder."));
     EXPECT_EQ(sheet->ErrorCode, QStringLiteral("550"));
-    EXPECT_TRUE(session->FTPStatus_Connected);
-    EXPECT_EQ(session->myPath, QStringLiteral("/"));
+    EXPECT_TRUE(session->session()->isConnected());
+    EXPECT_EQ(session->session()->path(), QStringLiteral("/"));
     EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
     EXPECT_EQ(session->progressSheet(), nullptr);
     EXPECT_TRUE(waitFor([&] { return first.isNull(); }));
 
     session->remote_RefreshList();
     ASSERT_NE(session->progressSheet(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
 }
 
 TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
@@ -360,21 +363,22 @@ TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
         if (strip) {
             EXPECT_EQ(session->progressSheet(), nullptr);
-            EXPECT_EQ(session->CurrentTask, QStringLiteral("Logging In..."));
-            EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+            EXPECT_EQ(session->NotificationControls->CurrentTask, QStringLiteral("Logging In..."));
+            EXPECT_EQ(
+                session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
         } else {
             ASSERT_NE(session->progressSheet(), nullptr);
             EXPECT_TRUE(session->progressSheet()->isVisible());
             EXPECT_EQ(session->progressSheet()->TaskField->text(), QStringLiteral("Logging In..."));
         }
-        ASSERT_TRUE(
-            waitFor([&] { return session->FileList->listModel()->rowCount() == 2 && session->mySocket->IsIdle(); }));
+        ASSERT_TRUE(waitFor(
+            [&] { return session->FileList->listModel()->rowCount() == 2 && session->session()->socket()->IsIdle(); }));
         if (strip)
             EXPECT_EQ(session->progressSheet(), nullptr);
         else
             EXPECT_TRUE(session->progressSheet()->isHidden());
         EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-        EXPECT_TRUE(session->TransferBar->isHidden());
+        EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
         session->close();
     }
 }
@@ -385,34 +389,40 @@ TEST_F(SessionWinTest, TheStripShowsTheTaskAndTheByteCounts)
     SessionWin *session = newSession();
 
     // A step that moves no data leaves the text alone.
-    session->mySocket_ProgressChange(QStringLiteral("Renaming Item..."), QStringLiteral("Renaming From \"a\""));
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Renaming Item..."), QStringLiteral("Renaming From \"a\""));
     EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-    EXPECT_FALSE(session->TransferBar->isHidden());
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
+    EXPECT_FALSE(session->NotificationControls->TransferBar->isHidden());
+    EXPECT_EQ(session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicon().cacheKey());
 
-    session->mySocket_ProgressChange(QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
-    session->mySocket_TransferProgress(3072, 0, 3072);
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
+    emit session->session()->socket()->TransferProgress(3072, 0, 3072);
     EXPECT_EQ(stripText(session), QStringLiteral("Listing...3K transferred"));
-    EXPECT_EQ(session->TransferBar->maximum(), 0);
+    EXPECT_EQ(session->NotificationControls->TransferBar->maximum(), 0);
 
-    session->mySocket_ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
-    session->mySocket_TransferProgress(1.5 * 1048576, 3 * 1048576, 1024);
+    emit session->session()->socket()->ProgressChange(
+        QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+    emit session->session()->socket()->TransferProgress(1.5 * 1048576, 3 * 1048576, 1024);
     EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...1.5MB of 3.0MB"));
-    EXPECT_EQ(session->TransferBar->value(), int(1.5 * 1048576));
-    EXPECT_EQ(session->TransferBar->maximum(), 3 * 1048576);
+    EXPECT_EQ(session->NotificationControls->TransferBar->value(), int(1.5 * 1048576));
+    EXPECT_EQ(session->NotificationControls->TransferBar->maximum(), 3 * 1048576);
 
     // Beyond the bar's int range the counts are scaled, never wrapped.
     const double gib = 1073741824.0;
-    session->mySocket_TransferProgress(3 * gib, 5 * gib, 1024);
+    emit session->session()->socket()->TransferProgress(3 * gib, 5 * gib, 1024);
     EXPECT_EQ(stripText(session), QStringLiteral("Downloading File...3.0GB of 5.0GB"));
-    EXPECT_GT(session->TransferBar->maximum(), 0);
-    EXPECT_GE(session->TransferBar->value(), 0);
-    EXPECT_NEAR(double(session->TransferBar->value()) / session->TransferBar->maximum(), 0.6, 0.001);
+    EXPECT_GT(session->NotificationControls->TransferBar->maximum(), 0);
+    EXPECT_GE(session->NotificationControls->TransferBar->value(), 0);
+    EXPECT_NEAR(double(session->NotificationControls->TransferBar->value())
+            / session->NotificationControls->TransferBar->maximum(),
+        0.6, 0.001);
 
-    session->SetLocalProgressComplete();
+    session->NotificationControls->SetLocalProgressComplete();
     EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-    EXPECT_TRUE(session->TransferBar->isHidden());
-    EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+    EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
+    EXPECT_EQ(
+        session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
     EXPECT_EQ(session->progressSheet(), nullptr);
 
     // Switching the setting moves the list at once.
@@ -430,18 +440,20 @@ TEST_F(SessionWinTest, ALostConnectionLeavesTheStripIdle)
     // No completion event follows these two, so they must end the strip's working state themselves.
     controller->prefs_ServerNotifications = QStringLiteral("ServerNotifications:Self");
     const std::pair<const char *, std::function<void(SessionWin *)>> failures[] = {
-        { "time-out", [](SessionWin *s) { s->mySocket_TimedOut(QString(), {}); } },
-        { "lost connection", [](SessionWin *s) { s->mySocket_TCPError(111); } },
+        { "time-out", [](SessionWin *s) { emit s->session()->socket()->TimedOut(QString(), {}); } },
+        { "lost connection", [](SessionWin *s) { emit s->session()->socket()->TCPError(111); } },
     };
     for (const auto &[what, fail] : failures) {
         SCOPED_TRACE(what);
         SessionWin *session = newSession();
-        session->mySocket_ProgressChange(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
-        session->mySocket_TransferProgress(1024, 0, 1024);
+        emit session->session()->socket()->ProgressChange(
+            QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\""));
+        emit session->session()->socket()->TransferProgress(1024, 0, 1024);
         fail(session);
         EXPECT_EQ(stripText(session), QStringLiteral("All Done."));
-        EXPECT_TRUE(session->TransferBar->isHidden());
-        EXPECT_EQ(session->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
+        EXPECT_TRUE(session->NotificationControls->TransferBar->isHidden());
+        EXPECT_EQ(
+            session->NotificationControls->IconCanvas->backdrop().cacheKey(), AppImages::progressicongray().cacheKey());
     }
 }
 
@@ -456,7 +468,6 @@ TEST_F(SessionWinTest, CancelStopsADownloadAndNothingIsListedOrWritten)
         // Nothing is sent; when the client gives up the data connection the transfer is over.
         s.receiveData([&s](const QByteArray &) { s.reply("426 Transfer aborted."); });
     });
-    session->UploadisRestoration = true;
     selectRow(session, rowOf(session, QStringLiteral("readme.txt")));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
     QCoreApplication::sendEvent(session->FileList, &key);
@@ -468,11 +479,11 @@ TEST_F(SessionWinTest, CancelStopsADownloadAndNothingIsListedOrWritten)
     const int commandsBefore = int(server.commands().size());
 
     session->progressSheet()->AbortButton->click();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     EXPECT_TRUE(session->progressSheet()->isHidden());
     EXPECT_TRUE(errorSheets(session).isEmpty());
-    EXPECT_FALSE(session->UploadisRestoration);
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isRunningOperation());
+    EXPECT_TRUE(session->session()->isConnected());
     QTest::qWait(100);
     EXPECT_FALSE(server.commands().mid(commandsBefore).contains("PASV"));
     EXPECT_FALSE(QFileInfo::exists(QDir(platform::Folders::desktop()).filePath(QStringLiteral("readme.txt"))));
@@ -491,10 +502,10 @@ TEST_F(SessionWinTest, CancelBeforeTheLoginDropsTheConnectionQuietly)
     ASSERT_NE(session->progressSheet(), nullptr);
     session->progressSheet()->AbortButton->click();
     EXPECT_TRUE(session->progressSheet()->isHidden());
-    EXPECT_FALSE(session->mySocket->IsConnected());
+    EXPECT_FALSE(session->session()->socket()->IsConnected());
     QTest::qWait(200);
     EXPECT_TRUE(errorSheets(session).isEmpty());
-    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isConnected());
 }
 
 TEST_F(SessionWinTest, ASecondLoginNeverHearsTheFirst)
@@ -510,7 +521,7 @@ TEST_F(SessionWinTest, ASecondLoginNeverHearsTheFirst)
     ASSERT_TRUE(waitFor([&] { return session->FileList->listModel()->rowCount() == 2; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(errorSheets(session).isEmpty());
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
 }
 
 TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
@@ -520,7 +531,9 @@ TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
     SessionWin *session = loggedIn(server);
     selectRow(session, rowOf(session, QStringLiteral("pub")));
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return session->myPath == QStringLiteral("/pub") && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return session->session()->path() == QStringLiteral("/pub") && session->session()->socket()->IsIdle();
+    }));
     EXPECT_TRUE(server.commands().contains("CWD /pub"));
     EXPECT_EQ(server.commands().last(), QByteArray("LIST -a"));
     EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/pub"));
@@ -550,7 +563,7 @@ TEST_F(SessionWinTest, EndTypedWhileTheFirstListingLoadsLeavesTheFilledListToThe
 
     server.reply("150 Here it comes.");
     server.sendData(RootListing, [&server] { server.reply("226 Done."); });
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && list->listModel()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle() && list->listModel()->rowCount() == 2; }));
     ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
     EXPECT_FALSE(list->currentIndex().isValid());
     EXPECT_TRUE(list->selectedRows().isEmpty());
@@ -578,7 +591,7 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
         item.Name = name;
         item.Kind = ftpkit::ItemKind::File;
         session->TakeAction(item);
-        EXPECT_TRUE(session->mySocket->IsIdle()) << name.toStdString();
+        EXPECT_TRUE(session->session()->socket()->IsIdle()) << name.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath(QStringLiteral("escape.txt"))));
@@ -590,7 +603,7 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
     old.close();
     selectRow(session, 0);
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     QFile downloaded(fine);
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
     EXPECT_EQ(downloaded.readAll(), QByteArray("12345"));
@@ -604,7 +617,7 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
     ScriptedFtpServer server;
     ASSERT_TRUE(startListing(server));
     SessionWin *session = loggedIn(server, QStringLiteral("/pub/incoming"));
-    ASSERT_EQ(session->myPath, QStringLiteral("/pub/incoming"));
+    ASSERT_EQ(session->session()->path(), QStringLiteral("/pub/incoming"));
     struct Step
     {
         QAction *button;
@@ -617,9 +630,9 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
         // A button is pressed as the updater left it: enabled for the idle session.
         session->ToolbarUpdater->fire();
         step.button->trigger();
-        ASSERT_TRUE(
-            waitFor([&] { return server.commands().count("LIST") == before + 1 && session->mySocket->IsIdle(); }));
-        EXPECT_EQ(session->myPath, step.path);
+        ASSERT_TRUE(waitFor(
+            [&] { return server.commands().count("LIST") == before + 1 && session->session()->socket()->IsIdle(); }));
+        EXPECT_EQ(session->session()->path(), step.path);
     }
     // At the root there is nowhere further up to go.
     session->ToolbarUpdater->fire();
@@ -643,9 +656,9 @@ TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)
         controller->prefs_KeepConnectionsAlive = c.setting;
         session->KeepAlive->fire();
         unconnected->KeepAlive->fire();
-        EXPECT_EQ(session->mySocket->IsBusy(), c.lists) << c.setting.toStdString();
-        EXPECT_FALSE(unconnected->mySocket->IsBusy());
-        ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+        EXPECT_EQ(session->session()->socket()->IsBusy(), c.lists) << c.setting.toStdString();
+        EXPECT_FALSE(unconnected->session()->socket()->IsBusy());
+        ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     }
     EXPECT_EQ(session->KeepAlive->period(), 180000);
     EXPECT_EQ(session->KeepAlive->mode(), platform::Timer::Multiple);
@@ -744,9 +757,9 @@ TEST_F(SessionWinTest, TheOpenEventReadsTheBackupRecords)
     file.write("1\n/pub\na.txt\nd1\nFile\n1K\n:Tarvel Quenby Data:Backups:d1:a.txt\nd2\n");
     file.close();
     SessionWin *session = newSession();
-    ASSERT_EQ(session->BackupsList->ListCount(), 1);
-    EXPECT_EQ(session->BackupsList->Cell(0, 0), QStringLiteral("/pub"));
-    EXPECT_EQ(session->BackupsList->Cell(0, 6), QStringLiteral("d2"));
+    ASSERT_EQ(int(session->session()->backups().size()), 1);
+    EXPECT_EQ(session->session()->backups().at(0).value(0), QStringLiteral("/pub"));
+    EXPECT_EQ(session->session()->backups().at(0).value(6), QStringLiteral("d2"));
 }
 
 TEST_F(SessionWinTest, TwoSessionsOnTwoServersGoTheirOwnWays)
@@ -774,17 +787,17 @@ TEST_F(SessionWinTest, TwoSessionsOnTwoServersGoTheirOwnWays)
     b->Start(QStringLiteral("127.0.0.1"), second.port(), QStringLiteral("u"), QStringLiteral("p"), false, QString());
     ASSERT_TRUE(waitFor([&] {
         return rowNames(a) == QStringList { "one.txt" } && rowNames(b) == QStringList { "two.txt" }
-        && a->mySocket->IsIdle() && b->mySocket->IsIdle();
+        && a->session()->socket()->IsIdle() && b->session()->socket()->IsIdle();
     }));
 
     b->remote_RefreshList();
     ASSERT_TRUE(waitFor([&] { return !errorSheets(b).isEmpty(); }));
     EXPECT_TRUE(errorSheets(a).isEmpty());
-    EXPECT_FALSE(b->FTPStatus_Connected);
-    EXPECT_TRUE(a->FTPStatus_Connected);
+    EXPECT_FALSE(b->session()->isConnected());
+    EXPECT_TRUE(a->session()->isConnected());
     const int lists = int(first.commands().count("LIST -a"));
     a->remote_RefreshList();
-    ASSERT_TRUE(waitFor([&] { return first.commands().count("LIST") == 1 && a->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return first.commands().count("LIST") == 1 && a->session()->socket()->IsIdle(); }));
     EXPECT_EQ(first.commands().count("LIST -a"), lists);
     EXPECT_EQ(rowNames(a), QStringList { "one.txt" });
 }
@@ -821,12 +834,12 @@ TEST_F(SessionWinTest, StartSetsSecurityPassiveModeAndEncodingForEachLogin)
         controller->prefs_UsePassiveMode = c.passiveSetting;
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), c.secure,
             QStringLiteral("/x"));
-        EXPECT_EQ(session->mySocket->UsePassive(), c.passive) << c.passiveSetting.toStdString();
-        EXPECT_EQ(session->mySocket->ConnectionType(), c.secure ? 3 : 0);
-        EXPECT_EQ(session->FTPConnectionDetails_Type, c.secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"));
-        EXPECT_EQ(session->mySocket->Encoding(), QStringConverter::Utf8);
-        EXPECT_EQ(session->mySocket->Timeout(), 30);
-        EXPECT_EQ(session->FTPConnectionDetails_InitialPath, QStringLiteral("/x"));
+        EXPECT_EQ(session->session()->socket()->UsePassive(), c.passive) << c.passiveSetting.toStdString();
+        EXPECT_EQ(session->session()->socket()->ConnectionType(), c.secure ? 3 : 0);
+        EXPECT_EQ(session->session()->connection().type, c.secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"));
+        EXPECT_EQ(session->session()->socket()->Encoding(), QStringConverter::Utf8);
+        EXPECT_EQ(session->session()->socket()->Timeout(), 30);
+        EXPECT_EQ(session->session()->connection().initialPath, QStringLiteral("/x"));
     }
 }
 
@@ -847,30 +860,32 @@ TEST_F(SessionWinTest, TheHiddenToolbarSettingControlsSetTheToolbar)
     ASSERT_EQ(session->mToolbar->item(2), session->mToolbar->ToolItem2);
     EXPECT_TRUE(session->mToolbar->item(2)->isSeparator());
 
-    session->CheckBox1->setChecked(false);
-    session->CheckBox1_Action();
+    session->ToolbarSettings->CheckBox1->setChecked(false);
+    session->ToolbarSettings->CheckBox1_Action();
     EXPECT_TRUE(session->mToolbar->isHidden());
-    session->CheckBox1->setChecked(true);
-    session->CheckBox1_Action();
+    session->ToolbarSettings->CheckBox1->setChecked(true);
+    session->ToolbarSettings->CheckBox1_Action();
     EXPECT_FALSE(session->mToolbar->isHidden());
 
-    session->CheckBox2->setChecked(false);
-    session->CheckBox2_Action();
+    session->ToolbarSettings->CheckBox2->setChecked(false);
+    session->ToolbarSettings->CheckBox2_Action();
     EXPECT_FALSE(session->mToolbar->toggleViewAction()->isEnabled());
 
-    session->CheckBox3->setChecked(false);
-    session->CheckBox3_Action();
+    session->ToolbarSettings->CheckBox3->setChecked(false);
+    session->ToolbarSettings->CheckBox3_Action();
     EXPECT_FALSE(session->mToolbar->ToolItem2->isEnabled());
 
     // No row chosen: nothing changes; a row applies its tag.
     const Qt::ToolButtonStyle before = session->mToolbar->toolButtonStyle();
-    session->PopupMenu2_Change();
+    session->ToolbarSettings->PopupMenu2_Change();
     EXPECT_EQ(session->mToolbar->toolButtonStyle(), before);
-    session->PopupMenu2->setCurrentIndex(session->PopupMenu2->findText(QStringLiteral("Label Only")));
-    session->PopupMenu2_Change();
+    session->ToolbarSettings->PopupMenu2->setCurrentIndex(
+        session->ToolbarSettings->PopupMenu2->findText(QStringLiteral("Label Only")));
+    session->ToolbarSettings->PopupMenu2_Change();
     EXPECT_EQ(session->mToolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
-    session->PopupMenu1->setCurrentIndex(session->PopupMenu1->findText(QStringLiteral("Small")));
-    session->PopupMenu1_Change();
+    session->ToolbarSettings->PopupMenu1->setCurrentIndex(
+        session->ToolbarSettings->PopupMenu1->findText(QStringLiteral("Small")));
+    session->ToolbarSettings->PopupMenu1_Change();
     EXPECT_EQ(session->mToolbar->iconSize(), QSize(24, 24));
 }
 

@@ -4,6 +4,7 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "platform/Folders.h"
+#include "session/ProgressStrip.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
     SessionWin *session = newSession();
     start(session, account, QString());
     ASSERT_TRUE(listed(session, QStringLiteral("/")));
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
     EXPECT_EQ(rowNames(session), (QStringList { "docs", "photo.bin" }));
 
     selectRow(session, rowOf(session, QStringLiteral("docs")));
@@ -50,21 +51,23 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
 
     selectRow(session, rowOf(session, QStringLiteral("notes.txt")));
     press(session->FileList, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("notes.txt")) && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("notes.txt")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("notes.txt")), QByteArray("line one\nline two\n"));
-    EXPECT_EQ(session->myPath, QStringLiteral("/docs"));
+    EXPECT_EQ(session->session()->path(), QStringLiteral("/docs"));
 
     // Return with two rows selected opens nothing.
     session->FileList->selectAll();
     press(session->FileList, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
 
     selectRow(session, rowOf(session, QStringLiteral("deep")));
     press(session->FileList, Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r"));
     ASSERT_TRUE(listed(session, QStringLiteral("/docs/deep")));
     selectRow(session, 0);
     press(session->FileList, Qt::Key_O, Qt::ControlModifier, QStringLiteral("o"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("x.bin")) && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("x.bin")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("x.bin")), QByteArray(70000, '\x01'));
 
     session->remote_GoBack();
@@ -73,10 +76,11 @@ TEST_F(SessionPeerTest, FoldersOpenAndFilesDownloadToTheDesktop)
     ASSERT_TRUE(listed(session, QStringLiteral("/")));
     selectRow(session, rowOf(session, QStringLiteral("photo.bin")));
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("photo.bin")) && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(desktopFile("photo.bin")) && session->session()->socket()->IsIdle(); }));
     // Binary by its name: the bytes arrive untouched.
     EXPECT_EQ(readFile(desktopFile("photo.bin")), QByteArray("\x00\x01\r\n\x02", 5));
-    EXPECT_EQ(session->notificationtext->text(), QStringLiteral("All Done."));
+    EXPECT_EQ(session->NotificationControls->notificationtext->text(), QStringLiteral("All Done."));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
@@ -95,7 +99,7 @@ TEST_F(SessionPeerTest, OpeningAFileMakesAMissingDesktop)
     ASSERT_TRUE(listed(session, QStringLiteral("/")));
     selectRow(session, rowOf(session, QStringLiteral("img_1.jpg")));
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     EXPECT_TRUE(errorSheets(session).isEmpty());
     EXPECT_EQ(readFile(desktop + QStringLiteral("/img_1.jpg")), QByteArray(3000, 'j'));
 }
@@ -114,7 +118,7 @@ TEST_F(SessionPeerTest, AWrongPasswordShowsTheLoginFailureWithTheServersReply)
     EXPECT_TRUE(sheet->MessageField->text().startsWith(QStringLiteral("530 ")))
         << sheet->MessageField->text().toStdString();
     EXPECT_EQ(sheet->ErrorCode, QStringLiteral("530"));
-    EXPECT_FALSE(session->FTPStatus_Connected);
+    EXPECT_FALSE(session->session()->isConnected());
     EXPECT_EQ(session->FileList->listModel()->rowCount(), 0);
 }
 
@@ -130,13 +134,14 @@ TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
 
     SessionWin *session = newSession();
     start(session, account, account.remoteFolder);
-    EXPECT_EQ(session->FTPConnectionDetails_Type, QStringLiteral("SFTP"));
-    EXPECT_EQ(session->mySocket->ConnectionType(), ftpkit::FTPSocket::SecuredConnection);
+    EXPECT_EQ(session->session()->connection().type, QStringLiteral("SFTP"));
+    EXPECT_EQ(session->session()->socket()->ConnectionType(), ftpkit::FTPSocket::SecuredConnection);
     ASSERT_TRUE(listed(session, account.remoteFolder)) << firstErrorText(session);
     EXPECT_EQ(rowNames(session), QStringList { "report.txt" });
     selectRow(session, 0);
     session->FileList_DoubleClick();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(desktopFile("report.txt")) && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return QFileInfo::exists(desktopFile("report.txt")) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(desktopFile("report.txt")), QByteArray("secure\n"));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
@@ -191,16 +196,17 @@ TEST_F(SessionPeerTest, CancelStopsASecureDownload)
     ASSERT_TRUE(
         waitFor([&] { return session->progressSheet() && session->progressSheet()->TransferBar->value() > 0; }));
     session->progressSheet()->AbortButton->click();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     EXPECT_TRUE(session->progressSheet()->isHidden());
-    EXPECT_TRUE(session->FTPStatus_Connected);
+    EXPECT_TRUE(session->session()->isConnected());
     EXPECT_TRUE(errorSheets(session).isEmpty());
     EXPECT_TRUE(
         QDir(platform::Folders::desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // The connection goes on: the folder lists again.
     session->remote_RefreshList();
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return session->session()->socket()->IsIdle() && rowNames(session) == QStringList { "big.bin" }; }));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "session/ProgressStrip.h"
 #include "session/SessionFixture.h"
 #include "session/StripCanvas.h"
 #include "shell/AppImages.h"
@@ -25,7 +26,7 @@ TEST_F(StripCanvasTest, TheIconCanvasDrawsItsPictureOnce)
     SessionWin *session = newSession();
     const QImage icon = AppImages::progressicongray().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_EQ(icon.size(), QSize(16, 16));
-    const QImage image = drawn(session->IconCanvas);
+    const QImage image = drawn(session->NotificationControls->IconCanvas);
     ASSERT_EQ(image.size(), QSize(32, 32));
     EXPECT_EQ(image.pixel(8, 8), icon.pixel(8, 8));
     for (const QPoint &outside : { QPoint(24, 8), QPoint(8, 24), QPoint(24, 24) })
@@ -40,8 +41,8 @@ TEST_F(StripCanvasTest, TheStripRepeatsItsBackdropAcrossAWideWindow)
     session->resize(1000, 400);
     const QPixmap backdrop = AppImages::notificationbg();
     ASSERT_LT(backdrop.width(), session->NotificationControls->width());
-    session->IconCanvas->hide();
-    session->notificationtext->hide();
+    session->NotificationControls->IconCanvas->hide();
+    session->NotificationControls->notificationtext->hide();
     const QImage image = drawn(session->NotificationControls);
     EXPECT_EQ(qAlpha(image.pixel(backdrop.width() + 20, 5)), 255);
     EXPECT_EQ(image.pixel(backdrop.width() + 20, 5), image.pixel(20, 5));

@@ -47,12 +47,12 @@ TEST_F(ToolbarPeerTest, TheItemsFollowARealTransfer)
     EXPECT_FALSE(session->SelectedCell);
 
     session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("big.bin")) });
-    ASSERT_TRUE(session->mySocket->IsBusy());
+    ASSERT_TRUE(session->session()->socket()->IsBusy());
     EXPECT_TRUE(waitFor([&] { return allDisabled(bar); }, 1000));
     selectRow(session, 0);
     QTest::qWait(450);
 
-    EXPECT_TRUE(session->mySocket->IsBusy()) << "the transfer was expected to take longer";
+    EXPECT_TRUE(session->session()->socket()->IsBusy()) << "the transfer was expected to take longer";
     EXPECT_FALSE(session->SelectedCell);
     EXPECT_TRUE(allDisabled(bar));
 

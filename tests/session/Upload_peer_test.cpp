@@ -68,7 +68,7 @@ TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsBusy(); }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsBusy(); }));
     ASSERT_TRUE(settled(session));
 
     const std::map<std::string, std::string> expected {
@@ -163,7 +163,7 @@ TEST_F(UploadPeerTest, TheReplaceQuestionAndItsBackupsOverTls)
     EXPECT_EQ(readFile(copyOf(written[1])), "old c");
     EXPECT_EQ(readFile(copyOf(written[2])), "old D");
     EXPECT_EQ(tree(backupsFolder() + '/' + batch).size(), 3u);
-    EXPECT_EQ(session->BackupsList->ListCount(), 3);
+    EXPECT_EQ(int(session->session()->backups().size()), 3);
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
@@ -183,7 +183,7 @@ TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
     SessionWin *session = sessionOn(account);
     dialogs.answerOpenFile(QString());
     session->remote_Upload();
-    EXPECT_TRUE(session->mySocket->IsIdle());
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
     EXPECT_TRUE(batchFolders().isEmpty());
 
     dialogs.answerOpenFile(local("notes.txt"));
@@ -328,7 +328,8 @@ TEST_F(UploadPeerTest, ACancelledUploadShowsWhatArrived)
     session->FileList_DropObject(urls({ local("big.bin") }));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(account.localFolder + "/big.bin").size() > 0; }));
     session->AbortTransfer();
-    ASSERT_TRUE(waitFor([&] { return rowNames(session).contains("big.bin") && session->mySocket->IsIdle(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return rowNames(session).contains("big.bin") && session->session()->socket()->IsIdle(); }));
     EXPECT_LT(QFileInfo(account.localFolder + "/big.bin").size(), 3000000);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(errorSheets(session).isEmpty());

@@ -55,9 +55,9 @@ protected:
         return waitUntil([&] {
             QStringList shown;
             for (SessionWin *session : windowsOf<SessionWin>()) {
-                if (session->FTPStatus_Connected && session->mySocket->IsIdle()
+                if (session->session()->isConnected() && session->session()->socket()->IsIdle()
                     && session->FileList->listModel()->rowCount() > 0)
-                    shown.append(session->myPath);
+                    shown.append(session->session()->path());
             }
             shown.sort();
             return shown == folders;

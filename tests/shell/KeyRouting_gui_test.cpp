@@ -48,7 +48,7 @@ protected:
 TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
 {
     SessionWin *session = loggedIn(server, QStringLiteral("/pub/sub"));
-    ASSERT_EQ(session->myPath, QStringLiteral("/pub/sub"));
+    ASSERT_EQ(session->session()->path(), QStringLiteral("/pub/sub"));
     // A dialog on the session with a text field, not one of its sheets: the session stays the window the
     // keys go to, so Go Back and Go to Root stay enabled behind it.
     auto *sheet = new QDialog(session);
@@ -87,10 +87,12 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // Back to the start: "/pub/sub" listed, the field holding "abc" typed in one go.
-        if (session->myPath != QLatin1String("/pub/sub")) {
-            session->mySocket->ListFiles(QStringLiteral("/pub/sub"), false);
-            ASSERT_TRUE(
-                waitUntil([&] { return session->myPath == QLatin1String("/pub/sub") && session->mySocket->IsIdle(); }));
+        if (session->session()->path() != QLatin1String("/pub/sub")) {
+            session->session()->socket()->ListFiles(QStringLiteral("/pub/sub"), false);
+            ASSERT_TRUE(waitUntil([&] {
+                return session->session()->path() == QLatin1String("/pub/sub")
+                    && session->session()->socket()->IsIdle();
+            }));
         }
         field->clear();
         sheet->activateWindow();
@@ -117,9 +119,9 @@ TEST_F(KeyRoutingTest, EveryKeyGoesThroughTheOneDispatcher)
             app->MenuBar()->RemoteDownload()->Enabled = enabled;
         });
         QTest::keyClick(target, c.key.key(), c.key.keyboardModifiers());
-        EXPECT_TRUE(waitUntil([&] { return session->mySocket->IsIdle(); }));
+        EXPECT_TRUE(waitUntil([&] { return session->session()->socket()->IsIdle(); }));
         EXPECT_EQ(field->text(), c.fieldAfter);
-        EXPECT_EQ(session->myPath, c.pathAfter);
+        EXPECT_EQ(session->session()->path(), c.pathAfter);
         EXPECT_EQ(ran, c.ran);
         if (c.key == ctrlX && c.focus == Focus::SheetField) {
             EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));

@@ -1,7 +1,6 @@
 #include "connect/ConnectWin.h"
 #include "controller/SettingTokens.h"
 #include "preferences/PreferencesWindow.h"
-#include "session/BackupsTable.h"
 #include "session/FileListModel.h"
 #include "session/FileListView.h"
 #include "session/SessionFixture.h"
@@ -88,7 +87,7 @@ protected:
         session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
             QStringLiteral("/pub"));
         EXPECT_TRUE(waitUntil([&] {
-            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
         return session;
@@ -105,8 +104,10 @@ protected:
 
     static void addBackupRecord(SessionWin *session)
     {
-        session->BackupsList->AddRow(backupRecord(
+        QList<QStringList> records = session->session()->backups();
+        records.append(backupRecord(
             "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B", ":Tarvel Quenby Data:Backups:x:readme.txt"));
+        session->session()->setBackups(records);
     }
 
     bool startServer(ScriptedFtpServer &server)
@@ -229,7 +230,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 toolbarAsTheSessionLeavesIt(session);
                 silentListing = true;
                 session->remote_RefreshList();
-                ASSERT_TRUE(session->mySocket->IsBusy());
+                ASSERT_TRUE(session->session()->socket()->IsBusy());
                 ASSERT_TRUE(platform::WindowList::instance().hasShownSheet(session));
                 toolbarAsTheSessionLeavesIt(session);
             },
@@ -244,7 +245,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 selectRow(session, 0);
                 toolbarAsTheSessionLeavesIt(session);
                 lost.dropControl();
-                ASSERT_TRUE(waitUntil([&] { return !session->FTPStatus_Connected; }));
+                ASSERT_TRUE(waitUntil([&] { return !session->session()->isConnected(); }));
                 closeErrorSheets();
                 toolbarAsTheSessionLeavesIt(session);
             },

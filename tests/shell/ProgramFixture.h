@@ -81,7 +81,7 @@ protected:
         session->Start(
             QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, path);
         EXPECT_TRUE(waitUntil([&] {
-            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
                 && session->FileList->listModel()->rowCount() > 0;
         }));
         return session;

@@ -2,7 +2,6 @@
 #include "dialogs/RenameWindow.h"
 #include "dialogs/RestoreItemWindow.h"
 #include "peers/PyftpdlibServer.h"
-#include "session/BackupsTable.h"
 #include "shell/ProgramFixture.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
@@ -26,7 +25,7 @@ protected:
         session = platform::openWindow<SessionWin>();
         session->Start(account.host, account.port, account.user, account.password, false, QStringLiteral("/"));
         ASSERT_TRUE(waitUntil([&] {
-            return session->FTPStatus_Connected && session->mySocket->IsIdle()
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
                 && session->FileList->listModel()->rowCount() == 3;
         }));
     }
@@ -64,7 +63,7 @@ TEST_F(RemoteMenuTest, OneRowGoesToTheChosenPath)
     EXPECT_EQ(request.title, QStringLiteral("Save Item As"));
     EXPECT_EQ(request.folder, platform::Folders::documents());
     EXPECT_EQ(request.suggestedName, QStringLiteral("beta.bin"));
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(path), QByteArray("\x00\x01\x02", 3));
 }
 
@@ -107,7 +106,8 @@ TEST_F(RemoteMenuTest, DownloadNewFolderAndRenameActOnTheFrontSession)
     choose(QStringLiteral("RemoteDownload"));
     for (const char *name : { "alpha.txt", "gamma.txt" }) {
         const QString path = platform::Folders::downloads() + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->mySocket->IsIdle(); })) << name;
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path) && session->session()->socket()->IsIdle(); }))
+            << name;
     }
 
     choose(QStringLiteral("RemoteNewFolder"));
@@ -142,8 +142,8 @@ TEST_F(RemoteMenuTest, UploadAndRemoveChangeTheServer)
     dialogs.answerOpenFile(local);
     choose(QStringLiteral("RemoteUpload"));
     EXPECT_TRUE(waitUntil([&] { return readFile(remoteFolder + QStringLiteral("/delta.txt")) == "delta\n"; }));
-    ASSERT_TRUE(
-        waitUntil([&] { return session->mySocket->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session->session()->socket()->IsIdle() && session->FileList->listModel()->rowCount() == 4; }));
 
     select({ "alpha.txt" });
     dialogs.answerMessage(platform::MessageButton::Action);
@@ -169,7 +169,8 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
 
     select({ "beta.bin" });
     session->remote_RemoveItem();
-    ASSERT_TRUE(waitUntil([&] { return session->mySocket->IsIdle() && session->BackupsList->ListCount() == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session->session()->socket()->IsIdle() && int(session->session()->backups().size()) == 1; }));
     session->ToolbarUpdater->fire();
     app->MenuBar()->runEnablingPass();
     EXPECT_TRUE(restoreItem->Enabled);
@@ -187,7 +188,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
         window->Okbutton->click();
     }
     const QString remoteFolder = server.account().localFolder;
-    EXPECT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+    EXPECT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty() && session->session()->socket()->IsIdle(); }));
     EXPECT_EQ(readFile(remoteFolder + QStringLiteral("/beta.bin")), QByteArray("\x00\x01\x02", 3));
 
     // Without restore on, Restore Item is off, but the backups can still all go.
@@ -200,7 +201,7 @@ TEST_F(RemoteMenuTest, TheRestoreMenuRestoresAndRemovesAllBackups)
     choose(QStringLiteral("RemoveRestorableMenuItem"));
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages.at(1).actionButton, QStringLiteral("Remove"));
-    EXPECT_EQ(session->BackupsList->ListCount(), 0);
+    EXPECT_EQ(int(session->session()->backups().size()), 0);
     EXPECT_TRUE(QDir(platform::ColonPath::resolve(DataPaths::BackupsFolder)).isEmpty());
 }
 
@@ -219,7 +220,7 @@ TEST_F(RemoteMenuTest, ASavedConnectionOpensAgainAsAConnectedSession)
     app->Event_OpenDocument(link);
     EXPECT_TRUE(waitUntil([&] {
         SessionWin *reopened = windowsOf<SessionWin>().value(0);
-        return reopened && reopened->FTPStatus_Connected && reopened->mySocket->IsIdle()
+        return reopened && reopened->session()->isConnected() && reopened->session()->socket()->IsIdle()
             && reopened->FileList->listModel()->rowCount() == 3;
     }));
 }

@@ -1,5 +1,4 @@
 #include "controller/SettingTokens.h"
-#include "session/BackupsTable.h"
 #include "session/SessionCommands.h"
 #include "shell/ProgramFixture.h"
 #include "support/BackupRecords.h"
@@ -74,8 +73,8 @@ TEST_F(SessionCommandsTest, EachMenuEntryIsEnabledAsItsActionIsAndTriggersIt)
     // Everything allowed: each entry triggers its own action and no other. The actions are cut from their
     // commands here; the commands' runs are their own tests.
     controller->prefs_EnableRestore = SettingTokens::EnableRestoreOn;
-    session->BackupsList->AddRow(
-        backupRecord("/pub", "a.txt", "2026-01-01 10:00:00", "File", "10B", ":Tarvel Quenby Data:Backups:x:a.txt"));
+    session->session()->setBackups(
+        { backupRecord("/pub", "a.txt", "2026-01-01 10:00:00", "File", "10B", ":Tarvel Quenby Data:Backups:x:a.txt") });
     session->FileList->selectionModel()->select(
         session->FileList->listModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QStringList ran;

@@ -109,7 +109,7 @@ public:
             dialogs.answerOpenFile(upload);
             key("ctrl+u");
             EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(session == a ? inA : inB); }, 10000)) << turn;
-            EXPECT_TRUE(waitUntil([&] { return session->mySocket->IsIdle(); }));
+            EXPECT_TRUE(waitUntil([&] { return session->session()->socket()->IsIdle(); }));
             EXPECT_FALSE(QFileInfo::exists(session == a ? inB : inA)) << "uploaded through the other window";
         }
 
@@ -124,7 +124,7 @@ public:
         a->ToolbarUpdater->fire();
         key("ctrl+d");
         ASSERT_TRUE(waitUntil([&] { return a->progressSheet() && a->progressSheet()->isVisible(); }, 5000));
-        ASSERT_TRUE(a->mySocket->IsBusy());
+        ASSERT_TRUE(a->session()->socket()->IsBusy());
         EXPECT_EQ(QApplication::activeWindow(), a) << "the progress sheet took the keyboard";
 
         for (const char *title : { "&File", "&Bookmarks" }) {
@@ -144,7 +144,7 @@ public:
             EXPECT_TRUE(waitUntil([&] { return !menu->isVisible(); }, 3000));
         }
         activate(a);
-        ASSERT_TRUE(a->mySocket->IsBusy()) << "the download ended too soon to try the keys during it";
+        ASSERT_TRUE(a->session()->socket()->IsBusy()) << "the download ended too soon to try the keys during it";
         const int connectWindows = int(windowsOf<ConnectWin>().size());
         key("ctrl+n");
         EXPECT_TRUE(waitUntil([&] { return windowsOf<ConnectWin>().size() > connectWindows; }, 5000))
@@ -179,8 +179,8 @@ private:
     static bool listed(SessionWin *session, const QString &path)
     {
         return waitUntil([&] {
-            return session->FTPStatus_Connected && session->mySocket->IsIdle() && session->myPath == path
-                && session->FileList->listModel()->rowCount() > 0
+            return session->session()->isConnected() && session->session()->socket()->IsIdle()
+                && session->session()->path() == path && session->FileList->listModel()->rowCount() > 0
                 && !(session->progressSheet() && session->progressSheet()->isVisible());
         });
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ftpkit/FTPListItem.h"
+#include "session/Operation.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Downloads listed items of a remote folder in one queue: by the Download command, by Save As, or by the
+// drag of a row to a file manager's folder. A name from the server that cannot be a local name is never
+// made one; the user learns which were left out.
+class DownloadOperation : public Operation
+{
+    Q_OBJECT
+public:
+    using TargetOf = std::function<QString(const ftpkit::FTPListItem &)>;
+
+    // Each item to the local target targetOf gives (none: left out). With checked, a session that cannot take
+    // a command now downloads nothing and says so.
+    DownloadOperation(Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items,
+        TargetOf targetOf, bool checked);
+    // Save As to a path the user chose: one item to that path, several each under its own name in its
+    // folder, after one question naming those whose local files would be replaced.
+    DownloadOperation(
+        Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items, const QString &saveAsPath);
+
+protected:
+    void begin() override;
+
+private:
+    void tellNothingDownloaded();
+    // One question naming the items whose local files a download would replace: true to go on with m_items,
+    // from which Skip has taken those; false to download nothing.
+    bool askToReplace(const QList<ftpkit::FTPListItem> &existing, const QString &folder);
+    void download();
+
+    QString m_folder;
+    QList<ftpkit::FTPListItem> m_items;
+    TargetOf m_targetOf;
+    bool m_checked;
+    QString m_saveAsPath;
+};

@@ -1,0 +1,105 @@
+#include "session/Operation.h"
+
+#include "session/BackupBatch.h"
+#include "session/BackupQueue.h"
+#include "session/Session.h"
+
+#include <QTimer>
+#include <utility>
+
+Operation::Operation(Session &session)
+    : QObject(&session)
+    , m_session(session)
+{ }
+
+Operation::~Operation()
+{
+    stopWatching();
+}
+
+void Operation::start()
+{
+    if (std::exchange(m_started, true))
+        return;
+    begin();
+}
+
+void Operation::stopWatching()
+{
+    for (const QMetaObject::Connection &watch : std::exchange(m_watches, {}))
+        disconnect(watch);
+    if (std::exchange(m_running, false))
+        --m_session.m_operations;
+}
+
+void Operation::finish(Outcome outcome)
+{
+    if (std::exchange(m_finished, true))
+        return;
+    stopWatching();
+    emit finished(outcome);
+    deleteLater();
+}
+
+void Operation::tell(const QString &message, const QString &explanation, const QString &details)
+{
+    Outcome outcome;
+    platform::MessageBox box;
+    box.message = message;
+    box.explanation = explanation;
+    box.details = details;
+    box.parent = m_session.window();
+    outcome.told.append(box);
+    finish(outcome);
+}
+
+void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report)
+{
+    ftpkit::FTPSocket *socket = m_session.socket();
+    if (socket->IsBusy()) {
+        finish(Outcome { .cancelled = true });
+        return;
+    }
+    const auto cancelled = [this] { finish(Outcome { .cancelled = true }); };
+    using S = ftpkit::FTPSocket;
+    m_watches = {
+        connect(socket, &S::QueueCompleted, this,
+            [this, report](const ftpkit::FTPQueue &ran) {
+                Outcome outcome = report(ran);
+                stopWatching();
+                if (outcome.isEmpty()) {
+                    finish(outcome);
+                    return;
+                }
+                // A message waits in an event loop of its own. Inside the socket's event the replies to the
+                // listing the window asks for now would not be read until it closed, and the listing would
+                // run out of time meanwhile.
+                QTimer::singleShot(0, this, [this, outcome] { finish(outcome); });
+            }),
+        connect(socket, &S::AbortSuccess, this, cancelled),
+        connect(socket, &S::TimedOut, this, cancelled),
+        connect(socket, &S::TCPError, this, cancelled),
+        connect(socket, &QObject::destroyed, this, cancelled),
+    };
+    m_running = true;
+    ++m_session.m_operations;
+    socket->Perform(queue);
+    if (m_running && socket->IsIdle()) {
+        // Nothing runs (an empty queue): only what stayed before it can be news.
+        finish(report(queue));
+    }
+}
+
+void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline)
+{
+    QString problem;
+    if (!BackupBatch::writeRecords(m_session, queue, problem))
+        return tell(nothingDone, problem);
+    // The copy shares the queue's items, and so their results once it has run.
+    run(queue.queue(), [queue, headline](const ftpkit::FTPQueue &) {
+        Outcome outcome;
+        outcome.headline = headline;
+        outcome.problems = queue.problems();
+        return outcome;
+    });
+}

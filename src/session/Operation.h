@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ftpkit/FTPQueue.h"
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class BackupQueue;
+class Session;
+
+// One command of a session, from its questions to its queue's end: made by the window, started once, it
+// emits finished exactly once with what the user is to hear, then deletes itself. It lives as a child of its
+// session, so a session that goes takes its operations with it, and none of them reports any more.
+class Operation : public QObject
+{
+    Q_OBJECT
+public:
+    struct Outcome
+    {
+        // Stopped by the user or by a lost connection: nothing to say, and no listing is news.
+        bool cancelled = false;
+        // Shown on the window, in order, before anything else.
+        QList<platform::MessageBox> told;
+        // The items that failed or were kept, under their headline; nothing when there are none.
+        QString headline;
+        QStringList problems;
+        // The end of a restore, said to the whole program.
+        std::optional<platform::MessageBox> announcement;
+
+        bool isEmpty() const { return told.isEmpty() && problems.isEmpty() && !announcement; }
+    };
+
+    explicit Operation(Session &session);
+    ~Operation() override;
+
+    // Runs the operation; finished may come before start returns.
+    void start();
+
+signals:
+    void finished(const Operation::Outcome &outcome);
+
+protected:
+    Session &session() const { return m_session; }
+
+    // The operation's own work: asks what it must, then ends in run() or finish().
+    virtual void begin() = 0;
+    // Ends the operation now.
+    void finish(Outcome outcome);
+    // A message shown on the window that ends the operation.
+    void tell(const QString &message, const QString &explanation, const QString &details = {});
+    // Runs the queue on the session's socket; once it has run, report gives the outcome. A busy socket takes
+    // no queue (nothing is said: the user started a second command while one runs).
+    void run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report);
+
+    // Writes the records of a remove or upload operation, then runs its queue; the problems come under
+    // headline. Records that cannot be written with restore on stop it before anything changes, told under
+    // nothingDone.
+    void runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline);
+
+private:
+    void stopWatching();
+
+    Session &m_session;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_running = false;
+    QList<QMetaObject::Connection> m_watches;
+};

@@ -1,0 +1,138 @@
+#include "session/UploadOperation.h"
+
+#include "controller/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/DragMarker.h"
+#include "platform/ShownName.h"
+#include "session/BackupBatch.h"
+#include "session/BackupQueue.h"
+#include "session/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <utility>
+
+namespace {
+
+struct Upload
+{
+    QString localPath;
+    QString name; // the local item's own name, which it gets on the server
+    bool isFolder = false;
+    std::optional<ftpkit::FTPListItem> replaced;
+};
+
+// The listed item a local name replaces: the last row whose name equals it, letter case aside.
+std::optional<ftpkit::FTPListItem> listedItem(const QList<ftpkit::FTPListItem> &rows, const QString &name)
+{
+    std::optional<ftpkit::FTPListItem> match;
+    for (const ftpkit::FTPListItem &row : rows) {
+        if (row.Name.compare(name, Qt::CaseInsensitive) == 0)
+            match = row;
+    }
+    return match;
+}
+
+enum class Answer { Replace, ReplaceAll, Cancel };
+
+Answer askToReplace(const QString &name)
+{
+    platform::MessageBox box;
+    const QString shown = platform::shownName(name, platform::MessageNameLength);
+    box.message = shown + QStringLiteral(" already exists at this location. Are you sure you want to replace it?");
+    if (const QString whole = platform::shownName(name); shown != whole)
+        box.details = whole;
+    box.explanation = QStringLiteral("This action cannot be undone unless Restore is currently enabled.");
+    box.actionButton = QStringLiteral("Replace");
+    box.cancelButton = QStringLiteral("Cancel");
+    box.alternateButton = QStringLiteral("Replace All");
+    switch (platform::Dialogs::instance().showMessage(box)) {
+    case platform::MessageButton::Action:
+        return Answer::Replace;
+    case platform::MessageButton::Alternate:
+        return Answer::ReplaceAll;
+    case platform::MessageButton::Cancel:
+        break;
+    }
+    return Answer::Cancel;
+}
+
+} // namespace
+
+UploadOperation::UploadOperation(
+    Session &session, std::optional<QStringList> localPaths, std::function<QList<ftpkit::FTPListItem>()> listed)
+    : Operation(session)
+    , m_paths(std::move(localPaths))
+    , m_listed(std::move(listed))
+    , m_start(QDateTime::currentDateTime())
+{ }
+
+QStringList UploadOperation::droppedPaths(const QList<QUrl> &items)
+{
+    QStringList paths;
+    for (const QUrl &item : items) {
+        if (!item.isLocalFile())
+            continue;
+        const QString path = item.toLocalFile();
+        // The marker a row drag carries: dropped back on a list, it is no file of the user's.
+        if (path.isEmpty() || platform::DragMarker::isMarker(path))
+            continue;
+        paths.append(path);
+    }
+    return paths;
+}
+
+void UploadOperation::begin()
+{
+    if (!session().canRunCommand())
+        return finish(Outcome { .cancelled = true });
+    const QPointer<UploadOperation> alive(this);
+    if (!m_paths) {
+        QString path;
+        {
+            const Session::UserQuestion asking(session());
+            platform::FileRequest request;
+            request.title = QStringLiteral("Upload");
+            path = platform::Dialogs::instance().openFile(request);
+        }
+        if (!alive)
+            return;
+        if (path.isEmpty())
+            return finish(Outcome { .cancelled = true });
+        m_paths = QStringList { path };
+    }
+
+    // Asks about each local item that would replace a listed one.
+    const bool confirm = Settings::confirmsReplacing();
+    bool replaceAll = false;
+    QList<Upload> uploads;
+    const QList<ftpkit::FTPListItem> listed = m_listed();
+    {
+        const Session::UserQuestion asking(session());
+        for (const QString &path : std::as_const(*m_paths)) {
+            const QFileInfo info(QDir::cleanPath(path));
+            Upload upload { info.filePath(), info.fileName(), info.isDir(), std::nullopt };
+            if (upload.name.isEmpty())
+                continue;
+            upload.replaced = listedItem(listed, upload.name);
+            if (upload.replaced && confirm && !replaceAll) {
+                const Answer answer = askToReplace(upload.name);
+                if (!alive)
+                    return;
+                if (answer == Answer::Cancel)
+                    continue;
+                replaceAll = answer == Answer::ReplaceAll;
+            }
+            uploads.append(upload);
+        }
+    }
+    // The answers took their time: the connection may be gone by now.
+    if (!session().canRunCommand())
+        return finish(Outcome { .cancelled = true });
+
+    BackupQueue queue(BackupBatch::begin(session().path(), m_start));
+    for (const Upload &upload : uploads)
+        queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
+    runBackedUp(queue, QStringLiteral("Nothing was uploaded."), QStringLiteral("Some items were not uploaded."));
+}
