@@ -210,7 +210,7 @@ TEST_F(DownloadsTest, TheEndOfAQueueShortensALongNameAndGivesTheLinesWholeInTheD
             server.expect("RETR *", "550 Not yours.");
         selectRows(session, c.names);
         session->remote_Download();
-        ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->mySocket->IsIdle(); }));
+        ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->session()->socket()->IsIdle(); }));
         ASSERT_EQ(dialogs.messages.size(), 1);
         const platform::MessageBox box = dialogs.messages.first();
         EXPECT_EQ(box.message, QStringLiteral("Some items were not downloaded."));
