@@ -191,7 +191,8 @@ void FTPSession::onControlReadyRead()
 {
     if (!m_control)
         return;
-    const QByteArray bytes = m_control->readAll();
+    // What is there, in one read: readAll() would read again until the kernel has no more.
+    const QByteArray bytes = m_control->read(m_control->bytesAvailable());
     if (bytes.isEmpty())
         return;
     // Bytes alone never restart the reply timer: a server trickling a reply that never ends must time out.
@@ -393,7 +394,9 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     m_lastCommand.clear();
     startReplyTimer();
     PROTOCOL_LOG << "connecting";
-    control->connectToHost(host, quint16(port));
+    // Unbuffered: a command goes to the kernel in one write, without arming and disarming a write notifier
+    // (two event-loop wake-ups a command, six a small file). What the kernel does not take is buffered still.
+    control->connectToHost(host, quint16(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void FTPSession::afterWelcome(const QString &user, const QString &password)
