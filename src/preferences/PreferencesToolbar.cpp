@@ -41,6 +41,8 @@ void PreferencesToolbar::Constructor()
         item->setChecked(pane.index == PreferencePanes::General);
         group->addAction(item);
         this->*Buttons[pane.index] = item;
+        // Tab reaches the pane buttons and Space presses them, so the panes need no mouse.
+        widgetForAction(item)->setFocusPolicy(Qt::TabFocus);
     }
 }
 

@@ -527,6 +527,17 @@ void PreferencesWindow::cancelbutton_Action()
 
 void PreferencesWindow::keyPressEvent(QKeyEvent *event)
 {
+    // The next or previous pane, as in a tabbed dialog.
+    if (event->modifiers() == Qt::ControlModifier || event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        const int key = event->key();
+        const bool back = key == Qt::Key_PageUp || key == Qt::Key_Backtab;
+        if (back || key == Qt::Key_PageDown || key == Qt::Key_Tab) {
+            const int panes = int(PreferencePanes::all.size());
+            const int shown = std::clamp(currentprefs, 0, panes - 1);
+            mToolbar->button((shown + (back ? panes - 1 : 1)) % panes)->trigger();
+            return;
+        }
+    }
     // Only a button on show answers its key: none while the panes change height.
     switch (event->key()) {
     case Qt::Key_Return:

@@ -37,7 +37,7 @@ void addEntries(MenuItem *menu, std::initializer_list<Entry> entries)
 
 MenuBar1::MenuBar1()
 {
-    setApplicationMenuTitle(QStringLiteral("Tarvel Quenby"));
+    setApplicationMenuTitle(QStringLiteral("&Tarvel Quenby"));
     Untitled0();
     Untitled1();
     Untitled2();
@@ -83,7 +83,7 @@ void MenuBar1::Untitled1()
 
 void MenuBar1::Untitled2()
 {
-    addEntries(addMenu(root(), "ActionsMenu", QStringLiteral("Remote")),
+    addEntries(addMenu(root(), "ActionsMenu", QStringLiteral("&Remote")),
         {
             { "RemoteRefresh", QStringLiteral("Refresh"), "Cmd+R", false },
             { "RemoteGoBack", QStringLiteral("Go Back"), "Cmd+z", false },
@@ -106,13 +106,13 @@ void MenuBar1::Untitled3()
     // Empty until the controller's bookmarks reading fills it; its entries run their own commands.
     auto menu = std::make_unique<BookmarkMenuClass>();
     menu->Name = QStringLiteral("BookmarksMenu");
-    menu->Text = QStringLiteral("Bookmarks");
+    menu->Text = QStringLiteral("&Bookmarks");
     root().Append(std::move(menu));
 }
 
 void MenuBar1::Untitled4()
 {
-    addEntries(addMenu(root(), "RestoreMenu", QStringLiteral("Restore")),
+    addEntries(addMenu(root(), "RestoreMenu", QStringLiteral("Re&store")),
         {
             { "RestoreMenuItem", QStringLiteral("Restore Item"), "Cmd+=", false },
             { "UntitledSeparator0", QStringLiteral("-"), "", true },
@@ -122,7 +122,7 @@ void MenuBar1::Untitled4()
 
 void MenuBar1::Untitled6()
 {
-    addEntries(addMenu(root(), "HelpMenu", QStringLiteral("Help")),
+    addEntries(addMenu(root(), "HelpMenu", QStringLiteral("&Help")),
         {
             { "HelpSambrelSite", MakerSite::Name, "", true },
             { "HelpOnlineHelp", QStringLiteral("Support"), "", true },

@@ -357,7 +357,7 @@ TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
     QMenuBar *bar = menus().createMenuBar(&window);
     QMenu *bookmarks = nullptr;
     for (QAction *title : bar->actions()) {
-        if (title->text() == QStringLiteral("Bookmarks"))
+        if (title->text() == QStringLiteral("&Bookmarks"))
             bookmarks = title->menu();
     }
     ASSERT_NE(bookmarks, nullptr);
@@ -395,7 +395,7 @@ TEST_F(BookmarksMenu, ANameIsShownAsItIsWritten)
     QMenuBar *bar = menus().createMenuBar(&window);
     QStringList shown;
     for (QAction *menuAction : bar->actions()) {
-        if (menuAction->menu() && menuAction->menu()->title() == QStringLiteral("Bookmarks")) {
+        if (menuAction->menu() && menuAction->menu()->title() == QStringLiteral("&Bookmarks")) {
             for (QAction *action : menuAction->menu()->actions())
                 shown.append(action->iconText());
         }

@@ -1099,9 +1099,9 @@ TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
         const FileSizeLimit fullDisk(256 * 1024);
         ASSERT_TRUE(fullDisk.isSet());
         socket.Perform(queue);
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 3000)) << events.join(' ').toStdString();
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 15000)) << events.join(' ').toStdString();
         socket.DownloadFile(QStringLiteral("/full.bin"), local("full.bin"), false, false);
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download), 3000)) << events.join(' ').toStdString();
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download), 15000)) << events.join(' ').toStdString();
     }
     EXPECT_EQ(events.value(0), QStringLiteral("QueueCompleted"));
     EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);

@@ -464,6 +464,48 @@ TEST_F(PreferencesWindowTest, CancelEscapeAndAClosedWindowStoreNothing)
     EXPECT_EQ(settingsBytes().split('\n'), expected);
 }
 
+TEST_F(PreferencesWindowTest, ThePanesAreChosenByTheKeyboardAlone)
+{
+    startController();
+    PreferencesWindow *window = openPreferences();
+    const auto shows = [window](int pane) {
+        return window->currentprefs == pane && window->PagePanel1->currentIndex() == pane
+            && window->mToolbar->button(pane)->isChecked()
+            && window->windowTitle() == PreferencePanes::all[std::size_t(pane)].caption;
+    };
+    // Next and previous, round the ends, as in a tabbed dialog.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int pane;
+    } steps[] = {
+        { Qt::Key_PageDown, Qt::ControlModifier, 1 },
+        { Qt::Key_Tab, Qt::ControlModifier, 2 },
+        { Qt::Key_PageUp, Qt::ControlModifier, 1 },
+        { Qt::Key_PageUp, Qt::ControlModifier, 0 },
+        { Qt::Key_PageUp, Qt::ControlModifier, 3 },
+        { Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2 },
+        { Qt::Key_PageDown, Qt::ControlModifier, 3 },
+        { Qt::Key_PageDown, Qt::ControlModifier, 0 },
+    };
+    for (const auto &step : steps) {
+        type(window, step.key, step.modifiers);
+        EXPECT_TRUE(shows(step.pane)) << "expected pane " << step.pane << ", shown " << window->currentprefs;
+    }
+
+    // Tab reaches the pane buttons too, and Space presses the one it is on.
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([window] { return QApplication::activeWindow() == window; }, 2000));
+    QWidget *restoreButton = window->mToolbar->buttonWidget(window->mToolbar->button(PreferencePanes::Restore));
+    for (int presses = 0; presses < 40 && QApplication::focusWidget() != restoreButton; ++presses)
+        type(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), restoreButton);
+    type(window, Qt::Key_Space);
+    EXPECT_TRUE(shows(PreferencePanes::Restore));
+    window->cancelbutton->click();
+}
+
 TEST_F(PreferencesWindowTest, TheSavedPaneComesBackWithinASecondOfOpening)
 {
     startController();

@@ -2,6 +2,7 @@
 #include "shell/MenuBar1.h"
 #include "support/QtPrinters.h"
 
+#include <QKeySequence>
 #include <gtest/gtest.h>
 
 using platform::MenuItem;
@@ -52,7 +53,7 @@ const std::vector<Row> expected = {
     { "EditMenu", "EditCopy", "&Copy", "Cmd+C", true, Item },
     { "EditMenu", "EditPaste", "&Paste", "Cmd+V", true, Item },
     { "EditMenu", "EditClear", "Clear", "", true, Item },
-    { "", "ActionsMenu", "Remote", "", true, Item },
+    { "", "ActionsMenu", "&Remote", "", true, Item },
     { "ActionsMenu", "RemoteRefresh", "Refresh", "Cmd+R", false, Item },
     { "ActionsMenu", "RemoteGoBack", "Go Back", "Cmd+z", false, Item },
     { "ActionsMenu", "RemoteGotoRoot", "Go to Root", "Cmd+x", false, Item },
@@ -66,12 +67,12 @@ const std::vector<Row> expected = {
     { "ActionsMenu", "RemoteRemove", "Remove Item", "", false, Item },
     { "ActionsMenu", "UntitledSeparator6", "-", "", true, Item },
     { "ActionsMenu", "RemoteGetInfo", "Get Info", "Cmd+I", false, Item },
-    { "", "BookmarksMenu", "Bookmarks", "", true, Item },
-    { "", "RestoreMenu", "Restore", "", true, Item },
+    { "", "BookmarksMenu", "&Bookmarks", "", true, Item },
+    { "", "RestoreMenu", "Re&store", "", true, Item },
     { "RestoreMenu", "RestoreMenuItem", "Restore Item", "Cmd+=", false, Item },
     { "RestoreMenu", "UntitledSeparator0", "-", "", true, Item },
     { "RestoreMenu", "RemoveRestorableMenuItem", "Remove All Restorable Items", "", false, Item },
-    { "", "HelpMenu", "Help", "", true, Item },
+    { "", "HelpMenu", "&Help", "", true, Item },
     { "HelpMenu", "HelpSambrelSite", "Sambrel Website", "", true, Item },
     { "HelpMenu", "HelpOnlineHelp", "Support", "", true, Item },
 };
@@ -96,6 +97,18 @@ TEST(MenuBar1, HoldsEveryMenuAndEntryInOrder)
 {
     MenuBar1 bar;
     EXPECT_EQ(flatten(bar.root()), expected);
+}
+
+TEST(MenuBar1, EachMenuOpensWithAnAltLetterOfItsOwn)
+{
+    MenuBar1 bar;
+    QList<QKeySequence> letters;
+    for (int m = 0; m < bar.root().Count(); ++m) {
+        const QKeySequence letter = QKeySequence::mnemonic(bar.root().Item(m)->Text);
+        EXPECT_FALSE(letter.isEmpty()) << bar.root().Item(m)->Text.toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << bar.root().Item(m)->Text.toStdString();
+        letters.append(letter);
+    }
 }
 
 TEST(MenuBar1, AccessorsFindTheirEntriesByName)

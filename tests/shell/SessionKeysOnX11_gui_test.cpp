@@ -127,7 +127,7 @@ public:
         ASSERT_TRUE(a->mySocket->IsBusy());
         EXPECT_EQ(QApplication::activeWindow(), a) << "the progress sheet took the keyboard";
 
-        for (const char *title : { "&File", "Bookmarks" }) {
+        for (const char *title : { "&File", "&Bookmarks" }) {
             QMenu *menu = menuOf(a, QString::fromLatin1(title));
             ASSERT_NE(menu, nullptr) << title;
             const QPoint at = a->menuBar()->mapToGlobal(a->menuBar()->actionGeometry(menu->menuAction()).center());
