@@ -191,8 +191,7 @@ void FTPSession::onControlReadyRead()
 {
     if (!m_control)
         return;
-    // What is there, in one read: readAll() would read again until the kernel has no more.
-    const QByteArray bytes = m_control->read(m_control->bytesAvailable());
+    const QByteArray bytes = m_control->readAll();
     if (bytes.isEmpty())
         return;
     // Bytes alone never restart the reply timer: a server trickling a reply that never ends must time out.
@@ -394,9 +393,7 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     m_lastCommand.clear();
     startReplyTimer();
     PROTOCOL_LOG << "connecting";
-    // Unbuffered: a command goes to the kernel in one write, without arming and disarming a write notifier
-    // (two event-loop wake-ups a command, six a small file). What the kernel does not take is buffered still.
-    control->connectToHost(host, quint16(port), QIODevice::ReadWrite | QIODevice::Unbuffered);
+    control->connectToHost(host, quint16(port));
 }
 
 void FTPSession::afterWelcome(const QString &user, const QString &password)
