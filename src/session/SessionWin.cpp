@@ -80,6 +80,7 @@ void fillTaggedRows(QComboBox *popup, const QStringList &rows)
 
 SessionWin::SessionWin()
     : mySocket(nullptr)
+    , commands(this)
 {
     // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
     // outside its content; the window's own limits follow from these.
@@ -102,9 +103,20 @@ SessionWin::SessionWin()
 
     makeSocket();
 
-    mToolbar = new SessionToolbar(this);
+    const std::pair<QAction *, void (SessionWin::*)()> wiring[] = {
+        { commands.goBack, &SessionWin::remote_GoBack },
+        { commands.root, &SessionWin::remote_GoRoot },
+        { commands.newFolder, &SessionWin::remote_NewFolder },
+        { commands.upload, &SessionWin::remote_Upload },
+        { commands.download, &SessionWin::remote_Download },
+        { commands.restore, &SessionWin::remote_RestoreItem },
+        { commands.refresh, &SessionWin::remote_RefreshList },
+        { commands.remove, &SessionWin::remote_RemoveItemConfirm },
+    };
+    for (const auto &[action, command] : wiring)
+        connect(action, &QAction::triggered, this, command);
+    mToolbar = new SessionToolbar(commands, this);
     addToolBar(mToolbar);
-    connect(mToolbar, &SessionToolbar::Action, this, &SessionWin::mToolbar_Action);
 
     // The toolbar-setting controls lie outside the content and are never shown.
     auto hiddenBox = [content](const QString &caption) {
@@ -499,7 +511,7 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     setWindowTitle(mySocket->Address() + platform::shownName(visible.Path()));
     myPath = visible.Path();
     FileList->listModel()->setListing(visible);
-    // The menus copy the toolbar's state: a key pressed before the next tick must find the new folder's commands.
+    // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();
 }
 
@@ -673,11 +685,14 @@ bool SessionWin::Event_KeyDown(QKeyEvent *event)
     if (platform::hasQuestionSheet(this))
         return false;
     // The Delete key only: Backspace, the Mac's key of that name, means "go back" to Linux users, who press
-    // it without a thought. Only while the toolbar offers Remove: never during a transfer or with nothing
-    // selected.
-    if (event->key() == Qt::Key_Delete && mToolbar->toolbar_remove->isEnabled()) {
-        remote_RemoveItemConfirm();
-        return true;
+    // it without a thought. Only while Remove is enabled, by the selection just made: never during a
+    // transfer or with nothing selected.
+    if (event->key() == Qt::Key_Delete) {
+        ToolbarUpdater_Action();
+        if (commands.remove->isEnabled()) {
+            commands.remove->trigger();
+            return true;
+        }
     }
     if (command && event->key() == Qt::Key_O) {
         const int row = FileList->selectedIndex();
@@ -694,28 +709,6 @@ void SessionWin::FileList_MouseMove()
 
 // ---- toolbar ----
 
-void SessionWin::mToolbar_Action(QAction *item)
-{
-    const QString name = item->objectName();
-    const auto is = [&name](QLatin1String wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; };
-    if (is(QLatin1String("toolbar_goback")))
-        remote_GoBack();
-    else if (is(QLatin1String("toolbar_upload")))
-        remote_Upload();
-    else if (is(QLatin1String("toolbar_download")))
-        remote_Download();
-    else if (is(QLatin1String("toolbar_newfolder")))
-        remote_NewFolder();
-    else if (is(QLatin1String("toolbar_remove")))
-        remote_RemoveItemConfirm();
-    else if (is(QLatin1String("toolbar_refresh")))
-        remote_RefreshList();
-    else if (is(QLatin1String("toolbar_restore")))
-        remote_RestoreItem();
-    else if (is(QLatin1String("toolbar_root")))
-        remote_GoRoot();
-}
-
 void SessionWin::ToolbarUpdater_Action()
 {
     ToolbarEnabling::SessionState state;
@@ -730,21 +723,21 @@ void SessionWin::ToolbarUpdater_Action()
     state.restoreOn = Settings::restoreEnabled();
 
     const ToolbarEnabling::Enabled enabled = ToolbarEnabling::enabledItems(state);
-    SessionToolbar *bar = mToolbar;
     if (!enabled.selectionRead) {
-        for (int i = 0; i < bar->itemCount(); ++i)
-            bar->item(i)->setEnabled(false);
+        // The commands, and the toolbar's separator and space with them.
+        for (QAction *item : mToolbar->actions())
+            item->setEnabled(false);
         return;
     }
-    bar->setItemEnabled(QStringLiteral("toolbar_goback"), enabled.goBack);
-    bar->setItemEnabled(QStringLiteral("toolbar_root"), enabled.root);
-    bar->setItemEnabled(QStringLiteral("toolbar_newfolder"), enabled.newFolder);
-    bar->setItemEnabled(QStringLiteral("toolbar_refresh"), enabled.refresh);
-    bar->setItemEnabled(QStringLiteral("toolbar_upload"), enabled.upload);
+    commands.goBack->setEnabled(enabled.goBack);
+    commands.root->setEnabled(enabled.root);
+    commands.newFolder->setEnabled(enabled.newFolder);
+    commands.refresh->setEnabled(enabled.refresh);
+    commands.upload->setEnabled(enabled.upload);
     SelectedCell = state.rowSelected;
-    bar->setItemEnabled(QStringLiteral("toolbar_download"), enabled.download);
-    bar->setItemEnabled(QStringLiteral("toolbar_remove"), enabled.remove);
-    bar->setItemEnabled(QStringLiteral("toolbar_restore"), enabled.restore);
+    commands.download->setEnabled(enabled.download);
+    commands.remove->setEnabled(enabled.remove);
+    commands.restore->setEnabled(enabled.restore);
 }
 
 // ---- upload, remove, link file ----

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TextFileWriter.h"
 #include "platform/Window.h"
+#include "session/SessionCommands.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -21,7 +22,6 @@
 
 class BackupQueue;
 class BackupsTable;
-class QAction;
 class FileListView;
 class QCheckBox;
 class QComboBox;
@@ -72,6 +72,8 @@ public:
     // connection, so nothing left over from an earlier login reaches this window.
     FileListView *FileList;
     ftpkit::FTPSocket *mySocket;
+    // The remote commands, each connected to its function below; the toolbar shows them.
+    const SessionCommands commands;
     SessionToolbar *mToolbar;
     QCheckBox *CheckBox3;
     QCheckBox *CheckBox2;
@@ -219,8 +221,8 @@ public:
     // failure cannot leave half an operation recorded; then the list is read again.
     platform::WriteResult write_Add1_BackupsDefinition(const QList<QStringList> &records);
 
-    // Toolbar.
-    void mToolbar_Action(QAction *item);
+    // Sets the commands' enabled state by the session's state now; the timer runs it every 200 ms, the
+    // menus' enabling pass and the Delete key before they read it.
     void ToolbarUpdater_Action();
 
     // Hidden toolbar-setting controls.

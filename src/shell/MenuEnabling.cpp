@@ -2,7 +2,7 @@
 
 #include "platform/WindowList.h"
 #include "session/BackupsTable.h"
-#include "session/SessionToolbar.h"
+#include "session/SessionCommands.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -14,22 +14,22 @@ namespace MenuEnabling {
 
 namespace {
 
-// The menu entry that copies a toolbar item's state, compared in this order.
+// The entries that run a session command take its enabled state.
 struct Follower
 {
-    const char *toolbarItem;
     platform::MenuItem *(MenuBar1::*entry)();
+    QAction *const SessionCommands::*command;
 };
 
 const Follower followers[] = {
-    { "toolbar_root", &MenuBar1::RemoteGotoRoot },
-    { "toolbar_goback", &MenuBar1::RemoteGoBack },
-    { "toolbar_newfolder", &MenuBar1::RemoteNewFolder },
-    { "toolbar_refresh", &MenuBar1::RemoteRefresh },
-    { "toolbar_upload", &MenuBar1::RemoteUpload },
-    { "toolbar_download", &MenuBar1::RemoteDownload },
-    { "toolbar_remove", &MenuBar1::RemoteRemove },
-    { "toolbar_restore", &MenuBar1::RestoreMenuItem },
+    { &MenuBar1::RemoteGotoRoot, &SessionCommands::root },
+    { &MenuBar1::RemoteGoBack, &SessionCommands::goBack },
+    { &MenuBar1::RemoteNewFolder, &SessionCommands::newFolder },
+    { &MenuBar1::RemoteRefresh, &SessionCommands::refresh },
+    { &MenuBar1::RemoteUpload, &SessionCommands::upload },
+    { &MenuBar1::RemoteDownload, &SessionCommands::download },
+    { &MenuBar1::RemoteRemove, &SessionCommands::remove },
+    { &MenuBar1::RestoreMenuItem, &SessionCommands::restore },
 };
 
 // A dialog that waits for its answer inside a call of the session (a question, a file dialog) blocks it as a
@@ -50,16 +50,16 @@ SessionWin *frontSessionWindow()
 
 std::optional<FrontSession> frontSession()
 {
-    const SessionWin *session = frontSessionWindow();
+    SessionWin *session = frontSessionWindow();
     if (!session)
         return std::nullopt;
+    session->ToolbarUpdater_Action();
     FrontSession front;
     front.sheetShown = platform::WindowList::instance().hasShownSheet(session) || blockedByDialog(session);
     front.selectedCell = session->SelectedCell;
     front.backupRows = session->BackupsList->ListCount();
     front.busy = session->mySocket->IsBusy();
-    for (const QAction *item : session->mToolbar->actions())
-        front.toolbarItems.append({ item->objectName(), item->isEnabled() });
+    front.commands = &session->commands;
     return front;
 }
 
@@ -81,14 +81,10 @@ void apply(MenuBar1 &bar, const std::optional<FrontSession> &front)
         return;
     bar.RemoveRestorableMenuItem()->Enabled = front->backupRows > 0 && !front->busy;
     bar.RemoteRenameItem()->Enabled = front->selectedCell && !front->busy;
-    for (const auto &[name, enabled] : front->toolbarItems) {
-        for (const Follower &follower : followers) {
-            if (name.compare(QLatin1String(follower.toolbarItem), Qt::CaseInsensitive) == 0) {
-                (bar.*follower.entry)()->Enabled = enabled;
-                break;
-            }
-        }
-    }
+    if (!front->commands)
+        return;
+    for (const Follower &follower : followers)
+        (bar.*follower.entry)()->Enabled = (front->commands->*follower.command)->isEnabled();
 }
 
 } // namespace MenuEnabling

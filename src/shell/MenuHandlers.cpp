@@ -5,23 +5,39 @@
 #include "controller/VorrinWindow.h"
 #include "platform/Desktop.h"
 #include "preferences/PreferencesWindow.h"
+#include "session/SessionCommands.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
 #include "shell/MenuEnabling.h"
 #include "shell/about.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QUrl>
 
 namespace {
 
+// The front session, unless a sheet waits on it: even a command that comes without an enabling pass waits.
+SessionWin *sessionFree()
+{
+    const std::optional<FrontSession> front = MenuEnabling::frontSession();
+    SessionWin *session = MenuEnabling::frontSessionWindow();
+    return session && front && !front->sheetShown ? session : nullptr;
+}
+
 bool forward(void (SessionWin::*command)())
 {
-    // Not behind a sheet that waits, even when a command comes without an enabling pass.
-    const std::optional<FrontSession> front = MenuEnabling::frontSession();
-    if (SessionWin *session = MenuEnabling::frontSessionWindow(); session && front && !front->sheetShown)
+    if (SessionWin *session = sessionFree())
         (session->*command)();
+    return false;
+}
+
+// The session's own action for the command: it runs only while enabled, as the toolbar's button does.
+bool trigger(QAction *const SessionCommands::*command)
+{
+    if (SessionWin *session = sessionFree())
+        (session->commands.*command)->trigger();
     return false;
 }
 
@@ -87,27 +103,27 @@ bool App::PreferencesMenu_Action()
 
 bool App::RemoteRefresh_Action()
 {
-    return forward(&SessionWin::remote_RefreshList);
+    return trigger(&SessionCommands::refresh);
 }
 
 bool App::RemoteGoBack_Action()
 {
-    return forward(&SessionWin::remote_GoBack);
+    return trigger(&SessionCommands::goBack);
 }
 
 bool App::RemoteGotoRoot_Action()
 {
-    return forward(&SessionWin::remote_GoRoot);
+    return trigger(&SessionCommands::root);
 }
 
 bool App::RemoteDownload_Action()
 {
-    return forward(&SessionWin::remote_Download);
+    return trigger(&SessionCommands::download);
 }
 
 bool App::RemoteNewFolder_Action()
 {
-    return forward(&SessionWin::remote_NewFolder);
+    return trigger(&SessionCommands::newFolder);
 }
 
 bool App::RemoteRenameItem_Action()
@@ -117,12 +133,12 @@ bool App::RemoteRenameItem_Action()
 
 bool App::RemoteUpload_Action()
 {
-    return forward(&SessionWin::remote_Upload);
+    return trigger(&SessionCommands::upload);
 }
 
 bool App::RemoteRemove_Action()
 {
-    return forward(&SessionWin::remote_RemoveItemConfirm);
+    return trigger(&SessionCommands::remove);
 }
 
 bool App::FileSaveConnection_Action()
@@ -135,7 +151,7 @@ bool App::FileSaveConnection_Action()
 
 bool App::RestoreMenuItem_Action()
 {
-    return forward(&SessionWin::remote_RestoreItem);
+    return trigger(&SessionCommands::restore);
 }
 
 bool App::RemoveRestorableMenuItem_Action()

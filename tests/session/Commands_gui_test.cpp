@@ -289,7 +289,7 @@ TEST_F(CommandsTest, SaveConnectionWritesTheLinkFileWhereTheUserSays)
         QStringList { "ftp.example.com.lnkx" });
 }
 
-TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
+TEST_F(CommandsTest, TheToolbarShowsTheTenItemsAndEachCommandRunsItsFunction)
 {
     SessionWin *session = newSession();
     SessionToolbar *bar = session->mToolbar;
@@ -310,8 +310,8 @@ TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
     // The flexible space takes what a wide window gives and keeps Remove at the far end.
     session->resize(1000, 300);
     QCoreApplication::processEvents();
-    const QWidget *refresh = bar->widgetForAction(bar->toolbar_refresh);
-    EXPECT_GT(bar->widgetForAction(bar->toolbar_remove)->x(), refresh->x() + refresh->width() + 300);
+    const QWidget *refresh = bar->widgetForAction(session->commands.refresh);
+    EXPECT_GT(bar->widgetForAction(session->commands.remove)->x(), refresh->x() + refresh->width() + 300);
     EXPECT_EQ(session->ToolbarUpdater->period(), 200);
     EXPECT_EQ(session->ToolbarUpdater->mode(), platform::Timer::Multiple);
 
@@ -324,19 +324,18 @@ TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
     ASSERT_TRUE(startServer(server, ScriptedFtpServer::listingLine("x", 1)));
     SessionWin *connected = loggedIn(server);
     const int listings = int(server.commands().count("LIST"));
-    QAction shouted(QStringLiteral("Refresh"));
-    shouted.setObjectName(QStringLiteral("TOOLBAR_REFRESH"));
-    connected->mToolbar_Action(&shouted);
+    connected->ToolbarUpdater->fire();
+    connected->commands.refresh->trigger();
     ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && server.commands().count("LIST") > listings; }));
     // Download takes the selected row to the download folder; New Folder opens its sheet on the window.
     selectRow(connected, 0);
     connected->ToolbarUpdater->fire();
-    connected->mToolbar->toolbar_download->trigger();
+    connected->commands.download->trigger();
     const QString downloaded = platform::Folders::downloads() + QStringLiteral("/x");
     ASSERT_TRUE(waitFor([&] { return connected->mySocket->IsIdle() && QFileInfo::exists(downloaded); }));
     EXPECT_EQ(readFile(downloaded), "copy of x");
     connected->ToolbarUpdater->fire();
-    connected->mToolbar->toolbar_newfolder->trigger();
+    connected->commands.newFolder->trigger();
     const auto sheets = [&] {
         int count = 0;
         for (QWidget *w : platform::WindowList::instance().windows())
@@ -344,9 +343,9 @@ TEST_F(CommandsTest, TheToolbarHasItsTenItemsAndDispatchesByName)
         return count;
     };
     EXPECT_EQ(sheets(), 1);
-    // Restore's command comes with the restore feature; the spacers match no command.
-    for (QAction *idle : { connected->mToolbar->toolbar_restore, connected->mToolbar->ToolItem1 }) {
-        connected->mToolbar_Action(idle);
+    // Restore stays off with no backup of the folder, and the space runs nothing.
+    for (QAction *idle : { connected->commands.restore, connected->mToolbar->ToolItem1 }) {
+        idle->trigger();
         EXPECT_TRUE(connected->mySocket->IsIdle());
     }
     EXPECT_EQ(sheets(), 1);
@@ -358,15 +357,15 @@ TEST_F(CommandsTest, TheUpdaterFollowsTheSelectionOnItsOwn)
     ScriptedFtpServer server;
     ASSERT_TRUE(startServer(server, ScriptedFtpServer::listingLine("x", 1) + ScriptedFtpServer::listingLine("y", 1)));
     SessionWin *session = loggedIn(server);
-    SessionToolbar *bar = session->mToolbar;
-    ASSERT_TRUE(waitFor([&] { return bar->toolbar_upload->isEnabled(); }, 1000));
-    EXPECT_FALSE(bar->toolbar_remove->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return session->commands.upload->isEnabled(); }, 1000));
+    EXPECT_FALSE(session->commands.remove->isEnabled());
     EXPECT_FALSE(session->SelectedCell);
     selectRow(session, 1);
-    EXPECT_TRUE(waitFor([&] { return bar->toolbar_remove->isEnabled() && bar->toolbar_download->isEnabled(); }, 1000));
+    EXPECT_TRUE(waitFor(
+        [&] { return session->commands.remove->isEnabled() && session->commands.download->isEnabled(); }, 1000));
     EXPECT_TRUE(session->SelectedCell);
-    EXPECT_FALSE(bar->toolbar_restore->isEnabled());
-    EXPECT_FALSE(bar->toolbar_goback->isEnabled());
+    EXPECT_FALSE(session->commands.restore->isEnabled());
+    EXPECT_FALSE(session->commands.goBack->isEnabled());
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST(FileListView, TheSelectedIndexPrefersTheCurrentRow)
 namespace {
 
 // After a listing no row is current, also when the list takes the focus again (after a sheet, after
-// another window): the first key that moves picks the first row, as in every file manager.
+// another window): the first key that moves picks the first row, End the last, as in every file manager.
 TEST(FileListView, AFreshListingHasNoCurrentRowUntilAKeyPicksOne)
 {
     const ftpkit::FTPListing rows = listing("-rw-r--r-- 1 u g 1 Jan 5 2009 a\n-rw-r--r-- 1 u g 1 Jan 5 2009 b\n"
@@ -205,7 +205,7 @@ TEST(FileListView, AFreshListingHasNoCurrentRowUntilAKeyPicksOne)
     {
         Qt::Key key;
         int selected;
-    } cases[] = { { Qt::Key_Down, 0 }, { Qt::Key_Up, 0 }, { Qt::Key_Home, 0 } };
+    } cases[] = { { Qt::Key_Down, 0 }, { Qt::Key_Up, 0 }, { Qt::Key_Home, 0 }, { Qt::Key_End, 2 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         QWidget window;

@@ -48,8 +48,8 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     QStringList recorded = rowNames(session);
     recorded.removeIf([](const QString &name) { return name != "x.txt" && name != "dir"; });
     session->ToolbarUpdater->fire();
-    ASSERT_TRUE(session->mToolbar->toolbar_remove->isEnabled());
-    session->mToolbar->toolbar_remove->trigger();
+    ASSERT_TRUE(session->commands.remove->isEnabled());
+    session->commands.remove->trigger();
     ASSERT_TRUE(settled(session));
 
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -84,7 +84,7 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     rows.sort();
     EXPECT_EQ(rows, (QStringList { "target", "untouched.bin" }));
     session->ToolbarUpdater->fire();
-    EXPECT_TRUE(session->mToolbar->toolbar_restore->isEnabled());
+    EXPECT_TRUE(session->commands.restore->isEnabled());
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -23,8 +23,8 @@ protected:
     static RestoreItemWindow *openRestore(SessionWin *session)
     {
         session->ToolbarUpdater->fire();
-        EXPECT_TRUE(session->mToolbar->toolbar_restore->isEnabled());
-        session->mToolbar->toolbar_restore->trigger();
+        EXPECT_TRUE(session->commands.restore->isEnabled());
+        session->commands.restore->trigger();
         return platform::WindowList::instance().find<RestoreItemWindow>();
     }
 

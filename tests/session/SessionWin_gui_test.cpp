@@ -526,6 +526,39 @@ TEST_F(SessionWinTest, OpeningAFolderRowListsItsPath)
     EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/pub"));
 }
 
+// Keys typed while the first listing is still on its way find an empty list; once it is filled, nothing is
+// current and End picks the last row.
+TEST_F(SessionWinTest, EndTypedWhileTheFirstListingLoadsLeavesTheFilledListToTheNextKey)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.scriptLogin();
+    server.answer("CWD *", "250 Folder changed.");
+    server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+    bool listAsked = false;
+    server.answer("LIST*", [&listAsked](ScriptedFtpServer &, const QByteArray &) { listAsked = true; });
+    SessionWin *session = newSession();
+    session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
+        QStringLiteral("/pub"));
+    ASSERT_TRUE(waitFor([&] { return listAsked; }));
+    FileListView *list = session->FileList;
+    session->activateWindow();
+    list->setFocus();
+    ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Down);
+
+    server.reply("150 Here it comes.");
+    server.sendData(RootListing, [&server] { server.reply("226 Done."); });
+    ASSERT_TRUE(waitFor([&] { return session->mySocket->IsIdle() && list->listModel()->rowCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_TRUE(list->selectedRows().isEmpty());
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->selectedRows(), QList<int> { 1 });
+    EXPECT_EQ(list->listModel()->item(1).Name, QStringLiteral("readme.txt"));
+}
+
 TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
 {
     const QString outside = QDir::home().filePath(QStringLiteral("stolen.txt"));
@@ -577,9 +610,9 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
         QAction *button;
         QString path;
     };
-    for (const Step &step : { Step { session->mToolbar->toolbar_goback, QStringLiteral("/pub") },
-             Step { session->mToolbar->toolbar_root, QStringLiteral("/") },
-             Step { session->mToolbar->toolbar_refresh, QStringLiteral("/") } }) {
+    for (const Step &step : { Step { session->commands.goBack, QStringLiteral("/pub") },
+             Step { session->commands.root, QStringLiteral("/") },
+             Step { session->commands.refresh, QStringLiteral("/") } }) {
         const int before = int(server.commands().count("LIST"));
         // A button is pressed as the updater left it: enabled for the idle session.
         session->ToolbarUpdater->fire();
@@ -590,8 +623,8 @@ TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
     }
     // At the root there is nowhere further up to go.
     session->ToolbarUpdater->fire();
-    EXPECT_FALSE(session->mToolbar->toolbar_goback->isEnabled());
-    EXPECT_FALSE(session->mToolbar->toolbar_root->isEnabled());
+    EXPECT_FALSE(session->commands.goBack->isEnabled());
+    EXPECT_FALSE(session->commands.root->isEnabled());
 }
 
 TEST_F(SessionWinTest, KeepAliveListsOnlyAConnectedIdleSessionWithTheSettingOn)

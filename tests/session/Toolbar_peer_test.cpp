@@ -39,10 +39,11 @@ TEST_F(ToolbarPeerTest, TheItemsFollowARealTransfer)
     start(session, account, "/sub");
     ASSERT_TRUE(listed(session, "/sub"));
     SessionToolbar *bar = session->mToolbar;
+    const SessionCommands &commands = session->commands;
     session->FileList->clearSelection();
-    ASSERT_TRUE(waitFor([&] { return bar->toolbar_upload->isEnabled() && !bar->toolbar_remove->isEnabled(); }, 1000));
-    EXPECT_TRUE(bar->toolbar_goback->isEnabled());
-    EXPECT_TRUE(bar->toolbar_root->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return commands.upload->isEnabled() && !commands.remove->isEnabled(); }, 1000));
+    EXPECT_TRUE(commands.goBack->isEnabled());
+    EXPECT_TRUE(commands.root->isEnabled());
     EXPECT_FALSE(session->SelectedCell);
 
     session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("big.bin")) });
@@ -56,9 +57,9 @@ TEST_F(ToolbarPeerTest, TheItemsFollowARealTransfer)
     EXPECT_TRUE(allDisabled(bar));
 
     ASSERT_TRUE(settled(session));
-    EXPECT_TRUE(waitFor([&] { return bar->toolbar_upload->isEnabled(); }, 1000));
+    EXPECT_TRUE(waitFor([&] { return commands.upload->isEnabled(); }, 1000));
     selectRow(session, 0);
-    EXPECT_TRUE(waitFor([&] { return bar->toolbar_remove->isEnabled() && session->SelectedCell; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return commands.remove->isEnabled() && session->SelectedCell; }, 1000));
     EXPECT_EQ(readFile(account.localFolder + "/sub/big.bin"), QByteArray(250000, 'b'));
 }
 

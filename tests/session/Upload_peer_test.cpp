@@ -190,7 +190,7 @@ TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
     dialogs.answerOpenFile(local("notes.txt"));
     dialogs.answerMessage(MessageButton::Alternate);
     session->ToolbarUpdater->fire();
-    session->mToolbar->toolbar_upload->trigger();
+    session->commands.upload->trigger();
     ASSERT_TRUE(settled(session));
     dialogs.answerOpenFile(local("more.bin"));
     session->remote_Upload();

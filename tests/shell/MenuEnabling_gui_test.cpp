@@ -40,7 +40,7 @@ const QStringList watched = {
 
 const QStringList always = { "FileNewConnection", "FileCheckforUpdates", "FileAboutTarvelQuenby", "PreferencesMenu" };
 
-// The entries that copy a toolbar button of the front session window.
+// The entries that run a command of the front session window.
 const QStringList toolbarFollowers = { "RemoteGotoRoot", "RemoteGoBack", "RemoteNewFolder", "RemoteRefresh",
     "RemoteUpload", "RemoteDownload", "RemoteRemove", "RestoreMenuItem" };
 
@@ -207,7 +207,6 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
                 addBackupRecord(session);
                 selectRow(session, 1);
                 toolbarAsTheSessionLeavesIt(session);
-                controller->prefs_EnableRestore.clear();
             },
             plus(sessionUp, plus({ "FileSaveAs", "RemoteRenameItem", "RemoveRestorableMenuItem" }, toolbarFollowers)) },
         { "connected with a row selected and a sheet shown on the session",
@@ -289,6 +288,7 @@ TEST_F(MenuEnablingTest, FollowsTheFrontWindow)
         QStringList enabled = enabledEntries();
         enabled.sort();
         EXPECT_EQ(enabled, expected);
+        controller->prefs_EnableRestore.clear();
         closeAllButTheController();
     }
 }
