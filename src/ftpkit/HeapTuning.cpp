@@ -1,6 +1,6 @@
 #include "ftpkit/HeapTuning.h"
 
-#include <cstdlib> // names the C library: without a header of it, __GLIBC__ is not defined yet
+#include <cstdlib> // defines __GLIBC__ on glibc: without a C library header first, the tuning compiled to nothing
 
 #if defined(__GLIBC__)
 #include <malloc.h>

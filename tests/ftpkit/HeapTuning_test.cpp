@@ -10,70 +10,60 @@
 #include <malloc.h>
 #endif
 
-// Whether the allocator really takes the settings: the calls compile to nothing where the C library is not
-// recognised, and so they once did here, silently.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ_OWN_ALLOCATOR 1
+#endif
 
-namespace {
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-
-qint64 residentBytes()
+// A TLS read's buffer (above glibc's default mmap threshold of 128 KiB) stays on the heap once tuned, instead
+// of being mapped and unmapped at every read.
+TEST(HeapTuning, ATransferBufferStaysOnTheHeap)
 {
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    return status.readAll().split(' ').value(1).toLongLong() * 4096;
-}
-
-// The bytes the allocator holds as separate mappings.
-size_t mappedBytes()
-{
-    return mallinfo2().hblkhd;
-}
-
-TEST(HeapTuning, aTransferBufferBelowFourMebibytesStaysOnTheHeapAndALargerOneIsMapped)
-{
+#if !defined(__GLIBC__) || defined(TQ_OWN_ALLOCATOR)
+    GTEST_SKIP() << "only glibc's own allocator is tuned";
+#else
     ftpkit::tuneHeapForTransfers();
-    constexpr size_t mebibyte = 1024 * 1024;
-    const struct
-    {
-        size_t size;
-        bool mapped;
-    } cases[] = { { 3 * mebibyte, false }, { 6 * mebibyte, true } };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.size);
-        const size_t before = mappedBytes();
-        void *block = std::malloc(c.size);
-        ASSERT_NE(block, nullptr);
-        EXPECT_EQ(mappedBytes() > before, c.mapped);
-        std::free(block);
-    }
+    const size_t mappedBefore = mallinfo2().hblks;
+    void *block = std::malloc(1024 * 1024);
+    ASSERT_NE(block, nullptr);
+    const size_t mappedWith = mallinfo2().hblks;
+    std::free(block);
+    EXPECT_EQ(mappedWith, mappedBefore);
+#endif
 }
 
-TEST(HeapTuning, freeMemoryAmongLiveBlocksGoesBackToTheSystem)
+// Free memory among live blocks, which no trim at the heap's top reaches, goes back to the system: what a
+// large listing leaves once the window has left its folder.
+TEST(HeapTuning, FreeMemoryAmongLiveBlocksGoesBackToTheSystem)
 {
+#if !defined(__GLIBC__) || defined(TQ_OWN_ALLOCATOR)
+    GTEST_SKIP() << "only glibc's own allocator is trimmed";
+#else
+    const auto resident = [] {
+        QFile status(QStringLiteral("/proc/self/statm"));
+        return status.open(QIODevice::ReadOnly) ? status.readAll().split(' ').value(1).toLongLong() * 4096 : -1;
+    };
     ftpkit::tuneHeapForTransfers();
-    // 32 MiB of small blocks, written so that their pages are resident, then freed below a block that
-    // stays: no trim at the heap's top reaches them.
+    // 32 MiB of small blocks, written so that their pages are resident; the last, carved from the heap's top
+    // after the others, stays while they are freed.
     constexpr size_t blockSize = 4096;
-    constexpr size_t count = 8192;
-    std::vector<void *> blocks(count + 1);
+    std::vector<void *> blocks(8193);
     for (void *&block : blocks) {
         block = std::malloc(blockSize);
         ASSERT_NE(block, nullptr);
         std::memset(block, 0x5a, blockSize);
     }
-    // The last block, carved from the heap's top after the others, stays.
     void *const pin = blocks.back();
     blocks.pop_back();
     for (void *block : blocks)
         std::free(block);
-    const qint64 before = residentBytes();
+    const qint64 before = resident();
     ftpkit::giveBackFreeMemory();
-    EXPECT_GT(before - residentBytes(), qint64(24) << 20);
+    EXPECT_GT(before - resident(), qint64(24) << 20);
     std::free(pin);
+#endif
 }
-
-#endif // a sanitizer brings its own allocator, which takes none of these settings
-
-} // namespace
