@@ -87,7 +87,7 @@ int main(int argc, char **argv)
             probe.emplace();
         } else if (option == QLatin1String("--cacert") && !args.isEmpty()) {
             const QString file = args.takeFirst();
-            if (!FTPSocket::addTrustedCertificates(file))
+            if (!FTPSocket::setTrustedCertificates(file))
                 fail(QStringLiteral("no certificate could be read from %1").arg(file), 2);
         } else {
             usage();

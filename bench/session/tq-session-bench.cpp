@@ -458,7 +458,7 @@ int main(int argc, char **argv)
 
     ftpkit::tuneHeapForTransfers();
     QApplication application(argc, argv);
-    if (!cacert.isEmpty() && !FTPSocket::addTrustedCertificates(cacert))
+    if (!cacert.isEmpty() && !FTPSocket::setTrustedCertificates(cacert))
         fail(QStringLiteral("no certificate could be read from %1").arg(cacert), 2);
     App app;
     Clock clock;

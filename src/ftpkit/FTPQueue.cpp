@@ -8,33 +8,28 @@ FTPQueue::FTPQueue()
     : m_items(std::make_shared<QList<FTPQueueItem>>())
 { }
 
-int FTPQueue::append(FTPQueueItem item)
+int FTPQueue::add(FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode,
+    bool isText)
 {
+    FTPQueueItem item;
+    item.kind = kind;
+    item.remotePath = remotePath;
+    item.localPath = localPath;
+    item.customMode = customMode;
+    item.isText = isText;
+    item.isDirectory = kind == FTPQueueItem::Kind::DownloadDirectory || kind == FTPQueueItem::Kind::UploadFolder;
     m_items->append(std::move(item));
     return int(m_items->size()) - 1;
 }
 
 int FTPQueue::DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
 {
-    FTPQueueItem item;
-    item.kind = FTPQueueItem::Kind::DownloadFile;
-    item.remotePath = remotePath;
-    item.localPath = localFile;
-    item.customMode = customMode;
-    item.isText = isText;
-    return append(std::move(item));
+    return add(FTPQueueItem::Kind::DownloadFile, remotePath, localFile, customMode, isText);
 }
 
 int FTPQueue::DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
 {
-    FTPQueueItem item;
-    item.kind = FTPQueueItem::Kind::DownloadDirectory;
-    item.remotePath = remotePath;
-    item.localPath = localFolder;
-    item.customMode = customMode;
-    item.isText = isText;
-    item.isDirectory = true;
-    return append(std::move(item));
+    return add(FTPQueueItem::Kind::DownloadDirectory, remotePath, localFolder, customMode, isText);
 }
 
 int FTPQueue::DownloadLink(const QString &remotePath, const QString &localPath, bool customMode, bool isText)
@@ -47,35 +42,20 @@ int FTPQueue::DownloadLink(const QString &remotePath, const QString &localPath, 
 int FTPQueue::UploadFile(
     const QString &localFile, const QString &remoteFolder, const QString &name, bool customMode, bool isText)
 {
-    FTPQueueItem item;
-    item.kind = FTPQueueItem::Kind::UploadFile;
-    item.remotePath = joinRemote(remoteFolder, name);
-    item.localPath = localFile;
-    item.customMode = customMode;
-    item.isText = isText;
-    return append(std::move(item));
+    return add(FTPQueueItem::Kind::UploadFile, joinRemote(remoteFolder, name), localFile, customMode, isText);
 }
 
 int FTPQueue::UploadFolder(
     const QString &localFolder, const QString &remoteFolder, const QString &name, bool customMode, bool isText)
 {
-    FTPQueueItem item;
-    item.kind = FTPQueueItem::Kind::UploadFolder;
-    item.remotePath = joinRemote(remoteFolder, name);
-    item.localPath = localFolder;
-    item.customMode = customMode;
-    item.isText = isText;
-    item.isDirectory = true;
-    return append(std::move(item));
+    return add(FTPQueueItem::Kind::UploadFolder, joinRemote(remoteFolder, name), localFolder, customMode, isText);
 }
 
 int FTPQueue::Delete(const QString &remotePath, bool isDirectory)
 {
-    FTPQueueItem item;
-    item.kind = FTPQueueItem::Kind::Delete;
-    item.remotePath = remotePath;
-    item.isDirectory = isDirectory;
-    return append(std::move(item));
+    const int index = add(FTPQueueItem::Kind::Delete, remotePath, QString(), false, false);
+    (*m_items)[index].isDirectory = isDirectory;
+    return index;
 }
 
 void FTPQueue::setDependsOnPrevious(int index, bool depends)

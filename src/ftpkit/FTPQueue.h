@@ -66,7 +66,9 @@ public:
     void resetResults();
 
 private:
-    int append(FTPQueueItem item);
+    // The one place an item is made: folders (a folder download or upload) are marked by their kind.
+    int add(FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode,
+        bool isText);
 
     std::shared_ptr<QList<FTPQueueItem>> m_items;
 };

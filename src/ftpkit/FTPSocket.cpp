@@ -166,18 +166,15 @@ void FTPSocket::Disconnect()
     m_session->disconnectFromServer();
 }
 
-bool FTPSocket::addTrustedCertificates(const QString &pemFile)
+bool FTPSocket::setTrustedCertificates(const QString &pemFile)
 {
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pemFile, QSsl::Pem);
     if (certificates.isEmpty())
         return false;
+    // Parsing the system's store costs a quarter of a second, and every TLS connection would then copy all of it
+    // into its context.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    // Naming CAs explicitly stops the system store from loading on demand: keep it by naming it too.
-    QList<QSslCertificate> trusted = configuration.caCertificates();
-    if (trusted.isEmpty())
-        trusted = QSslConfiguration::systemCaCertificates();
-    trusted += certificates;
-    configuration.setCaCertificates(trusted);
+    configuration.setCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;
 }

@@ -79,8 +79,9 @@ public:
     // Sends QUIT without waiting, closes the connection; no signal.
     void Disconnect();
 
-    // Adds the PEM certificates in a file to what every TLS connection of this process trusts.
-    static bool addTrustedCertificates(const QString &pemFile);
+    // Makes the PEM certificates in a file the only ones every TLS connection of this process trusts, as a
+    // client's --cacert option does: the system's store is neither read nor used.
+    static bool setTrustedCertificates(const QString &pemFile);
 
 signals:
     void TCPError(int number);

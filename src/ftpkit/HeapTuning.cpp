@@ -1,5 +1,7 @@
 #include "ftpkit/HeapTuning.h"
 
+#include <cstdlib> // defines __GLIBC__ on glibc: without a C library header first, the tuning compiled to nothing
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

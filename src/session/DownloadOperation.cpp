@@ -74,7 +74,7 @@ void DownloadOperation::begin()
 {
     const bool saveAs = !m_saveAsPath.isEmpty();
     if (saveAs && m_items.isEmpty())
-        return finish(Outcome { .cancelled = true });
+        return finish(Outcome::stopped());
     // What came before this may have waited long: the connection may be gone or at other work by now.
     if (m_checked && !session().canRunCommand())
         return tellNothingDownloaded();
@@ -93,7 +93,7 @@ void DownloadOperation::begin()
             if (!alive)
                 return;
             if (!goOn)
-                return finish(Outcome { .cancelled = true });
+                return finish(Outcome::stopped());
             if (!session().canRunCommand())
                 return tellNothingDownloaded();
         }

@@ -57,10 +57,10 @@ void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const f
 {
     ftpkit::FTPSocket *socket = m_session.socket();
     if (socket->IsBusy()) {
-        finish(Outcome { .cancelled = true });
+        finish(Outcome::stopped());
         return;
     }
-    const auto cancelled = [this] { finish(Outcome { .cancelled = true }); };
+    const auto cancelled = [this] { finish(Outcome::stopped()); };
     using S = ftpkit::FTPSocket;
     m_watches = {
         connect(socket, &S::QueueCompleted, this,

@@ -33,6 +33,12 @@ public:
         std::optional<platform::MessageBox> announcement;
 
         bool isEmpty() const { return told.isEmpty() && problems.isEmpty() && !announcement; }
+        static Outcome stopped()
+        {
+            Outcome outcome;
+            outcome.cancelled = true;
+            return outcome;
+        }
     };
 
     explicit Operation(Session &session);

@@ -19,7 +19,7 @@ RemoveOperation::RemoveOperation(Session &session, bool ask, std::function<QList
 void RemoveOperation::begin()
 {
     if (!session().canRunCommand())
-        return finish(Outcome { .cancelled = true });
+        return finish(Outcome::stopped());
     if (m_ask && Settings::confirmsRemoving()) {
         const QPointer<RemoveOperation> alive(this);
         platform::MessageButton answer;
@@ -36,10 +36,10 @@ void RemoveOperation::begin()
         if (!alive)
             return;
         if (answer != platform::MessageButton::Action)
-            return finish(Outcome { .cancelled = true });
+            return finish(Outcome::stopped());
         // The connection may have gone while the question was up.
         if (!session().canRunCommand())
-            return finish(Outcome { .cancelled = true });
+            return finish(Outcome::stopped());
     }
     BackupQueue queue(BackupBatch::begin(session().path(), QDateTime::currentDateTime()));
     for (const ftpkit::FTPListItem &item : m_selected())

@@ -72,8 +72,8 @@ QString connectionLostText(int number)
 } // namespace
 
 SessionWin::SessionWin()
-    : m_session(new Session(this))
-    , commands(this)
+    : commands(this)
+    , m_session(new Session(this))
 {
     // The window's sizes are those of its content below the toolbar, as a Mac window's toolbar lies
     // outside its content; the window's own limits follow from these.

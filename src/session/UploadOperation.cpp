@@ -86,7 +86,7 @@ QStringList UploadOperation::droppedPaths(const QList<QUrl> &items)
 void UploadOperation::begin()
 {
     if (!session().canRunCommand())
-        return finish(Outcome { .cancelled = true });
+        return finish(Outcome::stopped());
     const QPointer<UploadOperation> alive(this);
     if (!m_paths) {
         QString path;
@@ -99,7 +99,7 @@ void UploadOperation::begin()
         if (!alive)
             return;
         if (path.isEmpty())
-            return finish(Outcome { .cancelled = true });
+            return finish(Outcome::stopped());
         m_paths = QStringList { path };
     }
 
@@ -129,7 +129,7 @@ void UploadOperation::begin()
     }
     // The answers took their time: the connection may be gone by now.
     if (!session().canRunCommand())
-        return finish(Outcome { .cancelled = true });
+        return finish(Outcome::stopped());
 
     BackupQueue queue(BackupBatch::begin(session().path(), m_start));
     for (const Upload &upload : uploads)
