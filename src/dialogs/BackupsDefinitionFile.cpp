@@ -8,13 +8,31 @@
 #include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
 
+#include <QStringList>
+
+namespace {
+
+QStringList linesOf(const BackupRecord &record)
+{
+    return { record.remoteFolder, record.itemName, record.backupDate, record.itemType, record.sizeText,
+        record.copyLocation, record.keepUntil };
+}
+
+// The reader gives every record all its lines: a record cut short at the end of the file gets "" for the rest.
+BackupRecord recordOf(const QStringList &lines)
+{
+    return { lines.at(0), lines.at(1), lines.at(2), lines.at(3), lines.at(4), lines.at(5), lines.at(6) };
+}
+
+} // namespace
+
 QString BackupsDefinitionFile::path()
 {
     DataPaths::makeFolders();
     return platform::ColonPath::resolve(DataPaths::BackupsDefinition);
 }
 
-QList<QStringList> BackupsDefinitionFile::read(const QString &path, QString *problem)
+QList<BackupRecord> BackupsDefinitionFile::read(const QString &path, QString *problem)
 {
     const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
     if (!file.isRead()) {
@@ -24,15 +42,18 @@ QList<QStringList> BackupsDefinitionFile::read(const QString &path, QString *pro
     }
     platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     const int count = platform::leadingNumber(reader.readLine());
-    return reader.readRecords(count, FieldCount);
+    QList<BackupRecord> records;
+    for (const QStringList &lines : reader.readRecords(count, LinesPerRecord))
+        records.append(recordOf(lines));
+    return records;
 }
 
-platform::WriteResult BackupsDefinitionFile::append(const QString &path, const QStringList &record)
+platform::WriteResult BackupsDefinitionFile::append(const QString &path, const BackupRecord &record)
 {
     return appendAll(path, { record });
 }
 
-platform::WriteResult BackupsDefinitionFile::appendAll(const QString &path, const QList<QStringList> &records)
+platform::WriteResult BackupsDefinitionFile::appendAll(const QString &path, const QList<BackupRecord> &records)
 {
     if (path.isEmpty())
         return platform::WriteResult::failed(QStringLiteral("the backups folder could not be found"));
@@ -40,12 +61,8 @@ platform::WriteResult BackupsDefinitionFile::appendAll(const QString &path, cons
     platform::CountedRecords text;
     if (platform::CountedRecords::read(file, text) == platform::CountedRecords::Reading::Unreadable)
         return platform::WriteResult::failed(QStringLiteral("it could not be read first (%1)").arg(file.why));
-    for (const QStringList &record : records) {
-        QStringList fields = record.mid(0, FieldCount);
-        while (fields.size() < FieldCount)
-            fields.append(QString());
-        text = text.appended(fields, FieldCount);
-    }
+    for (const BackupRecord &record : records)
+        text = text.appended(linesOf(record), LinesPerRecord);
     platform::TextFileWriter writer(path);
     text.writeTo(writer);
     return writer.commit();

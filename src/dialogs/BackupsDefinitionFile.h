@@ -4,14 +4,28 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+// One backup record: an item a removal or a replacing upload took from the server, and its local copy.
+struct BackupRecord
+{
+    QString remoteFolder; // the folder the item was in
+    QString itemName;
+    QString backupDate; // when the copy was made, as every date is written
+    QString itemType; // as the listing gave it: a file, a folder or a link
+    QString sizeText; // the size as shown
+    QString copyLocation; // a colon path below the Preferences folder
+    QString keepUntil; // the date after which restore lets the copy go
+
+    bool operator==(const BackupRecord &other) const = default;
+};
 
 // The backups definition file in the backups folder: a count line, then seven lines per backup record,
 // oldest first. A session holds its records as read from here (Session::backups).
 class BackupsDefinitionFile
 {
 public:
-    enum Field { RemoteFolder, ItemName, BackupDate, ItemType, SizeText, CopyLocation, KeepUntil, FieldCount };
+    // One line per field of a BackupRecord, in the order it declares them.
+    static constexpr int LinesPerRecord = 7;
     // Some hundred thousand records, years of removals: a larger file is refused, never read into memory.
     static constexpr qint64 MaxSize = 64 * 1024 * 1024;
 
@@ -19,16 +33,17 @@ public:
     // Preferences folder cannot be found.
     static QString path();
 
-    // The records, FieldCount texts each: as many as the count line says, but none begun past the end of
-    // the file (a record cut short there gets empty fields). A missing, unreadable or refused file (see
-    // SmallFile) holds none; for one that is there, problem, when given, gets the sentence saying why.
-    static QList<QStringList> read(const QString &path, QString *problem = nullptr);
+    // The records: as many as the count line says, but none begun past the end of the file (a record cut
+    // short there gets empty fields). A line that is not UTF-8 reads with replacement characters. A missing,
+    // unreadable or refused file (see SmallFile) holds none; for one that is there, problem, when given, gets
+    // the sentence saying why.
+    static QList<BackupRecord> read(const QString &path, QString *problem = nullptr);
 
-    // Appends one record (FieldCount texts) right after the records readers take, and writes their number
-    // plus one as the count, so the new record is always found; lines beyond them stay after it. The file
-    // is replaced whole, private to the user; a failed write leaves it as it was. A file that exists but
-    // cannot be read is never rewritten: that would lose every record in it.
-    static platform::WriteResult append(const QString &path, const QStringList &record);
+    // Appends one record right after the records readers take, and writes their number plus one as the
+    // count, so the new record is always found; lines beyond them stay after it, and every old line keeps
+    // its bytes. The file is replaced whole, private to the user; a failed write leaves it as it was. A file
+    // that exists but cannot be read is never rewritten: that would lose every record in it.
+    static platform::WriteResult append(const QString &path, const BackupRecord &record);
     // The same for several records, in their order, with one write: all of them or none.
-    static platform::WriteResult appendAll(const QString &path, const QList<QStringList> &records);
+    static platform::WriteResult appendAll(const QString &path, const QList<BackupRecord> &records);
 };

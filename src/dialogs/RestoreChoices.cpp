@@ -1,7 +1,5 @@
 #include "dialogs/RestoreChoices.h"
 
-#include "dialogs/BackupsDefinitionFile.h"
-
 #include <algorithm>
 
 namespace RestoreChoices {
@@ -20,31 +18,28 @@ bool isRecordOf(const QString &recordFolder, const QString &shownFolder)
     return sameText(recordFolder, shownFolder);
 }
 
-QList<Item> items(const QList<QStringList> &records, const QString &shownFolder)
+QList<Item> items(const QList<BackupRecord> &records, const QString &shownFolder)
 {
     QList<Item> found;
-    for (const QStringList &record : records) {
-        if (!isRecordOf(record.value(BackupsDefinitionFile::RemoteFolder), shownFolder))
+    for (const BackupRecord &record : records) {
+        if (!isRecordOf(record.remoteFolder, shownFolder))
             continue;
-        const QString name = record.value(BackupsDefinitionFile::ItemName);
+        const QString &name = record.itemName;
         const bool listed
             = std::any_of(found.begin(), found.end(), [&name](const Item &item) { return sameText(item.name, name); });
         if (!listed)
-            found.append({ name, record.value(BackupsDefinitionFile::ItemType) });
+            found.append({ name, record.itemType });
     }
     return found;
 }
 
-QList<Version> versions(const QList<QStringList> &records, const QString &shownFolder, const QString &name)
+QList<Version> versions(const QList<BackupRecord> &records, const QString &shownFolder, const QString &name)
 {
     QList<Version> found;
-    for (const QStringList &record : records) {
-        if (!isRecordOf(record.value(BackupsDefinitionFile::RemoteFolder), shownFolder)
-            || !sameText(record.value(BackupsDefinitionFile::ItemName), name))
+    for (const BackupRecord &record : records) {
+        if (!isRecordOf(record.remoteFolder, shownFolder) || !sameText(record.itemName, name))
             continue;
-        found.append({ record.value(BackupsDefinitionFile::ItemName), record.value(BackupsDefinitionFile::SizeText),
-            record.value(BackupsDefinitionFile::BackupDate), record.value(BackupsDefinitionFile::ItemType),
-            record.value(BackupsDefinitionFile::CopyLocation) });
+        found.append({ record.itemName, record.sizeText, record.backupDate, record.itemType, record.copyLocation });
     }
     return found;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dialogs/BackupsDefinitionFile.h"
+
 #include <QList>
 #include <QString>
-#include <QStringList>
 
-// What the restore window offers from a session's backup records (the seven fields of the backups
-// definition file each): the items of the folder shown that have backups, then the versions of one item.
-// Folders and names compare letter case aside, as every comparison of the program does.
+// What the restore window offers from a session's backup records: the items of the folder shown that have backups, then
+// the versions of one item. Folders and names compare letter case aside, as every comparison of the program does.
 namespace RestoreChoices {
 
 struct Item
@@ -28,10 +28,10 @@ struct Version
 bool isRecordOf(const QString &recordFolder, const QString &shownFolder);
 
 // One item per name among the records of the folder, in the order of each name's oldest record.
-QList<Item> items(const QList<QStringList> &records, const QString &shownFolder);
+QList<Item> items(const QList<BackupRecord> &records, const QString &shownFolder);
 
 // Every record of that item in the folder, oldest first.
-QList<Version> versions(const QList<QStringList> &records, const QString &shownFolder, const QString &name);
+QList<Version> versions(const QList<BackupRecord> &records, const QString &shownFolder, const QString &name);
 
 // A file's row shows the document picture; folders, links and unknown kinds the folder picture.
 bool isDocument(const QString &type);

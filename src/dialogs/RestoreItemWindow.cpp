@@ -150,7 +150,7 @@ void RestoreItemWindow::Timer1_Action()
     Okbutton->setEnabled(!FileList->selectedItems().isEmpty());
 }
 
-void RestoreItemWindow::load_backups(const QString &folder, const QList<QStringList> &records)
+void RestoreItemWindow::load_backups(const QString &folder, const QList<BackupRecord> &records)
 {
     FileList->clear();
     m_folder = folder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/BackupsDefinitionFile.h"
 #include "platform/Window.h"
 
 #include <QDialog>
@@ -50,9 +51,9 @@ public:
     void Okbutton_Action();
     void CancelButton_Action();
     void Timer1_Action();
-    // Step 1: the items of the folder that have backups among the records (the backups definition file's
-    // fields each); step 2 chooses among the same records.
-    void load_backups(const QString &folder, const QList<QStringList> &records);
+    // Step 1: the items of the folder that have backups among the records; step 2 chooses among the same
+    // records.
+    void load_backups(const QString &folder, const QList<BackupRecord> &records);
     // Step 2: the versions of RestoreThisItem.
     void ListFamilyItems();
 
@@ -71,5 +72,5 @@ private:
     void addRow(const QStringList &cells, const QString &type, const QString &copyLocation = QString());
 
     QString m_folder;
-    QList<QStringList> m_records;
+    QList<BackupRecord> m_records;
 };

@@ -22,10 +22,10 @@ BackupQueue::BackupQueue(Setup setup)
     : m_setup(std::move(setup))
 { }
 
-bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex, QStringList &record)
+bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex, std::optional<BackupRecord> &record)
 {
     backupIndex = -1;
-    record.clear();
+    record.reset();
     // A removal takes the link alone and what it leads to stays; a copy through it could be a whole tree.
     if (removal && item.IsLink())
         return true;
@@ -68,27 +68,27 @@ void BackupQueue::addUpload(
     const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced)
 {
     int backup = -1;
-    QStringList record;
+    std::optional<BackupRecord> record;
     if (replaced && !backUp(*replaced, false, backup, record))
         return;
     const int action = isFolder ? m_queue.UploadFolder(localPath, m_setup.remoteFolder, name, false, true)
                                 : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, false, true);
     watch(action, backup, name, replaced ? replaced->Name : name, false);
-    if (!record.isEmpty())
-        m_records.append(record);
+    if (record)
+        m_records.append(*record);
 }
 
 void BackupQueue::addRemoval(const FTPListItem &item)
 {
     int backup = -1;
-    QStringList record;
+    std::optional<BackupRecord> record;
     if (!backUp(item, true, backup, record))
         return;
     const int action
         = m_queue.Delete(ftpkit::joinRemote(m_setup.remoteFolder, item.Name), !item.IsFile() && !item.IsLink());
     watch(action, backup, item.Name, item.Name, true);
-    if (!record.isEmpty())
-        m_records.append(record);
+    if (record)
+        m_records.append(*record);
 }
 
 QStringList BackupQueue::problems() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // One upload or removal operation's queue, with the backups of the remote items it replaces or removes.
 // With restore on, each such item's backup copy is queued first (binary, hidden entries included) and the
@@ -38,7 +39,7 @@ public:
     const Setup &setup() const { return m_setup; }
     const ftpkit::FTPQueue &queue() const { return m_queue; }
     // The records of the queued replacements and removals, in order.
-    const QList<QStringList> &records() const { return m_records; }
+    const QList<BackupRecord> &records() const { return m_records; }
 
     // One line for each item kept or not removed: those that could not be queued, and, once the queue has
     // run, those whose backup copy or removal failed.
@@ -47,7 +48,7 @@ public:
 private:
     // Queues the backup copy of an item ahead of its replacement or removal; false when the item must stay
     // (no copy can be made). The record to keep is set for every item but a removed link.
-    bool backUp(const ftpkit::FTPListItem &item, bool removal, int &backupIndex, QStringList &record);
+    bool backUp(const ftpkit::FTPListItem &item, bool removal, int &backupIndex, std::optional<BackupRecord> &record);
     void watch(int action, int backup, const QString &name, const QString &listedName, bool removal);
 
     struct Watch
@@ -62,7 +63,7 @@ private:
     Setup m_setup;
     ftpkit::FTPQueue m_queue;
     BackupRules::BatchNames m_names;
-    QList<QStringList> m_records;
+    QList<BackupRecord> m_records;
     QList<Watch> m_watches;
     QStringList m_kept;
 };

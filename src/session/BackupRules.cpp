@@ -23,7 +23,7 @@ BackupTimes backupTimes(const QDateTime &now, int restoreDays)
     return times;
 }
 
-QStringList backupRecord(
+BackupRecord backupRecord(
     const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times, const QString &copyLocation)
 {
     return { remoteFolder, item.Name, times.dateText, item.Type(), ftpkit::FormatBytes(item.Size), copyLocation,

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dialogs/BackupsDefinitionFile.h"
 #include "ftpkit/FTPListItem.h"
 #include "session/LocalName.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 // The rules of backup copies and records that need no window: what an operation fixes at its start, the
 // record of an item, and the local names of its copies. A backup copy never lands outside its batch folder,
@@ -23,8 +23,8 @@ struct BackupTimes
 // Days below 0 count as 0; more than a century is cut to one, so the date stays a date.
 BackupTimes backupTimes(const QDateTime &now, int restoreDays);
 
-// The record of a listed item: remote folder, name, date, type, size text, copy location, keep-until.
-QStringList backupRecord(const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times,
+// The record of a listed item whose copy is at copyLocation.
+BackupRecord backupRecord(const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times,
     const QString &copyLocation);
 
 // Whether a name can be one file name in a local folder.

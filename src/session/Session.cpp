@@ -87,7 +87,7 @@ void Session::readBackups()
         platform::consoleNote(problem);
 }
 
-platform::WriteResult Session::addBackups(const QList<QStringList> &records)
+platform::WriteResult Session::addBackups(const QList<BackupRecord> &records)
 {
     if (records.isEmpty())
         return platform::WriteResult::written();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/BackupsDefinitionFile.h"
 #include "ftpkit/FTPSocket.h"
 #include "platform/TextFileWriter.h"
 
@@ -67,15 +68,15 @@ public:
     };
     bool isAskingUser() const { return m_questions > 0; }
 
-    // The backup records, the backups definition file's fields each, as last read.
-    const QList<QStringList> &backups() const { return m_backups; }
+    // The backup records as last read.
+    const QList<BackupRecord> &backups() const { return m_backups; }
     // Records read elsewhere, in place of those read last.
-    void setBackups(const QList<QStringList> &records) { m_backups = records; }
+    void setBackups(const QList<BackupRecord> &records) { m_backups = records; }
     // Reads the backups definition file anew; a file refused is said on stderr.
     void readBackups();
     // Appends an operation's backup records in one write, so a failure cannot leave half an operation
     // recorded; then reads the file again.
-    platform::WriteResult addBackups(const QList<QStringList> &records);
+    platform::WriteResult addBackups(const QList<BackupRecord> &records);
     // Every open session reads its records anew (after the copies were deleted).
     static void readBackupsEverywhere();
 
@@ -94,5 +95,5 @@ private:
     bool m_connected = false;
     int m_questions = 0;
     int m_operations = 0;
-    QList<QStringList> m_backups;
+    QList<BackupRecord> m_backups;
 };

@@ -570,8 +570,8 @@ void SessionWin::ToolbarUpdater_Action()
     state.currentDirectory = m_session->socket()->CurrentDirectory();
     state.rowSelected = !FileList->selectedRows().isEmpty();
     QStringList folders;
-    for (const QStringList &record : m_session->backups())
-        folders.append(record.value(BackupsDefinitionFile::RemoteFolder));
+    for (const BackupRecord &record : m_session->backups())
+        folders.append(record.remoteFolder);
     state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, m_session->path());
     state.restoreOn = Settings::restoreEnabled();
 

@@ -54,7 +54,8 @@ const Reader readers[] = {
             QString problem;
             EXPECT_TRUE(BackupsDefinitionFile::read(path, &problem).isEmpty());
             // Never rewritten: the records in it would be lost.
-            const platform::WriteResult written = BackupsDefinitionFile::append(path, QStringList(7, QStringLiteral("x")));
+            const platform::WriteResult written
+                = BackupsDefinitionFile::append(path, { "x", "x", "x", "x", "x", "x", "x" });
             EXPECT_FALSE(written);
             EXPECT_TRUE(written.why().startsWith(QStringLiteral("it could not be read first (")))
                 << written.why().toStdString();

@@ -1,6 +1,7 @@
 #include "controller/DataPaths.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
+#include "support/BackupRecords.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -32,10 +33,10 @@ TEST(BackupsDefinitionFile, ReadsOneRecordOfSevenFieldsPerRecordInFileOrder)
     QTemporaryDir dir;
     const auto records = BackupsDefinitionFile::read(writeFile(dir, "2\n" + record("a.txt") + record("b.txt")));
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records[0].value(1), QStringLiteral("a.txt"));
-    EXPECT_EQ(
-        records[1].value(BackupsDefinitionFile::CopyLocation), QStringLiteral(":Tarvel Quenby Data:Backups:b:b.txt"));
-    EXPECT_EQ(records[1].size(), BackupsDefinitionFile::FieldCount);
+    EXPECT_EQ(records[0].itemName, QStringLiteral("a.txt"));
+    EXPECT_EQ(records[1],
+        (BackupRecord { "/pub", "b.txt", "2026-01-02 10:00:00", "File", "1K", ":Tarvel Quenby Data:Backups:b:b.txt",
+            "2026-01-09 10:00:00" }));
 }
 
 TEST(BackupsDefinitionFile, TheCountAndTheEndOfTheFileBoundTheRecords)
@@ -74,7 +75,7 @@ constexpr QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevi
     | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
     | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-QStringList fields(const QString &name)
+BackupRecord fields(const QString &name)
 {
     return { QStringLiteral("/pub"), name, QStringLiteral("2026-01-02 10:00:00"), QStringLiteral("File"),
         QStringLiteral("1K"), QStringLiteral(":Tarvel Quenby Data:Backups:b:") + name,
@@ -111,8 +112,8 @@ TEST(BackupsDefinitionFile, AnAppendIsAlwaysFoundAndKeepsEveryOldLine)
         EXPECT_EQ(readFile(path), c.after) << c.what;
         const auto records = BackupsDefinitionFile::read(path);
         ASSERT_FALSE(records.isEmpty()) << c.what;
-        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const QStringList &r) {
-            return r.value(BackupsDefinitionFile::ItemName) == QLatin1String("new");
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const BackupRecord &r) {
+            return r.itemName == QLatin1String("new");
         })) << c.what;
         EXPECT_EQ(QFile::permissions(path) & modeBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner) << c.what;
     }
@@ -157,8 +158,27 @@ TEST(BackupsDefinitionFile, ValuesWithLineBreaksNeverShiftTheRecords)
     ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("next"))));
     const auto records = BackupsDefinitionFile::read(path);
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records[0].value(BackupsDefinitionFile::ItemName), QStringLiteral("two lines"));
-    EXPECT_EQ(records[1].value(BackupsDefinitionFile::KeepUntil), QStringLiteral("2026-01-09 10:00:00"));
+    EXPECT_EQ(records[0].itemName, QStringLiteral("two lines"));
+    EXPECT_EQ(records[1].keepUntil, QStringLiteral("2026-01-09 10:00:00"));
+}
+
+// Each line is one field in its place, whatever it holds; what a reader cannot decode is still written back
+// as it was.
+TEST(BackupsDefinitionFile, OddRecordsReadFieldByFieldAndTheirBytesSurviveAnAppend)
+{
+    const QByteArray latin1 = "/pub\nd\xe9j\xe0.txt\n2026-01-02 10:00:00\nFile\n1K\nloc\nkeep\n";
+    const QByteArray before = "3\n" + latin1 + "/pub\n\n\n\n\n\n\n" + "/pub\ncut\n";
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, before);
+    const QList<BackupRecord> records = BackupsDefinitionFile::read(path);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0].itemName, QStringLiteral("d\ufffdj\ufffd.txt"));
+    EXPECT_EQ(records[0].keepUntil, QStringLiteral("keep"));
+    EXPECT_EQ(records[1], (BackupRecord { "/pub", "", "", "", "", "", "" })) << "empty lines are empty fields";
+    EXPECT_EQ(records[2], (BackupRecord { "/pub", "cut", "", "", "", "", "" })) << "cut short at the end";
+
+    ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("new"))));
+    EXPECT_EQ(readFile(path), "3\n" + latin1 + "/pub\n\n\n\n\n\n\n" + record("new") + "/pub\ncut\n");
 }
 
 } // namespace

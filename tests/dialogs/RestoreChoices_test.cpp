@@ -39,7 +39,7 @@ TEST(RestoreChoices, TheRecordsOfTheFolderShownAreTakenLetterCaseAsideAndNoOther
     for (const Case &c : cases) {
         SCOPED_TRACE(c.recordFolder.toStdString() + " shown " + c.shown.toStdString());
         EXPECT_EQ(RestoreChoices::isRecordOf(c.recordFolder, c.shown), c.taken);
-        const QList<QStringList> records { backupRecord(c.recordFolder, "a.txt", "d", "File", "1B", ":x") };
+        const QList<BackupRecord> records { backupRecord(c.recordFolder, "a.txt", "d", "File", "1B", ":x") };
         EXPECT_EQ(RestoreChoices::items(records, c.shown).size(), c.taken ? 1 : 0);
         EXPECT_EQ(RestoreChoices::versions(records, c.shown, "a.txt").size(), c.taken ? 1 : 0);
     }
@@ -49,7 +49,7 @@ TEST(RestoreChoices, TheRecordsOfTheFolderShownAreTakenLetterCaseAsideAndNoOther
 // in the order of their oldest records.
 TEST(RestoreChoices, AnItemIsListedOnceAndItsVersionsOldestFirst)
 {
-    const QList<QStringList> records {
+    const QList<BackupRecord> records {
         backupRecord("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
         backupRecord("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
         backupRecord("/other", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),
@@ -79,7 +79,7 @@ TEST(RestoreChoices, AnItemIsListedOnceAndItsVersionsOldestFirst)
 // A record cut short at the end of the file has empty fields: it is shown as far as it goes, never a crash.
 TEST(RestoreChoices, AShortRecordGivesEmptyFields)
 {
-    const QList<QStringList> records { { "/www", "half" } };
+    const QList<BackupRecord> records { { "/www", "half", "", "", "", "", "" } };
     ASSERT_EQ(RestoreChoices::items(records, "/www").size(), 1);
     const QList<RestoreChoices::Version> versions = RestoreChoices::versions(records, "/www", "half");
     ASSERT_EQ(versions.size(), 1);

@@ -1,4 +1,5 @@
 #include "session/BackupQueue.h"
+#include "support/BackupRecords.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ TEST(BackupQueue, WithRestoreOnEachRemovalWaitsForItsBinaryCopy)
             "delete /pub/fifo folder after" }));
     ASSERT_EQ(queue.records().size(), 3);
     EXPECT_EQ(queue.records().at(0),
-        (QStringList { "/pub", "x.txt", "2026-01-02 10:00:00", "File", "100B", ":Tarvel Quenby Data:Backups:B:x.txt",
+        (BackupRecord { "/pub", "x.txt", "2026-01-02 10:00:00", "File", "100B", ":Tarvel Quenby Data:Backups:B:x.txt",
             "2026-01-09 10:00:00" }));
-    EXPECT_EQ(queue.records().at(1).value(3), QStringLiteral("Directory"));
-    EXPECT_EQ(queue.records().at(2).value(1), QStringLiteral("fifo"));
+    EXPECT_EQ(queue.records().at(1).itemType, QStringLiteral("Directory"));
+    EXPECT_EQ(queue.records().at(2).itemName, QStringLiteral("fifo"));
 }
 
 TEST(BackupQueue, WithRestoreOffNothingIsCopiedButEveryReplacementIsRecorded)
@@ -93,8 +94,8 @@ TEST(BackupQueue, WithRestoreOffNothingIsCopiedButEveryReplacementIsRecorded)
             "put /pub/a.txt <> /home/u/a.txt", "putdir /pub/b <> /home/u/b", "put /pub/A.TXT <> /home/u/A.TXT" }));
     ASSERT_EQ(queue.records().size(), 2);
     // The second copy of one name in a batch gets a name of its own.
-    EXPECT_EQ(queue.records().at(1).value(1), QStringLiteral("a.txt"));
-    EXPECT_EQ(queue.records().at(1).value(5), QStringLiteral(":Tarvel Quenby Data:Backups:B:a.txt (2)"));
+    EXPECT_EQ(queue.records().at(1).itemName, QStringLiteral("a.txt"));
+    EXPECT_EQ(queue.records().at(1).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:a.txt (2)"));
     EXPECT_TRUE(queue.problems().isEmpty());
 }
 
@@ -110,7 +111,7 @@ TEST(BackupQueue, ALinkReplacedIsCopiedThroughItAndALinkRemovedIsNot)
         (QStringList { "getdir /pub/www <> /prefs/Tarvel Quenby Data/Backups/B/www binary all or-file",
             "put /pub/www <> /home/u/www after", "delete /pub/www" }));
     ASSERT_EQ(queue.records().size(), 1);
-    EXPECT_EQ(queue.records().first().value(3), QStringLiteral("Link"));
+    EXPECT_EQ(queue.records().first().itemType, QStringLiteral("Link"));
 }
 
 TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
@@ -124,7 +125,7 @@ TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
             "get /pub/x:y <> /prefs/Tarvel Quenby Data/Backups/B/x:y binary", "put /pub/x:y <> /home/u/x:y after" }));
     ASSERT_EQ(queue.records().size(), 1);
     // ":" is a character of the name: the colon path writes it as "/".
-    EXPECT_EQ(queue.records().at(0).value(5), QStringLiteral(":Tarvel Quenby Data:Backups:B:x/y"));
+    EXPECT_EQ(queue.records().at(0).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:x/y"));
     EXPECT_EQ(
         queue.problems(), QStringList { "\"a/b\" was kept: its name cannot be the name of a local backup copy." });
 

@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 #include "session/BackupBatch.h"
 #include "session/BackupRules.h"
+#include "support/BackupRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ TEST(BackupRules, ARecordHoldsTheSevenFieldsInTheirOrder)
     const BackupTimes times = backupTimes(at(2026, 1, 2, 10, 0, 0), 7);
     const QString location = copyLocation(DataPaths::BackupsLocation, times.batchStamp, item.Name);
     EXPECT_EQ(backupRecord(item, QStringLiteral("/pub"), times, location),
-        (QStringList { "/pub", "report.pdf", "2026-01-02 10:00:00", "File", "2K",
+        (BackupRecord { "/pub", "report.pdf", "2026-01-02 10:00:00", "File", "2K",
             ":Tarvel Quenby Data:Backups:2026-01-02 10-00-00:report.pdf", "2026-01-09 10:00:00" }));
 }
 

@@ -6,6 +6,7 @@
 #include "peers/PeerAccount.h"
 #include "platform/ColonPath.h"
 #include "platform/Timer.h"
+#include "support/BackupRecords.h"
 #include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 
@@ -70,16 +71,13 @@ protected:
         return QDir(backupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    static QList<QStringList> records()
+    static QList<BackupRecord> records()
     {
         return BackupsDefinitionFile::read(backupsFolder() + QStringLiteral("/Backups_Definition"));
     }
 
     // The file a record's copy location names.
-    static QString copyOf(const QStringList &record)
-    {
-        return platform::ColonPath::resolve(record.value(BackupsDefinitionFile::CopyLocation));
-    }
+    static QString copyOf(const BackupRecord &record) { return platform::ColonPath::resolve(record.copyLocation); }
 
     void restoreOn(bool on)
     {

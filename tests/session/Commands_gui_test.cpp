@@ -159,8 +159,8 @@ TEST_F(CommandsTest, HostileRemoteNamesNeverLeaveTheBatchFolder)
     }
     EXPECT_EQ(deleted.size(), copied.size());
     ASSERT_EQ(records().size(), copied.size());
-    for (const QStringList &record : records())
-        EXPECT_TRUE(QFileInfo(copyOf(record)).isFile()) << record.value(1).toStdString();
+    for (const BackupRecord &record : records())
+        EXPECT_TRUE(QFileInfo(copyOf(record)).isFile()) << record.itemName.toStdString();
     const QString explanation = dialogs.messages.first().explanation;
     for (const QString &name : kept)
         EXPECT_TRUE(

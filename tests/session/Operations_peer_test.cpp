@@ -83,11 +83,11 @@ TEST_F(OperationsPeerTest, RemoveWithRestoreOnCopiesRecordsAndRemovesThenFinishe
     ASSERT_EQ(dialogs.messages.size(), 1) << "the question only";
     EXPECT_EQ(dialogs.messages.first().actionButton, QStringLiteral("Remove"));
     EXPECT_EQ(tree(account.localFolder), (std::map<std::string, std::string> { { "stays.bin", "stays" } }));
-    const QList<QStringList> written = records();
+    const QList<BackupRecord> written = records();
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(session->backups(), written) << "the session reads what it wrote";
-    for (const QStringList &record : written) {
-        if (record.value(BackupsDefinitionFile::ItemName) == "x.txt")
+    for (const BackupRecord &record : written) {
+        if (record.itemName == "x.txt")
             EXPECT_EQ(readFile(copyOf(record)), "text\r\n");
         else
             EXPECT_EQ(tree(copyOf(record)), (std::map<std::string, std::string> { { ".env", "SECRET=1" } }));
@@ -174,7 +174,7 @@ TEST_F(OperationsPeerTest, AnUploadReplacesAnItemAndARefusedRemovalIsTheProblemR
     EXPECT_EQ(dialogs.messages.first().actionButton, QStringLiteral("Replace"));
     EXPECT_EQ(readFile(account.localFolder + "/report.txt"), "new bytes");
     ASSERT_EQ(records().size(), 1);
-    EXPECT_EQ(records().first().value(BackupsDefinitionFile::ItemName), QStringLiteral("Report.TXT"));
+    EXPECT_EQ(records().first().itemName, QStringLiteral("Report.TXT"));
     EXPECT_EQ(readFile(copyOf(records().first())), "old bytes");
 
     const QList<Operation::Outcome> removed

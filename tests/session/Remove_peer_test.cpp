@@ -64,13 +64,13 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     EXPECT_EQ(tree(home),
         (std::map<std::string, std::string> {
             { "target", "folder" }, { "target/t.bin", "stays" }, { "untouched.bin", "untouched" } }));
-    QList<QStringList> written = records();
+    QList<BackupRecord> written = records();
     ASSERT_EQ(written.size(), 2);
-    EXPECT_EQ((QStringList { written[0].value(1), written[1].value(1) }), recorded);
-    EXPECT_EQ(written[0].value(2), written[1].value(2));
-    if (written[0].value(1) == "dir")
+    EXPECT_EQ((QStringList { written[0].itemName, written[1].itemName }), recorded);
+    EXPECT_EQ(written[0].backupDate, written[1].backupDate);
+    if (written[0].itemName == "dir")
         written.swapItemsAt(0, 1);
-    EXPECT_EQ(written[1].value(3), QStringLiteral("Directory"));
+    EXPECT_EQ(written[1].itemType, QStringLiteral("Directory"));
     EXPECT_EQ(readFile(copyOf(written[0])), "text\r\nwith CRLF\r\n");
     EXPECT_EQ(tree(copyOf(written[1])),
         (std::map<std::string, std::string> { { ".env", "SECRET=1" }, { "a.bin", contents(QByteArray(3000, 'a')) },

@@ -23,7 +23,7 @@ class RestoreItemWindowTest : public SessionFixture
 {
 protected:
     // A session showing /www whose backups list holds these records.
-    SessionWin *sessionWith(const QList<QStringList> &records, int id = 5)
+    SessionWin *sessionWith(const QList<BackupRecord> &records, int id = 5)
     {
         SessionWin *session = newSession();
         session->MyWindowID = id;
@@ -72,7 +72,7 @@ protected:
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    const QList<QStringList> records {
+    const QList<BackupRecord> records {
         backupRecord("/www", "index.html", "2026-01-01 10:00:00", "File", "10B", ":B:1:index.html"),
         backupRecord("/www", "img", "2026-01-01 10:00:00", "Directory", "4K", ":B:1:img"),
         backupRecord("/pub", "index.html", "2026-01-02 10:00:00", "File", "99B", ":B:2:index.html"),

@@ -227,7 +227,7 @@ TEST_F(RestorePeerTest, AnItemReplacedThreeTimesShowsOnceWithThreeVersions)
         ASSERT_TRUE(settled(session));
     }
     ASSERT_EQ(readFile(peer.server("page.html")), versions[3]);
-    const QList<QStringList> written = records();
+    const QList<BackupRecord> written = records();
     ASSERT_EQ(written.size(), 3);
 
     RestoreItemWindow *window = openRestore(session);
@@ -237,7 +237,7 @@ TEST_F(RestorePeerTest, AnItemReplacedThreeTimesShowsOnceWithThreeVersions)
     EXPECT_EQ(column(window, 0), (QStringList { "page.html", "page.html", "page.html" }));
     EXPECT_EQ(column(window, 1), (QStringList { "10B", "20B", "3K" }));
     const QStringList dates = column(window, 2);
-    EXPECT_EQ(dates, (QStringList { written[0].value(2), written[1].value(2), written[2].value(2) }));
+    EXPECT_EQ(dates, (QStringList { written[0].backupDate, written[1].backupDate, written[2].backupDate }));
     EXPECT_LT(dates[0], dates[1]);
     EXPECT_LT(dates[1], dates[2]);
 

@@ -758,8 +758,8 @@ TEST_F(SessionWinTest, TheOpenEventReadsTheBackupRecords)
     file.close();
     SessionWin *session = newSession();
     ASSERT_EQ(int(session->session()->backups().size()), 1);
-    EXPECT_EQ(session->session()->backups().at(0).value(0), QStringLiteral("/pub"));
-    EXPECT_EQ(session->session()->backups().at(0).value(6), QStringLiteral("d2"));
+    EXPECT_EQ(session->session()->backups().at(0).remoteFolder, QStringLiteral("/pub"));
+    EXPECT_EQ(session->session()->backups().at(0).keepUntil, QStringLiteral("d2"));
 }
 
 TEST_F(SessionWinTest, TwoSessionsOnTwoServersGoTheirOwnWays)

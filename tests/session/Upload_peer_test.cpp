@@ -146,18 +146,18 @@ TEST_F(UploadPeerTest, TheReplaceQuestionAndItsBackupsOverTls)
     EXPECT_EQ(readFile(account.localFolder + "/d.bin"), "new d");
     EXPECT_EQ(readFile(account.localFolder + "/e.bin"), "new e");
 
-    const QList<QStringList> written = records();
+    const QList<BackupRecord> written = records();
     ASSERT_EQ(written.size(), 3);
-    const QStringList names { written[0].value(1), written[1].value(1), written[2].value(1) };
+    const QStringList names { written[0].itemName, written[1].itemName, written[2].itemName };
     EXPECT_EQ(names, (QStringList { "a.txt", "c.bin", "D.bin" }));
     const QString batch = batchFolders().value(0);
     ASSERT_EQ(batchFolders().size(), 1);
     EXPECT_EQ(written[0],
-        (QStringList { "/", "a.txt", written[0].value(2), "File", "19B",
-            ":Tarvel Quenby Data:Backups:" + batch + ":a.txt", written[0].value(6) }));
-    EXPECT_EQ(QString(written[0].value(2)).replace(':', '-'), batch);
-    EXPECT_EQ(QDateTime::fromString(written[0].value(2), "yyyy-MM-dd HH:mm:ss")
-                  .daysTo(QDateTime::fromString(written[0].value(6), "yyyy-MM-dd HH:mm:ss")),
+        (BackupRecord { "/", "a.txt", written[0].backupDate, "File", "19B",
+            ":Tarvel Quenby Data:Backups:" + batch + ":a.txt", written[0].keepUntil }));
+    EXPECT_EQ(QString(written[0].backupDate).replace(':', '-'), batch);
+    EXPECT_EQ(QDateTime::fromString(written[0].backupDate, "yyyy-MM-dd HH:mm:ss")
+                  .daysTo(QDateTime::fromString(written[0].keepUntil, "yyyy-MM-dd HH:mm:ss")),
         7);
     EXPECT_EQ(readFile(copyOf(written[0])), oldA);
     EXPECT_EQ(readFile(copyOf(written[1])), "old c");
@@ -199,7 +199,7 @@ TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
     EXPECT_EQ(readFile(account.localFolder + "/more.bin"), "more");
     // Restore off: the replacement is recorded, its copy never made.
     ASSERT_EQ(records().size(), 1);
-    EXPECT_EQ(records().first().value(1), QStringLiteral("notes.txt"));
+    EXPECT_EQ(records().first().itemName, QStringLiteral("notes.txt"));
     EXPECT_FALSE(QFileInfo::exists(copyOf(records().first())));
     EXPECT_EQ(batchFolders().size(), 2);
     EXPECT_EQ(dialogs.fileRequests.size(), 3);
@@ -267,7 +267,7 @@ TEST_F(UploadPeerTest, AFolderDroppedOnAFolderMergesAfterItsWholeBackup)
     EXPECT_EQ(readFile(docs + "/added.bin"), "added");
     EXPECT_EQ(readFile(docs + "/.profile"), "hidden");
     ASSERT_EQ(records().size(), 1);
-    EXPECT_EQ(records().first().value(3), QStringLiteral("Directory"));
+    EXPECT_EQ(records().first().itemType, QStringLiteral("Directory"));
     const std::map<std::string, std::string> copy = tree(copyOf(records().first()));
     EXPECT_EQ(copy,
         (std::map<std::string, std::string> { { ".profile", "hidden" }, { "old.txt", "old text\n" },
@@ -356,8 +356,8 @@ TEST_F(UploadPeerTest, AnUploadOntoALinkKeepsACopyOfWhatItLeadsTo)
 
     EXPECT_EQ(readFile(account.localFolder + "/real.bin"), "new bytes");
     ASSERT_EQ(records().size(), 1);
-    EXPECT_EQ(records().first().value(1), QStringLiteral("shortcut.bin"));
-    EXPECT_EQ(records().first().value(3), QStringLiteral("Link"));
+    EXPECT_EQ(records().first().itemName, QStringLiteral("shortcut.bin"));
+    EXPECT_EQ(records().first().itemType, QStringLiteral("Link"));
     EXPECT_TRUE(QFileInfo(copyOf(records().first())).isFile());
     EXPECT_EQ(readFile(copyOf(records().first())), "old bytes");
     EXPECT_EQ(dialogs.messages.size(), 1);

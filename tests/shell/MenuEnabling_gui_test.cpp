@@ -104,7 +104,7 @@ protected:
 
     static void addBackupRecord(SessionWin *session)
     {
-        QList<QStringList> records = session->session()->backups();
+        QList<BackupRecord> records = session->session()->backups();
         records.append(backupRecord(
             "/pub", "readme.txt", "2026-01-01 10:00:00", "File", "120B", ":Tarvel Quenby Data:Backups:x:readme.txt"));
         session->session()->setBackups(records);
