@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -143,6 +144,20 @@ void RestoreItemWindow::CancelButton_Action()
 void RestoreItemWindow::reject()
 {
     CancelButton_Action();
+}
+
+void RestoreItemWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && FileList->hasFocus() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The button follows the selection now rather than at the timer's next tick, so Down then Return
+        // typed at once chooses the row.
+        Timer1_Action();
+        if (Okbutton->isEnabled())
+            Okbutton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void RestoreItemWindow::Timer1_Action()

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -67,6 +68,8 @@ signals:
 protected:
     // Escape answers as Cancel does; there is no close box.
     void reject() override;
+    // Return on the list answers as the enabled Okbutton does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void addRow(const QStringList &cells, const QString &type, const QString &copyLocation = QString());

@@ -254,7 +254,7 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
 
 namespace {
 
-// The keyboard alone: with one item, Down chooses it in either step, and Restore is offered. While the window
+// The keyboard alone: with one item, Down chooses it in either step, Return moves on, and Restore is offered. While the window
 // is up its session's list waits; when it goes, the list has the keyboard again.
 TEST_F(RestoreItemWindowTest, TheKeyboardAloneChoosesTheOnlyItemAndComesBackToTheSession)
 {
@@ -270,10 +270,14 @@ TEST_F(RestoreItemWindowTest, TheKeyboardAloneChoosesTheOnlyItemAndComesBackToTh
         EXPECT_FALSE(window->FileList->currentIndex().isValid()) << "step " << step;
         QTest::keyClick(window->FileList, Qt::Key_Down);
         EXPECT_TRUE(window->FileList->topLevelItem(0)->isSelected()) << "step " << step;
+        // Return chooses at once, before the button's timer has followed the selection.
+        if (step == 0) {
+            QTest::keyClick(window->FileList, Qt::Key_Return);
+            EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Restore"));
+            continue;
+        }
         window->Timer1->fire();
         EXPECT_TRUE(window->Okbutton->isEnabled());
-        if (step == 0)
-            window->Okbutton->click();
     }
     EXPECT_EQ(window->Okbutton->text(), QStringLiteral("Restore"));
     window->CancelButton->click();
