@@ -29,12 +29,8 @@ TEST(SessionKeysOnX11, KeysAndMenusReachTheWindowTheUserIsIn)
     ASSERT_NE(started, XvfbDisplay::Start::NotStarted);
     if (started != XvfbDisplay::Start::Running)
         GTEST_SKIP() << display.skipReason();
-    const XvfbDisplay::ChildRun run
-        = display.runUnderOpenbox(OnDisplayVariable, QStringLiteral("SessionKeysOnDisplay.*"), 240000);
-    ASSERT_TRUE(run.managed) << "openbox did not start";
-    ASSERT_TRUE(run.ended) << "the process on the display did not end:\n" << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_TRUE(XvfbDisplay::passedOne(
+        display.runUnderOpenbox(OnDisplayVariable, QStringLiteral("SessionKeysOnDisplay.*"), 240000)));
 }
 
 // The half that runs on the private display, inside the child process.

@@ -71,3 +71,14 @@ XvfbDisplay::ChildRun XvfbDisplay::runUnderOpenbox(const char *variable, const Q
     run.exitCode = child.process().exitCode();
     return run;
 }
+
+::testing::AssertionResult XvfbDisplay::passedOne(const ChildRun &run)
+{
+    if (!run.managed)
+        return ::testing::AssertionFailure() << "openbox did not start";
+    if (!run.ended)
+        return ::testing::AssertionFailure() << "the process on the display did not end:\n" << run.output.toStdString();
+    if (run.exitCode != 0 || !run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        return ::testing::AssertionFailure() << "exit code " << run.exitCode << ":\n" << run.output.toStdString();
+    return ::testing::AssertionSuccess();
+}

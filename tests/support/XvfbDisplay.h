@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <string>
 
 // A private X display for one test (Xvfb, 1280x800 at 24 bits, no TCP), ended with the test. The test
@@ -35,6 +36,8 @@ public:
     // Starts openbox on the running display, then this test binary again on it (xcb) with the cases of
     // `filter` and `variable` set, so the child knows it is the half on X; waits up to timeoutMs for it.
     ChildRun runUnderOpenbox(const char *variable, const QString &filter, int timeoutMs) const;
+    // Whether that child ran under openbox, ended, and passed its one case; the failure says which step failed.
+    static ::testing::AssertionResult passedOne(const ChildRun &run);
 
 private:
     StartedProcess m_server;
