@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace ftpkit {
 
@@ -84,6 +85,25 @@ bool unsafeArgument(const QString &argument)
 {
     return breaksCommandLine(
         std::u16string_view(reinterpret_cast<const char16_t *>(argument.utf16()), size_t(argument.size())));
+}
+
+// Every command line goes out here. QTcpSocket::write arms the socket's write notifier and the flush disarms
+// it, and under glib's event loop each of the two wakes the loop: on a clear connection with nothing queued
+// the line goes straight to the kernel. What does not go at once (a full buffer, a partial send, any error)
+// takes Qt's way, which then finds and reports a failure as it always has.
+void writeCommand(QSslSocket &control, const QByteArray &line)
+{
+    qint64 sent = 0;
+    if (control.mode() == QSslSocket::UnencryptedMode && control.state() == QAbstractSocket::ConnectedState
+        && control.bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(control.socketDescriptor()), line.constData(), size_t(line.size()),
+            MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = std::max<qint64>(n, 0);
+    }
+    if (sent == line.size())
+        return;
+    control.write(line.constData() + sent, line.size() - sent);
+    control.flush(); // now, not a loop turn later: every step of a small transfer waits on it
 }
 
 } // namespace
@@ -171,8 +191,7 @@ void FTPSession::send(const QString &command, const QString &argument, ReplyHand
     m_lastCommand = command == QLatin1String("PASS") ? command : line;
     PROTOCOL_LOG << "> " << (command == QLatin1String("PASS") ? QStringLiteral("PASS ****") : line);
     m_onReply = std::move(handler);
-    m_control->write(encode(line) + "\r\n");
-    m_control->flush(); // now, not a loop turn later: every step of a small transfer waits on it
+    writeCommand(*m_control, encode(line) + "\r\n");
     startReplyTimer();
 }
 
@@ -308,7 +327,7 @@ void FTPSession::disconnectFromServer()
         control->setParent(nullptr);
         if (control->state() == QAbstractSocket::ConnectedState) {
             PROTOCOL_LOG << "> QUIT";
-            control->write("QUIT\r\n");
+            writeCommand(*control, "QUIT\r\n");
         }
         // The QUIT goes out before the close; the socket goes once closed, or after a short grace.
         connect(control, &QAbstractSocket::disconnected, control, &QObject::deleteLater);
