@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ftpkit {
 
@@ -271,6 +272,13 @@ void FTPDataConnection::onError()
         return;
     }
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && !m_payload.upload) {
+        if (!m_security.enabled) {
+            // Qt closes a clear socket itself once this signal returns: read to its end, it is let go with
+            // nothing posted to abort it (a posted event wakes the loop, and this comes once a file).
+            onReadyRead();
+            m_socket->disconnect(this);
+            m_socket = nullptr;
+        }
         onPeerClosed();
         if (m_socket)
             abortSoon(m_socket);
@@ -372,9 +380,8 @@ void FTPDataConnection::lingerOnHeld()
 void FTPDataConnection::releaseHeld()
 {
     if (m_heldReader) {
-        // This may run inside the notifier's own signal.
+        // This may run inside the notifier's own signal: it is only switched off, and goes with this object.
         m_heldReader->setEnabled(false);
-        m_heldReader->deleteLater();
     }
     m_heldReader = nullptr;
     if (m_held >= 0)
@@ -437,7 +444,12 @@ void FTPDataConnection::close()
         });
         return;
     }
-    abortSoon(m_socket);
+    // The socket goes with this object; only one still open is aborted before, and only once.
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->disconnect(this);
+    else
+        abortSoon(socket);
 }
 
 } // namespace ftpkit
