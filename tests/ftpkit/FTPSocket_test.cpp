@@ -473,6 +473,65 @@ TEST_F(KitSocket, reply421ClosesTheConnectionAsTcpError102)
     }
 }
 
+// A command is written while the socket still holds unsent bytes of the one before (answered before the server
+// read it): both reach the server whole and in order, as does the next one once the socket has drained.
+TEST_F(KitSocket, aCommandWrittenBehindUnsentBytesArrivesWholeAndInOrder)
+{
+    login();
+    // Far more than the kernel's buffers take while the server reads nothing: most of it waits in the client.
+    const QString longName(8 * 1024 * 1024, QLatin1Char('n'));
+    server.expect("MKD *", QByteArray()); // answered before it came
+    server.expect("RNFR /a", "350 Ready for the new name.");
+    server.expect("RNTO /b", "250 Renamed.");
+    server.holdControl(true);
+    socket.CreateDirectory(longName);
+    server.reply("257 \"/n\" created.");
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+    socket.Rename(QStringLiteral("a"), QStringLiteral("b"));
+    server.holdControl(false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Rename)));
+
+    // The long line is shown by its start and its length.
+    const auto brief = [](const QByteArray &line) {
+        return QString::fromLatin1(line.size() <= 40 ? line : line.left(12) + "... " + QByteArray::number(line.size()));
+    };
+    const QByteArray mkd = "MKD /" + longName.toLatin1();
+    QStringList sent;
+    for (const QByteArray &command : server.commands().mid(server.commands().size() - 3))
+        sent << brief(command);
+    EXPECT_EQ(sent, (QStringList { brief(mkd), QStringLiteral("RNFR /a"), QStringLiteral("RNTO /b") }));
+    EXPECT_TRUE(server.commands().contains(mkd));
+    EXPECT_TRUE(server.unexpected().isEmpty());
+    EXPECT_EQ(events.mid(1),
+        (QStringList { completed(FTPSocket::Operation::CreateDirectory), QStringLiteral("RenameSuccess"),
+            completed(FTPSocket::Operation::Rename) }));
+}
+
+// A connection the server closed or reset before the client's next command, the client not yet aware of it:
+// the command ends in the connection's error, with no completion and no time-out.
+TEST_F(KitSocket, aCommandOnAConnectionLostUnnoticedEndsInTcpError)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ScriptedFtpServer &)> lose;
+    } cases[] = {
+        { "closed", [](ScriptedFtpServer &s) { s.dropControl(); } },
+        { "reset", [](ScriptedFtpServer &s) { s.resetControl(); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        login();
+        c.lose(server);
+        ASSERT_TRUE(socket.IsConnected()); // no loop turn yet: the client has not noticed
+        socket.CreateDirectory(QStringLiteral("new"));
+        ASSERT_TRUE(waitFor(QStringLiteral("TCPError 104")));
+        QTest::qWait(1000); // past the reply time-out
+        EXPECT_EQ(events, QStringList { QStringLiteral("TCPError 104") });
+        EXPECT_FALSE(socket.IsConnected());
+    }
+}
+
 TEST_F(KitSocket, aDownloadThatFailsLeavesTheExistingLocalFileAsItWas)
 {
     struct Case

@@ -121,20 +121,41 @@ void ScriptedFtpServer::dropControl()
         m_control->disconnectFromHost();
 }
 
-bool ScriptedFtpServer::matches(const QByteArray &pattern, const QByteArray &command)
+void ScriptedFtpServer::resetControl()
 {
-    // Simple glob, tried at every split point of "*"; scripts are short.
+    if (!m_control)
+        return;
+    // A zero linger time makes close() send a reset instead of an orderly end.
+    const linger hard { 1, 0 };
+    ::setsockopt(static_cast<int>(m_control->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    m_control->abort();
+}
+
+void ScriptedFtpServer::holdControl(bool hold)
+{
+    m_holding = hold;
+    if (!m_control)
+        return;
+    // Qt stops reading the socket once its own buffer holds this much (0: no limit).
+    m_control->setReadBufferSize(hold ? 1 : 0);
+    if (!hold)
+        readControl();
+}
+
+bool ScriptedFtpServer::matches(QByteArrayView pattern, QByteArrayView command)
+{
+    // Simple glob, tried at every split point of "*"; scripts are short, commands may be long.
     if (pattern.isEmpty())
         return command.isEmpty();
     if (pattern.front() == '*')
         for (qsizetype skip = 0; skip <= command.size(); ++skip)
-            if (matches(pattern.mid(1), command.mid(skip)))
+            if (matches(pattern.sliced(1), command.sliced(skip)))
                 return true;
     if (pattern.front() == '*' || command.isEmpty())
         return false;
     if (pattern.front() != '?' && pattern.front() != command.front())
         return false;
-    return matches(pattern.mid(1), command.mid(1));
+    return matches(pattern.sliced(1), command.sliced(1));
 }
 
 void ScriptedFtpServer::onNewConnection()
@@ -155,9 +176,18 @@ void ScriptedFtpServer::onNewConnection()
 void ScriptedFtpServer::onControlReadyRead()
 {
     auto *socket = qobject_cast<QTcpSocket *>(sender());
-    const QByteArray bytes = socket->readAll();
-    if (socket != m_control)
+    if (socket != m_control) {
+        socket->readAll();
         return;
+    }
+    readControl();
+}
+
+void ScriptedFtpServer::readControl()
+{
+    if (m_holding || !m_control)
+        return;
+    const QByteArray bytes = m_control->readAll();
     m_controlBytes += bytes;
     m_pending += bytes;
     qsizetype end;

@@ -66,6 +66,11 @@ public:
     void sendControl(const QByteArray &bytes);
     // Closes the control connection, as a server does after 421.
     void dropControl();
+    // Resets the control connection (no orderly close), as a server that crashed or a firewall does.
+    void resetControl();
+    // While held, the control connection is not read: what the client sends piles up in the kernel's buffers,
+    // then in the client's own. Released, every command that came meanwhile is handled in order.
+    void holdControl(bool hold);
     // Secures the control connection as the server side of TLS, with this certificate and key (PEM files),
     // as after a "234" reply to AUTH TLS.
     void startTls(const QString &certFile, const QString &keyFile);
@@ -130,9 +135,10 @@ private:
         qint64 resetAfter = -1; // reset once this many bytes have come
     };
 
-    static bool matches(const QByteArray &pattern, const QByteArray &command);
+    static bool matches(QByteArrayView pattern, QByteArrayView command);
     void onNewConnection();
     void onControlReadyRead();
+    void readControl();
     void handle(const QByteArray &command);
     void onNewDataConnection();
     bool dataReady() const; // connected, and secured when data is
@@ -145,6 +151,7 @@ private:
     QPointer<QTcpSocket> m_control;
     QByteArray m_greeting = "220 Scripted server ready.";
     QByteArray m_pending;
+    bool m_holding = false;
     QList<Step> m_steps;
     QList<Step> m_answers;
     QList<QByteArray> m_commands;
