@@ -444,7 +444,7 @@ void FTPDataConnection::close()
         });
         return;
     }
-    // The socket goes with this object; only one still open is aborted before, and only once.
+    // The socket goes with this object. One still open is aborted first, once: this runs again on destruction.
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->disconnect(this);
