@@ -96,8 +96,8 @@ void writeCommand(QSslSocket &control, const QByteArray &line)
     qint64 sent = 0;
     if (control.mode() == QSslSocket::UnencryptedMode && control.state() == QAbstractSocket::ConnectedState
         && control.bytesToWrite() == 0) {
-        const ssize_t n = ::send(int(control.socketDescriptor()), line.constData(), size_t(line.size()),
-            MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(
+            int(control.socketDescriptor()), line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         sent = std::max<qint64>(n, 0);
     }
     if (sent == line.size())
