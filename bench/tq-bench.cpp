@@ -141,7 +141,7 @@ int main(int argc, char **argv)
                 }
                 end = toUtf8.appendToBuffer(end, type);
                 *end++ = '\t';
-                end = std::to_chars(end, out.data() + out.size(), qint64(item.Size)).ptr;
+                end = std::to_chars(end, out.data() + out.size(), item.Size).ptr;
                 *end++ = '\t';
                 end = toUtf8.appendToBuffer(end, item.Name);
                 *end++ = '\n';

@@ -15,7 +15,8 @@
 // On success, one line on stdout: "transfer_s=T total_s=S cpu_s=C total_cpu_s=D sheet=yes|no" (T from the
 // user's request to the end of the transfer, S from the start of the login, C and D the CPU time the process
 // spent during T and S), and
-// on stderr the LoopProbe line for the time from the request on. Otherwise one line on stderr and a non-zero exit.
+// on stderr, for get and put, the LoopProbe line for the time from the request on. Otherwise one line on stderr and
+// a non-zero exit.
 //
 // listmem lists the URL's parent folder, opens the URL's folder from it and goes back to the parent, each time
 // drawn, and prints "entries=N heap_before=B heap_shown=S heap_back=K rss_before=... rss_shown=... rss_back=..."
@@ -119,11 +120,14 @@ struct Clock
         timer.start();
         startCpu = cpuSeconds();
     }
-    void transferStarts()
+    // `watch`: the event loop is watched from here on. The folder runs are set beside whole runs of curl and
+    // the kit's driver, which carry no 1 ms timer: they are not watched.
+    void transferStarts(bool watch = true)
     {
         transferStartNs = timer.nsecsElapsed();
         transferStartCpu = cpuSeconds();
-        probe = std::make_unique<LoopProbe>();
+        if (watch)
+            probe = std::make_unique<LoopProbe>();
     }
     void report(bool sheet) const
     {
@@ -133,7 +137,8 @@ struct Clock
             double(now - transferStartNs) / 1e9, double(now) / 1e9, cpu - transferStartCpu, cpu - startCpu,
             sheet ? "yes" : "no");
         std::fflush(stdout);
-        probe->report();
+        if (probe)
+            probe->report();
     }
 };
 
@@ -225,7 +230,7 @@ void runSession(const Request &r, Clock &clock)
             [session, r, &clock] {
                 // A person sees the window before using it: it has been drawn once, fonts and all.
                 session->grab();
-                clock.transferStarts();
+                clock.transferStarts(r.command == QLatin1String("get") || r.command == QLatin1String("put"));
                 if (r.command == QLatin1String("get")) {
                     const FileListModel *rows = session->FileList->listModel();
                     for (int row = 0; row < rows->rowCount(); ++row) {

@@ -13,8 +13,11 @@ struct FTPListItem
 {
     QString Name; // a link's without the " -> " and the target after it, which nothing uses
     QDateTime LastModified; // local wall-clock time, held with its date's offset from UTC
-    double Size = 0; // bytes
-    ItemKind Kind = ItemKind::Other;
+    // The size and the kind share one word: an entry takes 40 bytes, not 48 (a folder of 100,000, 0.8 MB).
+    qint64 Size : 56 = 0; // bytes, 0..MaxSize: a larger listed size reads as MaxSize
+    ItemKind Kind : 8 = ItemKind::Other;
+
+    static constexpr qint64 MaxSize = (qint64(1) << 55) - 1; // 32 PiB, past any real file
 
     // "File", "Directory", "Link", or empty for any other kind: the text the window shows and records.
     QString Type() const;
@@ -22,6 +25,8 @@ struct FTPListItem
     bool IsDirectory() const { return Kind == ItemKind::Directory; }
     bool IsLink() const { return Kind == ItemKind::Link; }
 };
+
+static_assert(sizeof(FTPListItem) == 40);
 
 } // namespace ftpkit
 

@@ -118,6 +118,7 @@ void FTPListingReader::readLines(QByteArrayView lines)
 
 void FTPListingReader::fill(FTPListItem &item, const ListingEntry &entry)
 {
+    static_assert(ListingEntry::MaxSize == FTPListItem::MaxSize);
     item.Name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
     item.Size = entry.size;
     item.LastModified = localTime(QDate(entry.year, entry.month, entry.day), QTime(entry.hour, entry.minute));

@@ -77,14 +77,23 @@ bool readClock(std::string_view s, int &hour, int &minute)
         && minute <= 59;
 }
 
-// The digits at the start of a field as a byte count; 0 when it starts with none.
-double leadingNumber(std::string_view s)
+// `value` followed by one more digit, as a byte count held at ListingEntry::MaxSize.
+std::int64_t appendDigit(std::int64_t value, char digit)
 {
-    double value = 0;
+    const int d = digit - '0';
+    if (value > (ListingEntry::MaxSize - d) / 10)
+        return ListingEntry::MaxSize;
+    return value * 10 + d;
+}
+
+// The digits at the start of a field as a byte count; 0 when it starts with none.
+std::int64_t leadingNumber(std::string_view s)
+{
+    std::int64_t value = 0;
     for (char c : s) {
         if (!isDigit(c))
             break;
-        value = value * 10 + (c - '0');
+        value = appendDigit(value, c);
     }
     return value;
 }
@@ -187,14 +196,14 @@ bool readUnixLine(std::string_view line, int nowYear, int nowMonth, ListingEntry
 }
 
 // The size of a DOS line: digits, perhaps grouped with "," or ".".
-bool readGroupedNumber(std::string_view s, double &out)
+bool readGroupedNumber(std::string_view s, std::int64_t &out)
 {
     if (s.empty() || !isDigit(s.front()) || !isDigit(s.back()))
         return false;
-    double value = 0;
+    std::int64_t value = 0;
     for (char c : s) {
         if (isDigit(c))
-            value = value * 10 + (c - '0');
+            value = appendDigit(value, c);
         else if (c != ',' && c != '.')
             return false;
     }

@@ -13,9 +13,13 @@ struct ListingEntry
 {
     enum class Kind : std::uint8_t { File, Directory, Link, Other };
 
+    // The largest size an entry carries (32 PiB, what FTPListItem::Size holds): a larger listed number reads
+    // as this, never as a wrapped or negative one.
+    static constexpr std::int64_t MaxSize = (std::int64_t(1) << 55) - 1;
+
     std::string name; // valid UTF-8; never empty, ".", "..", and never holding "/" or NUL
     std::string linkTarget; // for a link: the text after " -> "
-    double size = 0;
+    std::int64_t size = 0; // bytes, 0..MaxSize
     Kind kind = Kind::Other;
     int year = 0;
     int month = 1; // 1..12

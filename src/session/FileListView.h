@@ -15,6 +15,9 @@ class QKeyEvent;
 // The session's file list: four resizable columns over a FileListModel, several rows selectable,
 // no sorting, no hierarchy. It tells its window of keys, double-clicks, mouse movements and the files
 // dropped on it.
+// Qt's tree view keeps a table of 40 bytes a row at the size of the largest folder it showed (its clear()
+// keeps the capacity): 4 MB after 100,000 rows, reused by the next large folder. Only a new view would give
+// it back, and the window's wiring, the focus and a running drag (whose parent is the view) hold this one.
 class FileListView : public platform::RowList<QTreeView>
 {
     Q_OBJECT

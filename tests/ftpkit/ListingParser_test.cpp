@@ -18,7 +18,7 @@ struct LineCase
     const char *line;
     const char *name;
     Kind kind;
-    double size;
+    std::int64_t size;
     int year, month, day, hour, minute;
     const char *linkTarget = "";
 };
@@ -88,7 +88,17 @@ INSTANTIATE_TEST_SUITE_P(Unix, ReadsLine,
         // A size padded by several blanks is still read.
         LineCase { "-rw-r--r-- 1 u g    42   Mar 5 12:00 x", "x", Kind::File, 42, 2026, 3, 5, 12, 0 },
         // Sizes beyond 32 bits.
-        LineCase { "-rw-r--r-- 1 u g 5368709120 Mar 5 12:00 big", "big", Kind::File, 5368709120.0, 2026, 3, 5, 12, 0 },
+        LineCase { "-rw-r--r-- 1 u g 5368709120 Mar 5 12:00 big", "big", Kind::File, 5368709120, 2026, 3, 5, 12, 0 },
+        // A size the entry cannot hold reads as the largest it can, never wrapped: the largest, one more, one
+        // past 64 bits, and 30 digits.
+        LineCase { "-rw-r--r-- 1 u g 36028797018963967 Mar 5 12:00 max", "max", Kind::File, ListingEntry::MaxSize, 2026,
+            3, 5, 12, 0 },
+        LineCase { "-rw-r--r-- 1 u g 36028797018963968 Mar 5 12:00 over", "over", Kind::File, ListingEntry::MaxSize,
+            2026, 3, 5, 12, 0 },
+        LineCase { "-rw-r--r-- 1 u g 18446744073709551617 Mar 5 12:00 wrap", "wrap", Kind::File, ListingEntry::MaxSize,
+            2026, 3, 5, 12, 0 },
+        LineCase { "drwxr-xr-x 2 u g 999999999999999999999999999999 Mar 5 12:00 d", "d", Kind::Directory,
+            ListingEntry::MaxSize, 2026, 3, 5, 12, 0 },
         LineCase { "-rw-r--r-- 1 u g 10 Feb 29 2024 leap", "leap", Kind::File, 10, 2024, 2, 29, 0, 0 },
         LineCase { "-rw-r--r-- 1 u g 10 Jan 5 12:30 名前.txt", "名前.txt", Kind::File, 10, 2026, 1, 5, 12, 30 }));
 
@@ -109,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Dos, ReadsLine,
         LineCase { "07-15-2021  17:45  <DIR>  My Documents", "My Documents", Kind::Directory, 0, 2021, 7, 15, 17, 45 },
         LineCase {
             "07-15-2021  05:45PM  1,234,567 big file.zip  ", "big file.zip", Kind::File, 1234567, 2021, 7, 15, 17, 45 },
+        LineCase { "07-15-2021  05:45PM  36,028,797,018,963,968 over", "over", Kind::File, ListingEntry::MaxSize, 2021,
+            7, 15, 17, 45 },
+        LineCase { "07-15-2021  05:45PM  999999999999999999999999999999 huge", "huge", Kind::File,
+            ListingEntry::MaxSize, 2021, 7, 15, 17, 45 },
         // "<DIR>" inside a file's name does not make a folder.
         LineCase { "07-15-2021  05:45PM  12 a <DIR> b", "a <DIR> b", Kind::File, 12, 2021, 7, 15, 17, 45 }));
 

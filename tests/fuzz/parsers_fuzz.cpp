@@ -25,7 +25,7 @@ void fuzzListing(std::string_view text)
         check(entry.name.find_first_of("\r\n") == std::string::npos);
         check(entry.month >= 1 && entry.month <= 12 && entry.day >= 1 && entry.day <= 31);
         check(entry.hour >= 0 && entry.hour <= 23 && entry.minute >= 0 && entry.minute <= 59);
-        check(entry.size >= 0);
+        check(entry.size >= 0 && entry.size <= ListingEntry::MaxSize);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QLocale>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -61,6 +62,31 @@ TEST(FileListModel, RowsShowNameSizeDateAndKindWithTheirPictures)
     EXPECT_TRUE(cell(model, 2, 0, Qt::FontRole).value<QFont>().italic());
     EXPECT_FALSE(cell(model, 1, 0, Qt::FontRole).isValid());
     EXPECT_FALSE(cell(model, 0, 1, Qt::DecorationRole).isValid());
+}
+
+// A hostile size, one past what an entry holds or 30 digits long, shows as the largest an entry holds and leaves
+// the kind beside it as listed.
+TEST(FileListModel, ASizeBeyondWhatAnEntryHoldsShowsAsTheLargest)
+{
+    struct CLocale
+    {
+        CLocale() { QLocale::setDefault(QLocale::c()); }
+        ~CLocale() { QLocale::setDefault(QLocale::system()); }
+    } cLocale;
+    FileListModel model;
+    model.setListing(listing("-rw-r--r-- 1 u g 36028797018963968 Jan 5 2009 over\n"
+                             "drwxr-xr-x 2 u g 999999999999999999999999999999 Jan 5 2009 huge\n"
+                             "lrwxrwxrwx 1 u g 999999999999999999999999999999 Jan 5 2009 link -> x\n"
+                             "-rw-r--r-- 1 u g 5368709120 Jan 5 2009 real\n"));
+    ASSERT_EQ(model.rowCount(), 4);
+    const QStringList sizes { "33554432.0GB", "33554432.0GB", "33554432.0GB", "5.0GB" };
+    const QStringList kinds { "File", "Directory", "Link", "File" };
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(cell(model, row, FileListModel::SizeColumn).toString(), sizes[row]) << row;
+        EXPECT_EQ(cell(model, row, FileListModel::KindColumn).toString(), kinds[row]) << row;
+    }
+    EXPECT_EQ(model.item(0).Size, ftpkit::FTPListItem::MaxSize);
+    EXPECT_EQ(model.item(3).Size, 5368709120);
 }
 
 // A name that hides or reorders characters shows them as codes; the item keeps the name every command uses.
