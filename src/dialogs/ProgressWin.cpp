@@ -18,7 +18,9 @@ QLabel *line(QWidget *parent, const QRect &geometry, int size, bool bold)
 {
     auto *l = new platform::FittedLabel(platform::FittedLabel::Fit::ElideMiddle, parent);
     l->setFont(bold ? platform::Fonts::boldSystem(size) : platform::Fonts::system(size));
-    l->setGeometry(geometry);
+    // A fixed size: a new text then asks no relayout of the sheet, an event for every file of a queue.
+    l->setFixedSize(geometry.size());
+    l->move(geometry.topLeft());
     // Names in the steps come from the server: never rich text.
     l->setTextFormat(Qt::PlainText);
     return l;
@@ -41,7 +43,8 @@ ProgressWin::ProgressWin()
     AbortButton->setFont(platform::Fonts::system(13));
     AbortButton->setAutoDefault(false);
     connect(AbortButton, &QPushButton::clicked, this, &ProgressWin::AbortButton_Action);
-    TransferBar->setGeometry(14, 55, 222, 12);
+    TransferBar->setFixedSize(222, 12); // as the lines: a new range asks no relayout
+    TransferBar->move(14, 55);
     TransferBar->setTextVisible(false);
     TransferBar->setRange(0, 0);
     TransferBar->setValue(0);

@@ -185,4 +185,30 @@ TEST_F(ProgressWinTest, ABurstOfChangesIsDrawnOnceAFrame)
     EXPECT_TRUE(sheet->updatesEnabled()) << "a hidden sheet must be drawn when it shows again";
 }
 
+// A new text on a line asks no relayout of the sheet: it would be one posted event a file, hundreds a second.
+TEST_F(ProgressWinTest, NewTextsAskNoRelayoutOfTheSheet)
+{
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    // The first text of a line sets it up once.
+    sheet->Update(QStringLiteral("Listing..."), QStringLiteral("Transferring List"));
+    sheet->Transfer(1, 2, 0);
+    QCoreApplication::processEvents();
+    sheet->installEventFilter(&requests);
+    for (int i = 0; i < 20; ++i) {
+        sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"f%1\"").arg(i));
+        sheet->Transfer(4096, 4096.0 * (i + 1), 4096); // files of different sizes: a new range each
+        QCoreApplication::processEvents();
+    }
+    sheet->removeEventFilter(&requests);
+    EXPECT_LE(requests.count, 1) << "one a file";
+}
+
 } // namespace
