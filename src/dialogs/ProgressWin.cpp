@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/ProgressBars.h"
 #include "platform/Sheet.h"
+#include "platform/ShownName.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -50,15 +51,47 @@ ProgressWin::ProgressWin()
     TransferBar->setValue(0);
     m_frame.setSingleShot(true);
     m_frame.setInterval(16);
-    connect(&m_frame, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        showPending();
+        setUpdatesEnabled(true);
+    });
 }
 
+// The first change after a drawn frame shows at once; the ones that follow wait for the frame's end, and
+// only the last of each line is then set and drawn.
 void ProgressWin::changed()
 {
-    if (!isVisible() || m_frame.isActive())
+    if (!isVisible()) {
+        showPending();
+        show();
         return;
+    }
+    if (m_frame.isActive())
+        return;
+    showPending();
     setUpdatesEnabled(false);
     m_frame.start();
+}
+
+void ProgressWin::showPending()
+{
+    if (m_pending.texts) {
+        TaskField->setText(platform::shownName(m_pending.task));
+        ProgressField->setText(platform::shownName(m_pending.detail));
+    }
+    if (m_pending.transfer) {
+        const double done = m_pending.done;
+        const double total = m_pending.total;
+        if (total < done) {
+            TransferBar->setRange(0, 0);
+            TransferBar->setValue(0);
+            TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
+        } else {
+            platform::setProgress(TransferBar, done, total);
+            TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
+        }
+    }
+    m_pending = {};
 }
 
 void ProgressWin::Set(QWidget *session)
@@ -74,35 +107,24 @@ QWidget *ProgressWin::session() const
 
 void ProgressWin::Update(const QString &task, const QString &detail)
 {
+    m_pending.texts = true;
+    m_pending.task = task;
+    m_pending.detail = detail;
     changed();
-    TaskField->setText(task);
-    ProgressField->setText(detail);
-    if (!isVisible())
-        show();
 }
 
 void ProgressWin::Transfer(double done, double total, double /*step*/)
 {
+    m_pending.transfer = true;
+    m_pending.done = std::isfinite(done) && done > 0 ? done : 0;
+    m_pending.total = std::isfinite(total) && total > 0 ? total : 0;
     changed();
-    if (!std::isfinite(done) || done < 0)
-        done = 0;
-    if (!std::isfinite(total) || total < 0)
-        total = 0;
-    if (total < done) {
-        TransferBar->setRange(0, 0);
-        TransferBar->setValue(0);
-        TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
-    } else {
-        platform::setProgress(TransferBar, done, total);
-        TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
-    }
-    if (!isVisible())
-        show();
 }
 
 void ProgressWin::Hide()
 {
     m_frame.stop();
+    m_pending = {};
     setUpdatesEnabled(true);
     hide();
     AbortButton->setEnabled(true);

@@ -14,8 +14,9 @@ class QPushButton;
 // The progress sheet of a session window: the kit's task in bold, the current step, a bar and a byte
 // line, and a Cancel that asks the session to abort its running operation. A session makes at most one, through
 // platform::openWindow<ProgressWin>(), keeps it hidden between operations and closes it with itself.
-// Its texts change as they are given, but it is drawn at most once a frame: a queue of small files changes
-// them several times a file, hundreds of times a second.
+// A change shows at once when the sheet has drawn its last frame; changes that follow within the frame wait
+// for its end, when only the last of each line is set and drawn: a queue of small files changes them several
+// times a file, hundreds of times a second.
 class ProgressWin : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     // Remembers the session window and shows the sheet on it, empty. The sheet never takes the keyboard:
     // the session stays usable behind it.
     void Set(QWidget *session);
-    // Task and step texts (plain text: names come from the server); the bar and byte line stay.
+    // Task and step texts (plain text: names come from the server, shown through platform::shownName); the
+    // bar and byte line stay.
     void Update(const QString &task, const QString &detail);
     // Bytes done, bytes in total (0: unknown), bytes in this step (unused). Totals beyond the bar's
     // int range are scaled, never wrapped.
@@ -54,8 +56,22 @@ protected:
     void reject() override;
 
 private:
-    // Holds the drawing back until the end of the frame in which the texts changed.
+    // Shows the pending texts at once, or at the end of the frame in which they changed.
     void changed();
+    void showPending();
+
+    // What changed since the sheet last showed its lines: a queue of small files changes them several times
+    // a file, and only the last of a frame is shown.
+    struct Pending
+    {
+        bool texts = false;
+        QString task;
+        QString detail;
+        bool transfer = false;
+        double done = 0;
+        double total = 0;
+    };
+    Pending m_pending;
 
     QPointer<QWidget> Parent;
     QTimer m_frame;

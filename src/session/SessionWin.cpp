@@ -444,13 +444,11 @@ void SessionWin::ShowProgress()
     myProgress->Set(this);
 }
 
-void SessionWin::mySocket_ProgressChange(const QString &rawTask, const QString &rawDetail)
+void SessionWin::mySocket_ProgressChange(const QString &task, const QString &detail)
 {
-    // The steps name the items they work on.
-    const QString task = platform::shownName(rawTask);
-    const QString detail = platform::shownName(rawDetail);
+    // The steps name the items they work on: both places show them through shownName.
     if (stripMode()) {
-        NotificationControls->showTask(task);
+        NotificationControls->showTask(platform::shownName(task));
         return;
     }
     ShowProgress();

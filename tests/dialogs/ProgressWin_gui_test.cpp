@@ -1,5 +1,6 @@
 #include "connect/PairFixture.h"
 #include "dialogs/ProgressWin.h"
+#include "platform/ShownName.h"
 #include "support/ClippedTexts.h"
 #include "support/WaitUntil.h"
 
@@ -26,6 +27,9 @@ protected:
         sheet = platform::openWindow<ProgressWin>();
         sheet->Set(session);
     }
+
+    // Waits until the sheet shows every change given so far: a change made within a frame waits for its end.
+    void settle() { ASSERT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); })); }
 };
 
 TEST_F(ProgressWinTest, SetOpensItEmptyOnItsSession)
@@ -59,6 +63,7 @@ TEST_F(ProgressWinTest, TransferSetsTheBarAndTheByteLine)
     };
     for (const auto &c : cases) {
         sheet->Transfer(c.done, c.total, 99999);
+        settle();
         EXPECT_EQ(sheet->TransferBar->value(), c.value) << c.line;
         EXPECT_EQ(sheet->TransferBar->maximum(), c.maximum) << c.line;
         EXPECT_EQ(sheet->TransferDetails->text(), QString::fromLatin1(c.line));
@@ -82,6 +87,7 @@ TEST_F(ProgressWinTest, FilesBeyondTwoGiBNeverShowAWrappedBar)
     };
     for (const auto &c : cases) {
         sheet->Transfer(c.done, c.total, 0);
+        settle();
         const QProgressBar *bar = sheet->TransferBar;
         ASSERT_GT(bar->maximum(), 0) << c.done;
         EXPECT_GE(bar->value(), 0) << c.done;
@@ -89,8 +95,10 @@ TEST_F(ProgressWinTest, FilesBeyondTwoGiBNeverShowAWrappedBar)
         EXPECT_NEAR(double(bar->value()) / bar->maximum(), c.share, 0.001) << c.done;
     }
     sheet->Transfer(5 * GiB, 5 * GiB, 0);
+    settle();
     EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("5.0GB of 5.0GB"));
     sheet->Transfer(3 * GiB, 0, 0);
+    settle();
     EXPECT_EQ(sheet->TransferBar->maximum(), 0);
     EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("3.0GB transferred"));
 }
@@ -99,11 +107,14 @@ TEST_F(ProgressWinTest, UpdateAndTransferTouchOnlyTheirOwnLinesAndShowAHiddenShe
 {
     sheet->Transfer(700 * KiB, 1.2 * MiB, 0);
     sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a.txt\""));
+    settle();
     EXPECT_EQ(sheet->TaskField->text(), QStringLiteral("Downloading File..."));
     EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"a.txt\""));
     EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("700K of 1.2MB"));
     sheet->Transfer(800 * KiB, 1.2 * MiB, 0);
+    settle();
     EXPECT_EQ(sheet->TaskField->text(), QStringLiteral("Downloading File..."));
+    EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("800K of 1.2MB"));
 
     sheet->Hide();
     EXPECT_FALSE(sheet->isVisible());
@@ -167,22 +178,38 @@ TEST_F(ProgressWinTest, LongNamesAndLargeCountsStayInsideTheSheet)
     EXPECT_EQ(sheet->size(), QSize(253, 123));
 }
 
-// A queue of small files changes the lines several times a file, hundreds of times a second: the sheet
-// takes every change at once but holds its drawing back to the end of the frame, then draws the last one.
-TEST_F(ProgressWinTest, ABurstOfChangesIsDrawnOnceAFrame)
+// A queue of small files changes the lines several times a file, hundreds of times a second: the first
+// change shows at once, the ones within the same frame wait for its end, when the last of them is shown and
+// drawn.
+TEST_F(ProgressWinTest, ABurstOfChangesIsShownAndDrawnOnceAFrame)
 {
+    settle();
     for (int i = 0; i < 200; ++i) {
         sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"f%1\"").arg(i));
-        sheet->Transfer(4096, 4096, 4096);
-        EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f%1\"").arg(i));
+        sheet->Transfer(4096, 4096.0 * (i + 1), 4096);
         if (i == 0) {
+            EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f0\"")) << "not shown at once";
             EXPECT_FALSE(sheet->updatesEnabled()) << "drawn at every change";
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); })) << "never drawn again";
-    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("last"));
+    settle();
+    EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f199\"")) << "the last change lost";
+    EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("4K of 800K"));
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("shown at once"));
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("waiting for the frame"));
     sheet->Hide();
     EXPECT_TRUE(sheet->updatesEnabled()) << "a hidden sheet must be drawn when it shows again";
+    settle();
+    EXPECT_TRUE(sheet->ProgressField->text().isEmpty()) << "a change held for the frame shown after Hide";
+}
+
+// Control characters in a server's names show as codes, whichever way the sheet is given them.
+TEST_F(ProgressWinTest, NamesShowTheirControlCharactersAsCodes)
+{
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("Transferring \"a\x01b\""));
+    settle();
+    EXPECT_EQ(sheet->ProgressField->text(), platform::shownName(QStringLiteral("Transferring \"a\x01b\"")));
+    EXPECT_FALSE(sheet->ProgressField->text().contains(QChar(1)));
 }
 
 // A new text on a line asks no relayout of the sheet: it would be one posted event a file, hundreds a second.
