@@ -68,8 +68,9 @@ void ProgressWin::changed()
     }
     if (m_frame.isActive())
         return;
-    showPending();
+    // Held first: the bar draws itself at once when its value moves, and the lines must not lag behind it.
     setUpdatesEnabled(false);
+    showPending();
     m_frame.start();
 }
 
