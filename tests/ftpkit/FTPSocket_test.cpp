@@ -489,7 +489,8 @@ TEST_F(KitSocket, aCommandWrittenBehindUnsentBytesArrivesWholeAndInOrder)
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
     socket.Rename(QStringLiteral("a"), QStringLiteral("b"));
     server.holdControl(false);
-    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Rename)));
+    // 8 MiB through the sanitizers' checks takes a while.
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Rename), 30000));
 
     // The long line is shown by its start and its length.
     const auto brief = [](const QByteArray &line) {

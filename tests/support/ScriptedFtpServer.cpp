@@ -189,11 +189,15 @@ void ScriptedFtpServer::readControl()
         return;
     const QByteArray bytes = m_control->readAll();
     m_controlBytes += bytes;
+    // What was pending holds no line end: only the new bytes are searched (a line of megabytes comes in
+    // many reads).
+    qsizetype from = m_pending.size();
     m_pending += bytes;
     qsizetype end;
-    while ((end = m_pending.indexOf('\n')) >= 0) {
+    while ((end = m_pending.indexOf('\n', from)) >= 0) {
         QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
+        from = 0;
         if (line.endsWith('\r'))
             line.chop(1);
         handle(line);
