@@ -478,6 +478,8 @@ TEST_F(KitSocket, reply421ClosesTheConnectionAsTcpError102)
 TEST_F(KitSocket, aCommandWrittenBehindUnsentBytesArrivesWholeAndInOrder)
 {
     login();
+    // 8 MiB through the sanitizers' checks takes longer than the fixture's reply time-out.
+    socket.setTimeoutInterval(30s);
     // Far more than the kernel's buffers take while the server reads nothing: most of it waits in the client.
     const QString longName(8 * 1024 * 1024, QLatin1Char('n'));
     server.expect("MKD *", QByteArray()); // answered before it came
@@ -489,7 +491,6 @@ TEST_F(KitSocket, aCommandWrittenBehindUnsentBytesArrivesWholeAndInOrder)
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
     socket.Rename(QStringLiteral("a"), QStringLiteral("b"));
     server.holdControl(false);
-    // 8 MiB through the sanitizers' checks takes a while.
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Rename), 30000));
 
     // The long line is shown by its start and its length.
