@@ -86,11 +86,10 @@ void ProgressWin::showPending()
         if (total < done) {
             TransferBar->setRange(0, 0);
             TransferBar->setValue(0);
-            TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
         } else {
             platform::setProgress(TransferBar, done, total);
-            TransferDetails->setText(ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
         }
+        TransferDetails->setText(ftpkit::FormatTransfer(done, total));
     }
     m_pending = {};
 }

@@ -27,6 +27,13 @@ QString FormatBytes(double bytes)
     return locale.toString(bytes / giga, 'f', 1) + QLatin1String("GB");
 }
 
+QString FormatTransfer(double done, double total)
+{
+    if (total < done)
+        return FormatBytes(done) + QStringLiteral(" transferred");
+    return FormatBytes(done) + QStringLiteral(" of ") + FormatBytes(total);
+}
+
 QString ParentDirectory(const QString &path, const QString &base)
 {
     QStringView p(path);

@@ -6,6 +6,8 @@ namespace ftpkit {
 
 // A byte count with its unit, as the file list, the backup records and the progress displays show it.
 QString FormatBytes(double bytes);
+// A transfer's byte line: "done of total", or "done transferred" when the total is unknown (below done).
+QString FormatTransfer(double done, double total);
 
 // The parent of a slash-separated remote path. A path without a parent ("", "name") gives `base`; a relative
 // parent is made absolute below `base`.

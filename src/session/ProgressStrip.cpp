@@ -22,7 +22,9 @@ ProgressStrip::ProgressStrip(QWidget *parent)
     IconCanvas->setBackdrop(AppImages::progressicongray());
     notificationtext = new QLabel(tr("All Done."), this);
     notificationtext->setTextFormat(Qt::PlainText);
-    notificationtext->setGeometry(62, 10, 356, 20);
+    // A fixed size: a new text asks no relayout of the window, an event for every file of a queue.
+    notificationtext->setFixedSize(356, 20);
+    notificationtext->move(62, 10);
     notificationtext->setFont(platform::Fonts::system(11));
     platform::setTextColour(notificationtext, QColor(56, 56, 56));
 }
@@ -37,20 +39,16 @@ void ProgressStrip::showTask(const QString &task)
 
 void ProgressStrip::ShowTransferLocal(double done, double total, double)
 {
-    if (total < done) {
-        IconCanvas->setBackdrop(AppImages::progressicon());
-        TransferBar->show();
-        TransferBar->setRange(0, 0);
-        TransferBar->setValue(0);
-        notificationtext->setText(CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" transferred"));
-        return;
-    }
-    // A transfer of known size keeps its bar and working icon in sight.
+    // A transfer keeps its bar and working icon in sight, busy while its size is unknown.
     IconCanvas->setBackdrop(AppImages::progressicon());
     TransferBar->show();
-    platform::setProgress(TransferBar, done, total);
-    notificationtext->setText(
-        CurrentTask + ftpkit::FormatBytes(done) + QStringLiteral(" of ") + ftpkit::FormatBytes(total));
+    if (total < done) {
+        TransferBar->setRange(0, 0);
+        TransferBar->setValue(0);
+    } else {
+        platform::setProgress(TransferBar, done, total);
+    }
+    notificationtext->setText(CurrentTask + ftpkit::FormatTransfer(done, total));
 }
 
 void ProgressStrip::SetLocalProgressComplete()

@@ -603,16 +603,21 @@ void SessionWin::showOutcome(const Operation::Outcome &outcome)
 {
     if (outcome.cancelled)
         return;
-    if (!outcome.told.isEmpty()) {
+    QList<platform::MessageBox> boxes = outcome.told;
+    if (const std::optional<platform::MessageBox> box = problemsMessage(outcome.problems, outcome.headline))
+        boxes.append(*box);
+    if (outcome.announcement)
+        boxes.append(*outcome.announcement);
+    const QPointer<SessionWin> alive(this);
+    if (!boxes.isEmpty()) {
+        // A message up counts as a question: the keep-alive lists nothing under it.
         const Session::UserQuestion telling(*m_session);
-        for (const platform::MessageBox &box : outcome.told)
+        for (const platform::MessageBox &box : std::as_const(boxes))
             platform::Dialogs::instance().showMessage(box);
     }
-    if (const std::optional<platform::MessageBox> box = problemsMessage(outcome.problems, outcome.headline))
-        platform::Dialogs::instance().showMessage(*box);
-    if (outcome.announcement)
-        platform::Dialogs::instance().showMessage(*outcome.announcement);
-    NotificationControls->SetLocalProgressComplete();
+    // Each message waited in an event loop of its own, where the window may have closed.
+    if (alive)
+        NotificationControls->SetLocalProgressComplete();
 }
 
 QList<ftpkit::FTPListItem> SessionWin::selectedItems() const

@@ -79,11 +79,14 @@ public:
     ~DialogsThatWait() override { setInstance(m_previous); }
 
     std::function<QString()> whileSaving;
+    std::function<void()> whileMessage;
     QList<platform::MessageBox> messages;
 
     platform::MessageButton showMessage(const platform::MessageBox &box) override
     {
         messages.append(box);
+        if (whileMessage)
+            whileMessage();
         return platform::MessageButton::Action;
     }
     QString openFile(const platform::FileRequest &) override { return QString(); }
@@ -193,6 +196,9 @@ TEST_F(DownloadsTest, TheEndOfAQueueShortensALongNameAndGivesTheLinesWholeInTheD
     ASSERT_TRUE(startHostile(server));
     SessionWin *session = loggedIn(server);
     DialogsThatWait dialogs;
+    // While the message is up the session waits for the user: the keep-alive lists nothing under it.
+    bool askingWhileShown = false;
+    dialogs.whileMessage = [&] { askingWhileShown = session->session()->isAskingUser(); };
     const QString long255 = QString::fromLatin1(Long255);
     const auto failed = [](const QString &name) { return "\"" + name + "\" could not be downloaded: 550 Not yours."; };
     const struct
@@ -212,6 +218,8 @@ TEST_F(DownloadsTest, TheEndOfAQueueShortensALongNameAndGivesTheLinesWholeInTheD
         session->remote_Download();
         ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && session->session()->socket()->IsIdle(); }));
         ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(askingWhileShown);
+        EXPECT_FALSE(session->session()->isAskingUser());
         const platform::MessageBox box = dialogs.messages.first();
         EXPECT_EQ(box.message, QStringLiteral("Some items were not downloaded."));
         const QStringList lines = box.explanation.split('\n');
