@@ -1,13 +1,16 @@
 #include "ftpkit/FTPDataConnection.h"
 
-#include <QCoreApplication>
+#include "ftpkit/SocketDrain.h"
+#include "ftpkit/TlsDataChannel.h"
+
 #include <QFileDevice>
 #include <QSocketNotifier>
-#include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -16,30 +19,6 @@ namespace ftpkit {
 
 namespace {
 
-// Accepted connections of a secure session come as QSslSocket, so an active-mode data connection can be
-// secured too.
-class DataServer : public QTcpServer
-{
-public:
-    DataServer(bool secure, QObject *parent)
-        : QTcpServer(parent)
-        , m_secure(secure)
-    { }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        QTcpSocket *socket = m_secure ? new QSslSocket(this) : new QTcpSocket(this);
-        if (socket->setSocketDescriptor(descriptor))
-            addPendingConnection(socket);
-        else
-            delete socket;
-    }
-
-private:
-    bool m_secure;
-};
-
 bool sameHost(const QHostAddress &a, const QHostAddress &b)
 {
     return a.isEqual(b, QHostAddress::TolerantConversion);
@@ -47,30 +26,12 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 constexpr qint64 progressIntervalMs = 50;
 
-// Qt's TLS backend copies every encrypted byte waiting on the socket into a fresh buffer each time it
-// decrypts. Above glibc's mmap threshold (128 KiB) each such buffer is a new mapping, faulted in page by page
-// and unmapped again: with a larger limit TLS downloads ran five to ten times slower.
-constexpr qint64 tlsReadBufferSize = 128 * 1024;
-// The same backend encrypts the whole send backlog in one go, into one buffer, then copies it into the
-// socket's: with 200 KiB rounds each one grew and trimmed the heap. 32 KiB rounds make TLS uploads cost a
-// seventh of the CPU time.
-constexpr qint64 tlsSendChunk = 32 * 1024;
-
-// Aborting a TLS socket inside one of its own signals pulls its state from under the TLS backend, which is
-// still at work further up the stack: the abort waits for the event loop.
+// A socket's state is still in use further up the stack inside its own signals: the abort waits for the
+// event loop.
 void abortSoon(QTcpSocket *socket)
 {
     socket->disconnect();
     QTimer::singleShot(0, socket, [socket] { socket->abort(); });
-}
-
-// Qt reports the peer's TLS close_notify and the end of the TCP connection beneath (a FIN or a reset, with
-// or without close_notify before it) as the same RemoteHostClosedError; only the text tells them apart, and
-// it comes through the same translation as Qt's own.
-bool isTlsCloseNotify(const QTcpSocket &socket)
-{
-    return qobject_cast<const QSslSocket *>(&socket) && socket.error() == QAbstractSocket::RemoteHostClosedError
-        && socket.errorString() == QCoreApplication::translate("QSslSocket", "The TLS/SSL connection has been closed");
 }
 
 } // namespace
@@ -91,7 +52,7 @@ FTPDataConnection::~FTPDataConnection()
 
 void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
 {
-    QTcpSocket *socket = m_security.enabled ? new QSslSocket(this) : new QTcpSocket(this);
+    auto *socket = new QTcpSocket(this);
     adopt(socket);
     socket->connectToHost(address, port);
 }
@@ -99,7 +60,7 @@ void FTPDataConnection::connectTo(const QHostAddress &address, quint16 port)
 bool FTPDataConnection::listen(const QHostAddress &localAddress, const QHostAddress &server)
 {
     m_server = server;
-    m_listener = new DataServer(m_security.enabled, this);
+    m_listener = new QTcpServer(this);
     connect(m_listener, &QTcpServer::newConnection, this, [this] {
         while (m_listener && m_listener->hasPendingConnections()) {
             QTcpSocket *socket = m_listener->nextPendingConnection();
@@ -128,41 +89,53 @@ quint16 FTPDataConnection::listeningPort() const
     return m_listener ? m_listener->serverPort() : 0;
 }
 
+// Qt makes the connection; TLS then runs on a descriptor of its own (TlsDataChannel) and Qt's socket goes.
+// Closing Qt's descriptor leaves the connection to the duplicate. Nothing can come before our first
+// handshake message, so Qt reads nothing of it meanwhile.
 void FTPDataConnection::startEncryption()
 {
-    auto *secure = qobject_cast<QSslSocket *>(m_socket.data());
-    if (!secure) {
-        finish(tr("The data connection could not be secured."));
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    if (!socket || m_ended)
+        return;
+    const int descriptor = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    const int error = errno;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    if (descriptor < 0) {
+        finish(tr("The data connection could not be secured: %1").arg(QString::fromLocal8Bit(::strerror(error))));
         return;
     }
-    secure->setSslConfiguration(m_security.configuration);
-    secure->setPeerVerifyName(m_security.peerName);
-    secure->startClientEncryption();
+    m_tls = new TlsDataChannel(
+        descriptor, TlsDataChannel::Peer { m_security.session, m_security.certificate, m_security.peerName }, this);
+    connect(m_tls, &TlsDataChannel::secured, this, &FTPDataConnection::onReady);
+    connect(m_tls, &TlsDataChannel::failed, this, [this](const QString &reason) { finish(reason); });
+    connect(m_tls, &TlsDataChannel::readable, this, &FTPDataConnection::onTlsReadable);
+    connect(m_tls, &TlsDataChannel::writable, this, &FTPDataConnection::pumpUpload);
+    connect(m_tls, &TlsDataChannel::drained, this, &FTPDataConnection::finishUpload);
+    m_tls->start();
 }
 
 void FTPDataConnection::adopt(QTcpSocket *socket)
 {
     m_socket = socket;
-    socket->setReadBufferSize(m_security.enabled ? tlsReadBufferSize : 4 * m_blockSize);
-    connect(socket, &QAbstractSocket::connected, this, [this] {
-        if (!m_security.enabled) {
-            onReady();
-            return;
-        }
-        startEncryption();
-    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, &FTPDataConnection::onError);
+    if (m_security.enabled) {
+        // Out of the socket's own signal: it is aborted as TLS takes over.
+        connect(socket, &QAbstractSocket::connected, this,
+            [this] { QTimer::singleShot(0, this, &FTPDataConnection::startEncryption); });
+        return;
+    }
+    socket->setReadBufferSize(4 * m_blockSize);
+    connect(socket, &QAbstractSocket::connected, this, &FTPDataConnection::onReady);
     const auto sent = [this] {
         emit activity();
         pumpUpload();
     };
-    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
-        connect(secure, &QSslSocket::encrypted, this, &FTPDataConnection::onReady);
-        connect(secure, &QSslSocket::encryptedBytesWritten, this, sent);
-    }
     connect(socket, &QIODevice::readyRead, this, &FTPDataConnection::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, sent);
     connect(socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::onPeerClosed);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &FTPDataConnection::onError);
 }
 
 void FTPDataConnection::onReady()
@@ -172,7 +145,9 @@ void FTPDataConnection::onReady()
     m_ready = true;
     m_sinceProgress.start();
     pumpUpload();
-    if (m_socket && m_socket->bytesAvailable() > 0)
+    if (m_tls)
+        onTlsReadable(); // records may have come with the handshake's last message
+    else if (m_socket && m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
 
@@ -192,15 +167,80 @@ void FTPDataConnection::onReadyRead()
         const qint64 n = m_socket->read(m_block.data(), want);
         if (n <= 0)
             break;
-        writeLocal(m_block.constData(), n);
-        m_done += n;
+        deliver(m_block.constData(), n);
         moved = true;
-        reportProgress(n, false);
     }
     if (moved)
         emit activity();
-    // Reading goes on past the size SIZE announced: the data ends when the server ends the connection. (A TLS
-    // server that insists on our close_notify gets none: Qt sends none once the server's has come.)
+    // Reading goes on past the size SIZE announced: the data ends when the server ends the connection.
+}
+
+void FTPDataConnection::onTlsReadable()
+{
+    if (!m_tls || m_ended)
+        return;
+    qint64 n = 0;
+    if (m_payload.upload) {
+        // Nothing but TLS's own messages is expected while we send; an end here is the server's, too early.
+        char sink[4096];
+        while ((n = m_tls->read(sink, sizeof sink)) > 0) { }
+        if (n < 0)
+            onTlsEnded();
+        return;
+    }
+    // As many records as have come go out in one local write, up to a block.
+    const qint64 capacity = m_payload.total > 0 ? std::min(m_blockSize, m_payload.total + 1) : m_blockSize;
+    if (m_block.size() != capacity)
+        m_block.resize(capacity);
+    qint64 filled = 0;
+    bool moved = false;
+    while (!m_ended) {
+        n = m_tls->read(m_block.data() + filled, capacity - filled);
+        if (n > 0)
+            filled += n;
+        if (filled > 0 && (n <= 0 || filled == capacity)) {
+            deliver(m_block.constData(), filled);
+            filled = 0;
+            moved = true;
+        }
+        if (n <= 0)
+            break;
+    }
+    if (moved)
+        emit activity();
+    if (n < 0 && !m_ended)
+        onTlsEnded();
+}
+
+void FTPDataConnection::onTlsEnded()
+{
+    switch (m_tls->end()) {
+    case TlsDataChannel::End::Open:
+        return;
+    case TlsDataChannel::End::CloseNotify:
+        m_closeNotified = true;
+        [[fallthrough]];
+    case TlsDataChannel::End::NoCloseNotify:
+        if (m_payload.upload) {
+            if (!m_closing)
+                finish(tr("The server closed the data connection before the upload was complete."));
+        } else {
+            onPeerClosed();
+        }
+        break;
+    case TlsDataChannel::End::Failed:
+        finish(tr("The data connection failed: %1").arg(m_tls->errorString()));
+        break;
+    }
+    if (m_ended && m_tls)
+        m_tls->abort();
+}
+
+void FTPDataConnection::deliver(const char *data, qint64 size)
+{
+    writeLocal(data, size);
+    m_done += size;
+    reportProgress(size, false);
 }
 
 void FTPDataConnection::writeLocal(const char *data, qint64 size)
@@ -261,24 +301,12 @@ void FTPDataConnection::onError()
 {
     if (!m_socket || m_ended)
         return;
-    if (isTlsCloseNotify(*m_socket)) {
-        // It arrives while the socket still looks connected; every byte before it has been read.
-        m_closeNotified = true;
-        if (m_payload.upload)
-            return; // the server's end of the connection decides
-        onPeerClosed();
-        if (m_socket)
-            abortSoon(m_socket);
-        return;
-    }
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && !m_payload.upload) {
-        if (!m_security.enabled) {
-            // Qt closes a clear socket itself once this signal returns: read to its end, it is let go with
-            // nothing posted to abort it (a posted event wakes the loop, and this comes once a file).
-            onReadyRead();
-            m_socket->disconnect(this);
-            m_socket = nullptr;
-        }
+        // Qt closes the socket itself once this signal returns: read to its end, it is let go with nothing
+        // posted to abort it (a posted event wakes the loop, and this comes once a file).
+        onReadyRead();
+        m_socket->disconnect(this);
+        m_socket = nullptr;
         onPeerClosed();
         if (m_socket)
             abortSoon(m_socket);
@@ -299,46 +327,97 @@ void FTPDataConnection::allowSending()
 
 qint64 FTPDataConnection::unsentBytes() const
 {
-    // A TLS socket encrypts what it is given at once: the backlog is in its encrypted buffer.
-    const auto *secure = qobject_cast<const QSslSocket *>(m_socket.data());
-    return m_socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+    return m_socket->bytesToWrite();
 }
 
 void FTPDataConnection::pumpUpload()
 {
-    if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended || !m_socket)
+    if (!m_payload.upload || !m_ready || !m_sendingAllowed || m_ended)
+        return;
+    if (m_tls) {
+        pumpTlsUpload();
+        return;
+    }
+    if (!m_socket)
         return;
     if (m_uploadRead) {
         closeWhenSent();
         return;
     }
     // A small file gets a block of its own size (a full one for each file grew and trimmed the heap each time).
-    const qint64 chunk = std::min(
-        { m_blockSize, m_security.enabled ? tlsSendChunk : m_blockSize, std::max<qint64>(m_payload.total, 0) + 1 });
-    m_block.resize(chunk);
+    const qint64 chunk = std::min(m_blockSize, std::max<qint64>(m_payload.total, 0) + 1);
     while (unsentBytes() < 2 * chunk) {
-        const qint64 n = m_payload.upload->read(m_block.data(), chunk);
-        if (n < 0) {
-            failLocally(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
+        if (!readUploadBlock(chunk))
             return;
-        }
-        if (n == 0) {
-            m_uploadRead = true;
+        if (m_uploadRead) {
             closeWhenSent();
             return;
         }
-        if (m_payload.text) {
-            m_converted.clear();
-            m_toNetwork.convert(std::string_view(m_block.constData(), size_t(n)), m_converted);
-            m_socket->write(m_converted.data(), qint64(m_converted.size()));
-        } else {
-            m_socket->write(m_block.constData(), n);
-        }
-        m_done += n;
-        reportProgress(n, false);
+        m_socket->write(m_pending.data(), m_pending.size());
+        m_pending = {};
         if (m_ended || !m_socket)
             return;
     }
+}
+
+// TLS writes go straight to the kernel: what it does not take now waits in m_pending for writable().
+void FTPDataConnection::pumpTlsUpload()
+{
+    // Whole records (16 KiB each) a block: a short one at every block's end is a send of its own.
+    constexpr qint64 record = 16 * 1024;
+    const qint64 block = m_blockSize > record ? m_blockSize - m_blockSize % record : m_blockSize;
+    const qint64 chunk = std::min(block, std::max<qint64>(m_payload.total, 0) + 1);
+    bool moved = false;
+    while (!m_ended && m_tls) {
+        if (m_pending.isEmpty()) {
+            if (m_uploadRead) {
+                if (!std::exchange(m_closing, true))
+                    m_tls->finishSending(); // drained() gives the outcome
+                break;
+            }
+            if (!readUploadBlock(chunk))
+                break;
+            continue;
+        }
+        const qint64 n = m_tls->write(m_pending.data(), m_pending.size());
+        if (n < 0) {
+            finish(tr("The data connection failed: %1").arg(m_tls->errorString()));
+            m_tls->abort();
+            break;
+        }
+        if (n == 0)
+            break; // writable() comes
+        m_pending = m_pending.sliced(n);
+        moved = true;
+    }
+    if (moved)
+        emit activity();
+}
+
+// The next block of the local file, as it goes on the wire, into m_pending; at the file's end m_uploadRead.
+bool FTPDataConnection::readUploadBlock(qint64 chunk)
+{
+    if (m_block.size() != chunk)
+        m_block.resize(chunk);
+    const qint64 n = m_payload.upload->read(m_block.data(), chunk);
+    if (n < 0) {
+        failLocally(tr("The local file could not be read: %1").arg(m_payload.upload->errorString()));
+        return false;
+    }
+    if (n == 0) {
+        m_uploadRead = true;
+        return true;
+    }
+    if (m_payload.text) {
+        m_converted.clear();
+        m_toNetwork.convert(std::string_view(m_block.constData(), size_t(n)), m_converted);
+        m_pending = QByteArrayView(m_converted.data(), qsizetype(m_converted.size()));
+    } else {
+        m_pending = QByteArrayView(m_block.constData(), n);
+    }
+    m_done += n;
+    reportProgress(n, false);
+    return !m_ended;
 }
 
 void FTPDataConnection::closeWhenSent()
@@ -346,8 +425,7 @@ void FTPDataConnection::closeWhenSent()
     if (m_closing || unsentBytes() > 0)
         return;
     m_closing = true;
-    // Qt closes its descriptor right after the TLS close_notify. Anything unread then (a TLS 1.3 server sends
-    // its session tickets once it reads the first data) makes the kernel reset the connection, and the
+    // Qt closes its descriptor at once. Anything unread then makes the kernel reset the connection, and the
     // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
     // its own, it sends the end of the data and reads until the server closes. How the server closes is the
     // upload's outcome: a server that stops reading early resets the connection, whatever it replies.
@@ -364,17 +442,20 @@ void FTPDataConnection::lingerOnHeld()
     ::shutdown(m_held, SHUT_WR);
     m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
     connect(m_heldReader, &QSocketNotifier::activated, this, [this] {
-        char sink[4096];
-        ssize_t n = 0;
-        while ((n = ::recv(m_held, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        const std::optional<int> end = drainUntilClosed(m_held);
+        if (!end)
             return;
-        const int error = n < 0 ? errno : 0;
         releaseHeld();
-        finish(error == 0 ? QString()
-                          : tr("The server reset the data connection (%1): the upload is incomplete.")
-                                .arg(QString::fromLocal8Bit(::strerror(error))));
+        finishUpload(*end == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
     });
+}
+
+// How the server closed is the upload's outcome: one that stopped reading early resets the connection,
+// whatever it replies.
+void FTPDataConnection::finishUpload(const QString &reset)
+{
+    finish(reset.isEmpty() ? QString()
+                           : tr("The server reset the data connection (%1): the upload is incomplete.").arg(reset));
 }
 
 void FTPDataConnection::releaseHeld()
@@ -425,6 +506,13 @@ void FTPDataConnection::close()
     m_ended = true;
     if (m_listener) {
         m_listener->close();
+    }
+    if (TlsDataChannel *tls = m_tls) {
+        m_tls = nullptr;
+        if (m_payload.upload)
+            tls->finishInBackground(); // as below: the server keeps what came
+        else
+            tls->abort();
     }
     if (!m_socket)
         return;

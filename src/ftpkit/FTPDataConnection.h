@@ -8,7 +8,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <functional>
 
 class QFileDevice;
@@ -17,6 +16,8 @@ class QTcpSocket;
 class QTcpServer;
 
 namespace ftpkit {
+
+class TlsDataChannel;
 
 // One data connection and the bytes it moves: a listing into memory, a download into a file, or an upload
 // from a file. Memory stays bounded by the block size whatever the file's size.
@@ -28,8 +29,9 @@ public:
     struct Security
     {
         bool enabled = false;
-        QSslConfiguration configuration; // carries the control connection's session ticket
-        QString peerName; // the host name its certificate must match
+        QByteArray session; // the control connection's TLS session (DER), resumed
+        QByteArray certificate; // the control connection's verified certificate (DER): the data's must be it
+        QString peerName; // the server's host name
     };
 
     // What moves: exactly one of them is set by the caller before the connection opens.
@@ -74,13 +76,19 @@ private:
     void startEncryption();
     void onReady();
     void onReadyRead();
+    void onTlsReadable();
+    void onTlsEnded();
+    void deliver(const char *data, qint64 size);
     void onPeerClosed();
     void onError();
     void pumpUpload();
+    void pumpTlsUpload();
+    bool readUploadBlock(qint64 chunk);
     qint64 unsentBytes() const;
     void closeWhenSent(); // once every byte of the upload has gone to the kernel
     void lingerOnHeld();
     void releaseHeld();
+    void finishUpload(const QString &reset);
     void writeLocal(const char *data, qint64 size);
     void reportProgress(qint64 step, bool final);
     void failLocally(const QString &failure);
@@ -91,11 +99,13 @@ private:
     Security m_security;
     QHostAddress m_server;
     QTcpServer *m_listener = nullptr;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<QTcpSocket> m_socket; // a clear connection, or a secure one until TLS takes its descriptor
+    QPointer<TlsDataChannel> m_tls;
     NetworkToLocalText m_fromNetwork;
     LocalToNetworkText m_toNetwork;
     std::string m_converted;
     QByteArray m_block;
+    QByteArrayView m_pending; // upload bytes read but not yet taken by the connection
     QElapsedTimer m_sinceProgress;
     qint64 m_done = 0;
     bool m_ready = false;

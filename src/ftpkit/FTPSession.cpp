@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSslCipher>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -561,9 +562,8 @@ void FTPSession::runDataCommand(
     if (security.enabled) {
         // Resume the control connection's TLS session: read its newest ticket now, not at the handshake
         // (with TLS 1.3 the usable ticket arrives after it).
-        security.configuration = m_control->sslConfiguration();
-        security.configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-        security.configuration.setSessionTicket(m_control->sslConfiguration().sessionTicket());
+        security.session = m_control->sslConfiguration().sessionTicket();
+        security.certificate = m_control->peerCertificate().toDer();
         security.peerName = host;
     }
     auto *data = new FTPDataConnection(m_transfer->payload, blockSize, security, this);

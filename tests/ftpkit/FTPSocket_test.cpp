@@ -110,6 +110,25 @@ protected:
         progress.clear();
     }
 
+    // Control and data connections secured with the test CA's server certificate, unless dataCert says
+    // another.
+    void secureLogin(QString dataCert = {}, QString dataKey = {})
+    {
+        const TestCa &ca = TestCa::instance();
+        ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
+        ca.trustInThisProcess();
+        server.expect("AUTH TLS", [&ca](ScriptedFtpServer &s, const QByteArray &) {
+            s.sendControl("234 Go ahead.\r\n");
+            s.startTls(ca.serverCertFile(), ca.serverKeyFile());
+        });
+        server.expect("PBSZ 0", "200 PBSZ=0");
+        server.expect("PROT P", "200 Protection set to Private");
+        server.secureData(dataCert.isEmpty() ? ca.serverCertFile() : dataCert,
+            dataKey.isEmpty() ? ca.serverKeyFile() : dataKey);
+        socket.setConnectionType(FTPSocket::SecuredConnection);
+        login();
+    }
+
     QList<QByteArray> commandsLike(const QByteArray &prefix) const
     {
         QList<QByteArray> found;
@@ -276,18 +295,7 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
 {
     // Without close_notify a relay on the path may have cut the data short: without SIZE (or in text mode)
     // nothing else would show it.
-    const TestCa &ca = TestCa::instance();
-    ASSERT_TRUE(ca.isValid()) << ca.errorText().toStdString();
-    ca.trustInThisProcess();
-    server.expect("AUTH TLS", [&](ScriptedFtpServer &s, const QByteArray &) {
-        s.sendControl("234 Go ahead.\r\n");
-        s.startTls(ca.serverCertFile(), ca.serverKeyFile());
-    });
-    server.expect("PBSZ 0", "200 PBSZ=0");
-    server.expect("PROT P", "200 Protection set to Private");
-    server.secureData(ca.serverCertFile(), ca.serverKeyFile());
-    socket.setConnectionType(FTPSocket::SecuredConnection);
-    login();
+    secureLogin();
     const QByteArray contents(70000, 'd');
     for (const auto end : { ScriptedFtpServer::DataEnd::Close, ScriptedFtpServer::DataEnd::TcpCloseOnly }) {
         const bool complete = end == ScriptedFtpServer::DataEnd::Close;
@@ -321,11 +329,17 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
     }
 }
 
-TEST_F(KitSocket, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheReply)
+class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
+{ };
+
+TEST_P(KitUpload, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheReply)
 {
     // Small enough to sit whole in the kernel's buffers: the upload has "sent" every byte long before the
     // server stops reading.
-    login();
+    if (GetParam())
+        secureLogin();
+    else
+        login();
     const QByteArray contents(200000, 'u');
     writeFile(local("up.bin"), contents);
     const struct
@@ -362,6 +376,46 @@ TEST_F(KitSocket, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheRep
         else
             EXPECT_LT(received.size(), contents.size());
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "protected" : "clear"; });
+
+TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertificate)
+{
+    // Trusted and valid for the address, but not the server's: nothing is taken from it or given to it.
+    const TestCa &ca = TestCa::instance();
+    secureLogin(ca.otherServerCertFile(), ca.otherServerKeyFile());
+    writeFile(local("kept.bin"), "old contents");
+    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening data connection.");
+        s.sendData(QByteArray(5000, 'x'), [&s] { s.reply("226 Transfer complete."); });
+    });
+    socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+    EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("certificate"))) << lastError.toStdString();
+    EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+
+    writeFile(local("up.bin"), QByteArray(5000, 'u'));
+    QByteArray received = "unset";
+    server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send it.");
+        s.receiveData([&s, &received](const QByteArray &bytes) {
+            received = bytes;
+            s.reply("226 Stored.");
+        });
+    });
+    FTPQueue queue;
+    queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
+    events.clear();
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_FALSE(queue.Item(0).Succeeded());
+    EXPECT_TRUE(queue.Item(0).failure.contains(QStringLiteral("certificate"))) << queue.Item(0).failure.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return received != "unset"; }, 5000));
+    EXPECT_TRUE(received.isEmpty()) << received.size();
 }
 
 TEST_F(KitSocket, silenceAtLoginEndsInTimedOut)

@@ -26,6 +26,7 @@ TestCa::TestCa()
     }
     makeAuthority(QStringLiteral("ca"), QStringLiteral("Tarvel Quenby Test CA"))
         && makeServerCert(QStringLiteral("server"), QStringLiteral("ca"))
+        && makeServerCert(QStringLiteral("other"), QStringLiteral("ca"))
         && makeAuthority(QStringLiteral("stranger-ca"), QStringLiteral("Unknown Test CA"))
         && makeServerCert(QStringLiteral("stranger"), QStringLiteral("stranger-ca"));
 }

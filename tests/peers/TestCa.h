@@ -19,6 +19,9 @@ public:
     QString caCertFile() const { return path("ca.crt"); }
     QString serverCertFile() const { return path("server.crt"); }
     QString serverKeyFile() const { return path("server.key"); }
+    // Another server's certificate from the same trusted CA, for the same address.
+    QString otherServerCertFile() const { return path("other.crt"); }
+    QString otherServerKeyFile() const { return path("other.key"); }
     QString untrustedCertFile() const { return path("stranger.crt"); }
     QString untrustedKeyFile() const { return path("stranger.key"); }
 

@@ -200,8 +200,11 @@ TEST_F(SessionPeerTest, CancelStopsASecureDownload)
     EXPECT_TRUE(session->progressSheet()->isHidden());
     EXPECT_TRUE(session->session()->isConnected());
     EXPECT_TRUE(errorSheets(session).isEmpty());
-    EXPECT_TRUE(
-        QDir(platform::Folders::desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // The partial file goes off the click's path, on a worker thread: soon, not necessarily by now.
+    const auto left = [] {
+        return QDir(platform::Folders::desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    EXPECT_TRUE(waitFor([&] { return left().isEmpty(); })) << left().join(QLatin1Char(' ')).toStdString();
 
     // The connection goes on: the folder lists again.
     session->remote_RefreshList();

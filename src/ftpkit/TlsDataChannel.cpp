@@ -1,0 +1,386 @@
+#include "ftpkit/TlsDataChannel.h"
+
+#include "ftpkit/SocketDrain.h"
+
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ftpkit {
+
+namespace {
+
+// One context for every data connection: no verification by chain (see the class), no session cache (each
+// connection resumes the control connection's session, never another data connection's).
+SSL_CTX *dataContext()
+{
+    static SSL_CTX *const context = [] {
+        SSL_CTX *c = SSL_CTX_new(TLS_client_method());
+        if (!c)
+            return c;
+        SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
+        SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+        SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_OFF);
+        // A record the kernel took only in part is finished on the next write, from OpenSSL's own copy.
+        SSL_CTX_set_mode(c, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        // Several records a read: fewer system calls on a download.
+        SSL_CTX_set_read_ahead(c, 1);
+        SSL_CTX_set_default_read_buffer_len(c, 64 * 1024);
+        return c;
+    }();
+    return context;
+}
+
+constexpr int finishSeconds = 5;
+
+} // namespace
+
+// send and recv of our own, not OpenSSL's socket BIO: its write() raises SIGPIPE on a connection the server
+// reset, which would end the program.
+int TlsDataChannel::bioWrite(bio_st *bio, const char *data, int size)
+{
+    auto *io = static_cast<Io *>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    const ssize_t n = ::send(io->fd, data, size_t(size), MSG_NOSIGNAL);
+    if (n >= 0)
+        return int(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        BIO_set_retry_write(bio);
+    else
+        io->error = errno;
+    return -1;
+}
+
+int TlsDataChannel::bioRead(bio_st *bio, char *data, int size)
+{
+    auto *io = static_cast<Io *>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    const ssize_t n = ::recv(io->fd, data, size_t(size), 0);
+    if (n > 0)
+        return int(n);
+    if (n == 0) {
+        io->eof = true;
+        return 0;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        BIO_set_retry_read(bio);
+    else
+        io->error = errno;
+    return -1;
+}
+
+long TlsDataChannel::bioControl(bio_st *bio, int command, long, void *)
+{
+    switch (command) {
+    case BIO_CTRL_FLUSH:
+        return 1; // nothing is held here
+    case BIO_CTRL_EOF:
+        return static_cast<Io *>(BIO_get_data(bio))->eof ? 1 : 0; // how OpenSSL tells an end from an error
+    default:
+        return 0;
+    }
+}
+
+bio_st *TlsDataChannel::newBio(Io *io)
+{
+    static BIO_METHOD *const method = [] {
+        BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "ftpkit data connection");
+        BIO_meth_set_write(m, &TlsDataChannel::bioWrite);
+        BIO_meth_set_read(m, &TlsDataChannel::bioRead);
+        BIO_meth_set_ctrl(m, &TlsDataChannel::bioControl);
+        return m;
+    }();
+    BIO *bio = BIO_new(method);
+    if (!bio)
+        return nullptr;
+    BIO_set_data(bio, io);
+    BIO_set_init(bio, 1);
+    return bio;
+}
+
+TlsDataChannel::TlsDataChannel(int descriptor, const Peer &peer, QObject *parent)
+    : QObject(parent)
+    , m_fd(descriptor)
+    , m_peer(peer)
+{
+    m_io.fd = descriptor;
+    m_reader = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
+    m_writer = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Write, this);
+    m_writer->setEnabled(false);
+    connect(m_reader, &QSocketNotifier::activated, this, &TlsDataChannel::onReadable);
+    connect(m_writer, &QSocketNotifier::activated, this, &TlsDataChannel::onWritable);
+}
+
+TlsDataChannel::~TlsDataChannel()
+{
+    m_reader->setEnabled(false);
+    m_writer->setEnabled(false);
+    if (m_ssl)
+        SSL_free(m_ssl);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void TlsDataChannel::start()
+{
+    ERR_clear_error();
+    SSL_CTX *context = dataContext();
+    m_ssl = context ? SSL_new(context) : nullptr;
+    BIO *bio = m_ssl ? newBio(&m_io) : nullptr;
+    if (!bio) {
+        fail(tr("The data connection could not be secured: %1").arg(sslErrorText()));
+        return;
+    }
+    SSL_set_bio(m_ssl, bio, bio);
+    SSL_set_connect_state(m_ssl);
+    if (!m_peer.session.isEmpty()) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(m_peer.session.constData());
+        if (SSL_SESSION *session = d2i_SSL_SESSION(nullptr, &bytes, long(m_peer.session.size()))) {
+            SSL_set_session(m_ssl, session);
+            SSL_SESSION_free(session);
+        }
+    }
+    if (QHostAddress(m_peer.name).isNull() && !m_peer.name.isEmpty())
+        SSL_set_tlsext_host_name(m_ssl, QUrl::toAce(m_peer.name).constData());
+    ERR_clear_error();
+    handshake();
+}
+
+void TlsDataChannel::handshake()
+{
+    ERR_clear_error();
+    const int result = SSL_do_handshake(m_ssl);
+    if (result == 1) {
+        m_writer->setEnabled(false);
+        if (!presentsTheControlCertificate()) {
+            fail(tr("The data connection was secured with another certificate than the server's."));
+            return;
+        }
+        m_phase = Phase::Open;
+        emit secured();
+        return;
+    }
+    switch (SSL_get_error(m_ssl, result)) {
+    case SSL_ERROR_WANT_READ:
+        m_writer->setEnabled(false);
+        return;
+    case SSL_ERROR_WANT_WRITE:
+        m_writer->setEnabled(true);
+        return;
+    default:
+        fail(tr("The data connection could not be secured: %1").arg(sslErrorText()));
+    }
+}
+
+bool TlsDataChannel::presentsTheControlCertificate() const
+{
+    X509 *certificate = SSL_get0_peer_certificate(m_ssl);
+    if (!certificate || m_peer.certificate.isEmpty())
+        return false;
+    unsigned char *der = nullptr;
+    const int size = i2d_X509(certificate, &der);
+    const bool same = size > 0 && QByteArrayView(reinterpret_cast<const char *>(der), size) == m_peer.certificate;
+    OPENSSL_free(der);
+    return same;
+}
+
+void TlsDataChannel::onReadable()
+{
+    switch (m_phase) {
+    case Phase::Handshake:
+        handshake();
+        return;
+    case Phase::Open:
+        emit readable();
+        return;
+    case Phase::Finishing:
+        continueFinishing();
+        return;
+    case Phase::Draining:
+        drain();
+        return;
+    case Phase::Closed:
+        m_reader->setEnabled(false);
+        return;
+    }
+}
+
+void TlsDataChannel::onWritable()
+{
+    m_writer->setEnabled(false);
+    switch (m_phase) {
+    case Phase::Handshake:
+        handshake();
+        return;
+    case Phase::Open:
+        emit writable();
+        emit readable(); // a read that waited on a write (a key update) goes on too
+        return;
+    case Phase::Finishing:
+        continueFinishing();
+        return;
+    case Phase::Draining:
+    case Phase::Closed:
+        return;
+    }
+}
+
+qint64 TlsDataChannel::read(char *data, qint64 max)
+{
+    if (m_phase != Phase::Open || m_end != End::Open)
+        return -1;
+    ERR_clear_error();
+    const int n = SSL_read(m_ssl, data, int(std::min<qint64>(max, 1 << 30)));
+    if (n > 0)
+        return n;
+    switch (SSL_get_error(m_ssl, n)) {
+    case SSL_ERROR_WANT_READ:
+        return 0;
+    case SSL_ERROR_WANT_WRITE:
+        m_writer->setEnabled(true);
+        return 0;
+    case SSL_ERROR_ZERO_RETURN:
+        setEnded(End::CloseNotify);
+        return -1;
+    default:
+        if (m_io.error != 0)
+            setEnded(End::Failed, QString::fromLocal8Bit(::strerror(m_io.error)));
+        else if (m_io.eof)
+            setEnded(End::NoCloseNotify);
+        else
+            setEnded(End::Failed, sslErrorText());
+        return -1;
+    }
+}
+
+qint64 TlsDataChannel::write(const char *data, qint64 size)
+{
+    if (m_phase != Phase::Open || m_end != End::Open)
+        return -1;
+    if (size <= 0)
+        return 0;
+    ERR_clear_error();
+    const int n = SSL_write(m_ssl, data, int(std::min<qint64>(size, 1 << 30)));
+    if (n > 0)
+        return n;
+    switch (SSL_get_error(m_ssl, n)) {
+    case SSL_ERROR_WANT_WRITE:
+        m_writer->setEnabled(true);
+        return 0;
+    case SSL_ERROR_WANT_READ:
+        return 0;
+    default:
+        setEnded(End::Failed,
+            m_io.error != 0 ? QString::fromLocal8Bit(::strerror(m_io.error))
+                            : (m_io.eof ? tr("The server closed the connection.") : sslErrorText()));
+        return -1;
+    }
+}
+
+void TlsDataChannel::finishSending()
+{
+    if (m_phase != Phase::Open)
+        return;
+    m_phase = Phase::Finishing;
+    continueFinishing();
+}
+
+void TlsDataChannel::continueFinishing()
+{
+    ERR_clear_error();
+    const int result = SSL_shutdown(m_ssl);
+    if (result < 0) {
+        const int error = SSL_get_error(m_ssl, result);
+        if (error == SSL_ERROR_WANT_WRITE) {
+            m_writer->setEnabled(true);
+            return;
+        }
+        if (error == SSL_ERROR_WANT_READ)
+            return;
+        // The close_notify could not go: the end of the stream still says the rest, and the reading after
+        // it how the server took it.
+    }
+    ERR_clear_error();
+    m_writer->setEnabled(false);
+    ::shutdown(m_fd, SHUT_WR);
+    m_phase = Phase::Draining;
+    drain();
+}
+
+void TlsDataChannel::drain()
+{
+    // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread.
+    const std::optional<int> end = drainUntilClosed(m_fd);
+    if (!end)
+        return;
+    m_phase = Phase::Closed;
+    m_reader->setEnabled(false);
+    emit drained(*end == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
+}
+
+void TlsDataChannel::finishInBackground()
+{
+    disconnect();
+    setParent(nullptr);
+    if (m_phase == Phase::Handshake || m_phase == Phase::Closed || m_end != End::Open) {
+        deleteLater();
+        return;
+    }
+    connect(this, &TlsDataChannel::drained, this, &QObject::deleteLater);
+    QTimer::singleShot(finishSeconds * 1000, this, &QObject::deleteLater);
+    // Started from the event loop: this may be called from inside this object's own signal.
+    if (m_phase == Phase::Open)
+        QTimer::singleShot(0, this, &TlsDataChannel::finishSending);
+}
+
+void TlsDataChannel::abort()
+{
+    m_reader->setEnabled(false);
+    m_writer->setEnabled(false);
+    if (m_ssl && m_phase == Phase::Open && m_end == End::CloseNotify) {
+        ERR_clear_error();
+        SSL_shutdown(m_ssl); // ours in answer, once, if the socket takes it now
+        ERR_clear_error();
+    }
+    m_phase = Phase::Closed;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void TlsDataChannel::fail(const QString &reason)
+{
+    setEnded(End::Failed, reason);
+    abort(); // the server learns of it at once instead of waiting on a connection nobody uses
+    emit failed(reason);
+}
+
+void TlsDataChannel::setEnded(End end, const QString &error)
+{
+    m_end = end;
+    m_error = error;
+    m_reader->setEnabled(false); // nothing more is read: the owner decides what the end means
+    ERR_clear_error(); // the thread's queue is shared with Qt's TLS on the control connection
+}
+
+QString TlsDataChannel::sslErrorText() const
+{
+    const unsigned long code = ERR_peek_error();
+    if (code == 0)
+        return m_io.error != 0 ? QString::fromLocal8Bit(::strerror(m_io.error))
+                               : (m_io.eof ? tr("the server closed the connection") : tr("unknown error"));
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+} // namespace ftpkit

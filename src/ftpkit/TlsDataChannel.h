@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+struct bio_st;
+struct ssl_st;
+
+namespace ftpkit {
+
+// TLS on a data connection's descriptor, OpenSSL driven directly: records are encrypted straight into the
+// kernel's buffer and decrypted out of it. Qt's TLS socket passed every byte through three buffers of its own
+// on the way, which made TLS transfers cost more CPU than the bytes' encryption itself.
+//
+// The peer is trusted only if it presents the very certificate the control connection verified (or resumes
+// that connection's session, which carries it): the data connection goes to the same server, and a host
+// name or chain check here could only be weaker than that.
+class TlsDataChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Peer
+    {
+        QByteArray session; // the control connection's TLS session (DER) to resume; servers may require it
+        QByteArray certificate; // the control connection's verified certificate (DER)
+        QString name; // the server's host name, sent as SNI
+    };
+
+    enum class End { Open, CloseNotify, NoCloseNotify, Failed };
+
+    // Takes the connected, non-blocking descriptor; it is closed with this object.
+    TlsDataChannel(int descriptor, const Peer &peer, QObject *parent);
+    ~TlsDataChannel() override;
+
+    void start(); // the handshake: secured() or failed()
+
+    // > 0: bytes read; 0: nothing more now, readable() comes again; -1: the stream has ended: see end().
+    qint64 read(char *data, qint64 max);
+    // Bytes taken (perhaps fewer than given); 0: none now, writable() comes; -1: failed, see errorString().
+    qint64 write(const char *data, qint64 size);
+    End end() const { return m_end; }
+    QString errorString() const { return m_error; }
+
+    // Sends close_notify and the end of the stream, then reads until the server closes: drained() says how.
+    void finishSending();
+    // An upload stopped midway still ends in order: this object lets go of its parent, finishes sending and
+    // deletes itself once the server has closed (or after a few seconds).
+    void finishInBackground();
+    // Closes the connection at once (answering a close_notify that came with ours).
+    void abort();
+
+signals:
+    void secured();
+    void failed(const QString &reason);
+    void readable();
+    void writable();
+    // After finishSending(): empty when the server closed in order, else what the reset said.
+    void drained(const QString &failure);
+
+private:
+    enum class Phase { Handshake, Open, Finishing, Draining, Closed };
+
+    // What the descriptor's I/O last met, for OpenSSL's calls on it.
+    struct Io
+    {
+        int fd = -1;
+        int error = 0; // errno of a failed send or recv
+        bool eof = false;
+    };
+
+    void onReadable();
+    void onWritable();
+    void handshake();
+    bool presentsTheControlCertificate() const;
+    void continueFinishing();
+    void drain();
+    void fail(const QString &reason);
+    void setEnded(End end, const QString &error = QString());
+    QString sslErrorText() const;
+    static int bioWrite(bio_st *bio, const char *data, int size);
+    static int bioRead(bio_st *bio, char *data, int size);
+    static long bioControl(bio_st *bio, int command, long, void *);
+    static bio_st *newBio(TlsDataChannel::Io *io);
+
+    int m_fd;
+    Peer m_peer;
+    ssl_st *m_ssl = nullptr;
+    Io m_io;
+    QSocketNotifier *m_reader = nullptr;
+    QSocketNotifier *m_writer = nullptr;
+    Phase m_phase = Phase::Handshake;
+    End m_end = End::Open;
+    QString m_error;
+};
+
+} // namespace ftpkit
