@@ -26,6 +26,10 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 
 constexpr qint64 progressIntervalMs = 50;
 
+// A fast server empties or refills the connection as fast as we go: one turn of the event loop moves at most
+// this much over TLS (about a millisecond of work), so the window answers meanwhile.
+constexpr qint64 tlsTurn = 256 * 1024;
+
 // A socket's state is still in use further up the stack inside its own signals: the abort waits for the
 // event loop.
 void abortSoon(QTcpSocket *socket)
@@ -186,6 +190,8 @@ void FTPDataConnection::onTlsReadable()
         while ((n = m_tls->read(sink, sizeof sink)) > 0) { }
         if (n < 0)
             onTlsEnded();
+        else
+            pumpUpload(); // a write that waited on the server's part of a handshake goes on
         return;
     }
     // As many records as have come go out in one local write, up to a block.
@@ -193,6 +199,7 @@ void FTPDataConnection::onTlsReadable()
     if (m_block.size() != capacity)
         m_block.resize(capacity);
     qint64 filled = 0;
+    qint64 budget = tlsTurn;
     bool moved = false;
     while (!m_ended) {
         n = m_tls->read(m_block.data() + filled, capacity - filled);
@@ -200,11 +207,18 @@ void FTPDataConnection::onTlsReadable()
             filled += n;
         if (filled > 0 && (n <= 0 || filled == capacity)) {
             deliver(m_block.constData(), filled);
+            budget -= filled;
             filled = 0;
             moved = true;
         }
         if (n <= 0)
             break;
+        if (budget <= 0 && filled == 0) {
+            // Records OpenSSL already holds raise no notifier.
+            if (m_tls->hasBuffered())
+                QTimer::singleShot(0, this, &FTPDataConnection::onTlsReadable);
+            break;
+        }
     }
     if (moved)
         emit activity();
@@ -367,8 +381,13 @@ void FTPDataConnection::pumpTlsUpload()
     constexpr qint64 record = 16 * 1024;
     const qint64 block = m_blockSize > record ? m_blockSize - m_blockSize % record : m_blockSize;
     const qint64 chunk = std::min(block, std::max<qint64>(m_payload.total, 0) + 1);
+    qint64 budget = tlsTurn;
     bool moved = false;
     while (!m_ended && m_tls) {
+        if (budget <= 0) {
+            m_tls->awaitWritable(); // a server that reads as fast as we send would never stop this loop
+            break;
+        }
         if (m_pending.isEmpty()) {
             if (m_uploadRead) {
                 if (!std::exchange(m_closing, true))
@@ -388,6 +407,7 @@ void FTPDataConnection::pumpTlsUpload()
         if (n == 0)
             break; // writable() comes
         m_pending = m_pending.sliced(n);
+        budget -= n;
         moved = true;
     }
     if (moved)

@@ -262,6 +262,17 @@ qint64 TlsDataChannel::read(char *data, qint64 max)
     }
 }
 
+void TlsDataChannel::awaitWritable()
+{
+    if (m_phase == Phase::Open)
+        m_writer->setEnabled(true);
+}
+
+bool TlsDataChannel::hasBuffered() const
+{
+    return m_ssl && m_phase == Phase::Open && SSL_has_pending(m_ssl) == 1;
+}
+
 qint64 TlsDataChannel::write(const char *data, qint64 size)
 {
     if (m_phase != Phase::Open || m_end != End::Open)

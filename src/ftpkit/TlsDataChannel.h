@@ -41,6 +41,10 @@ public:
     qint64 read(char *data, qint64 max);
     // Bytes taken (perhaps fewer than given); 0: none now, writable() comes; -1: failed, see errorString().
     qint64 write(const char *data, qint64 size);
+    // writable() comes once the connection takes more.
+    void awaitWritable();
+    // Decrypted or received bytes OpenSSL holds, which no notifier announces.
+    bool hasBuffered() const;
     End end() const { return m_end; }
     QString errorString() const { return m_error; }
 
