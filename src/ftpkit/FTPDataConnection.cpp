@@ -201,7 +201,7 @@ void FTPDataConnection::onTlsReadable()
     qint64 filled = 0;
     qint64 budget = tlsTurn;
     bool moved = false;
-    while (!m_ended) {
+    while (!m_ended && m_tls) { // a progress handler may abort the transfer
         n = m_tls->read(m_block.data() + filled, capacity - filled);
         if (n > 0)
             filled += n;
@@ -211,7 +211,7 @@ void FTPDataConnection::onTlsReadable()
             filled = 0;
             moved = true;
         }
-        if (n <= 0)
+        if (n <= 0 || m_ended || !m_tls)
             break;
         if (budget <= 0 && filled == 0) {
             // Records OpenSSL already holds raise no notifier.
@@ -400,8 +400,8 @@ void FTPDataConnection::pumpTlsUpload()
         }
         const qint64 n = m_tls->write(m_pending.data(), m_pending.size());
         if (n < 0) {
+            m_tls->abort(); // first: what finish() sets off may close this connection
             finish(tr("The data connection failed: %1").arg(m_tls->errorString()));
-            m_tls->abort();
             break;
         }
         if (n == 0)
