@@ -537,9 +537,8 @@ void FTPDataConnection::close()
     if (!m_socket)
         return;
     if (m_payload.upload && m_socket->state() == QAbstractSocket::ConnectedState) {
-        // An upload ends with an orderly close: the server keeps what came and answers; a reset makes
-        // some TLS servers drop the whole session.
-        // The socket outlives this object until its close has gone out.
+        // An upload ends with an orderly close: the server keeps what came and answers. The socket outlives
+        // this object until its close has gone out.
         QTcpSocket *socket = m_socket;
         m_socket = nullptr;
         socket->disconnect();
