@@ -111,8 +111,7 @@ void FTPDataConnection::startEncryption()
         finish(tr("The data connection could not be secured: %1").arg(QString::fromLocal8Bit(::strerror(error))));
         return;
     }
-    m_tls = new TlsDataChannel(
-        descriptor, TlsDataChannel::Peer { m_security.session, m_security.certificate, m_security.peerName }, this);
+    m_tls = new TlsDataChannel(descriptor, m_security.peer, this);
     connect(m_tls, &TlsDataChannel::secured, this, &FTPDataConnection::onReady);
     connect(m_tls, &TlsDataChannel::failed, this, [this](const QString &reason) { finish(reason); });
     connect(m_tls, &TlsDataChannel::readable, this, &FTPDataConnection::onTlsReadable);
@@ -190,8 +189,6 @@ void FTPDataConnection::onTlsReadable()
         while ((n = m_tls->read(sink, sizeof sink)) > 0) { }
         if (n < 0)
             onTlsEnded();
-        else
-            pumpUpload(); // a write that waited on the server's part of a handshake goes on
         return;
     }
     // As many records as have come go out in one local write, up to a block.
@@ -214,9 +211,7 @@ void FTPDataConnection::onTlsReadable()
         if (n <= 0 || m_ended || !m_tls)
             break;
         if (budget <= 0 && filled == 0) {
-            // Records OpenSSL already holds raise no notifier.
-            if (m_tls->hasBuffered())
-                QTimer::singleShot(0, this, &FTPDataConnection::onTlsReadable);
+            m_tls->awaitReadable();
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftpkit/TlsDataChannel.h"
 #include "ftpkit/TransferText.h"
 
 #include <QByteArray>
@@ -17,8 +18,6 @@ class QTcpServer;
 
 namespace ftpkit {
 
-class TlsDataChannel;
-
 // One data connection and the bytes it moves: a listing into memory, a download into a file, or an upload
 // from a file. Memory stays bounded by the block size whatever the file's size.
 class FTPDataConnection : public QObject
@@ -29,9 +28,7 @@ public:
     struct Security
     {
         bool enabled = false;
-        QByteArray session; // the control connection's TLS session (DER), resumed
-        QByteArray certificate; // the control connection's verified certificate (DER): the data's must be it
-        QString peerName; // the server's host name
+        TlsDataChannel::Peer peer; // the control connection's session, certificate and host name
     };
 
     // What moves: exactly one of them is set by the caller before the connection opens.

@@ -562,9 +562,9 @@ void FTPSession::runDataCommand(
     if (security.enabled) {
         // Resume the control connection's TLS session: read its newest ticket now, not at the handshake
         // (with TLS 1.3 the usable ticket arrives after it).
-        security.session = m_control->sslConfiguration().sessionTicket();
-        security.certificate = m_control->peerCertificate().toDer();
-        security.peerName = host;
+        security.peer.session = m_control->sslConfiguration().sessionTicket();
+        security.peer.certificate = m_control->peerCertificate().toDer();
+        security.peer.name = host;
     }
     auto *data = new FTPDataConnection(m_transfer->payload, blockSize, security, this);
     m_transfer->data = data;

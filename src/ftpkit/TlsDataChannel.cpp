@@ -14,6 +14,7 @@
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ftpkit {
 
@@ -109,7 +110,6 @@ bio_st *TlsDataChannel::newBio(Io *io)
 
 TlsDataChannel::TlsDataChannel(int descriptor, const Peer &peer, QObject *parent)
     : QObject(parent)
-    , m_fd(descriptor)
     , m_peer(peer)
 {
     m_io.fd = descriptor;
@@ -126,8 +126,8 @@ TlsDataChannel::~TlsDataChannel()
     m_writer->setEnabled(false);
     if (m_ssl)
         SSL_free(m_ssl);
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_io.fd >= 0)
+        ::close(m_io.fd);
 }
 
 void TlsDataChannel::start()
@@ -137,7 +137,7 @@ void TlsDataChannel::start()
     m_ssl = context ? SSL_new(context) : nullptr;
     BIO *bio = m_ssl ? newBio(&m_io) : nullptr;
     if (!bio) {
-        fail(tr("The data connection could not be secured: %1").arg(sslErrorText()));
+        fail(tr("The data connection could not be secured: %1").arg(failureText()));
         return;
     }
     SSL_set_bio(m_ssl, bio, bio);
@@ -177,7 +177,7 @@ void TlsDataChannel::handshake()
         m_writer->setEnabled(true);
         return;
     default:
-        fail(tr("The data connection could not be secured: %1").arg(sslErrorText()));
+        fail(tr("The data connection could not be secured: %1").arg(failureText()));
     }
 }
 
@@ -201,6 +201,8 @@ void TlsDataChannel::onReadable()
         return;
     case Phase::Open:
         emit readable();
+        if (std::exchange(m_writeWaitsOnRead, false))
+            emit writable();
         return;
     case Phase::Finishing:
         continueFinishing();
@@ -223,7 +225,8 @@ void TlsDataChannel::onWritable()
         return;
     case Phase::Open:
         emit writable();
-        emit readable(); // a read that waited on a write (a key update) goes on too
+        if (std::exchange(m_readWaitsOnWrite, false))
+            emit readable();
         return;
     case Phase::Finishing:
         continueFinishing();
@@ -246,18 +249,18 @@ qint64 TlsDataChannel::read(char *data, qint64 max)
     case SSL_ERROR_WANT_READ:
         return 0;
     case SSL_ERROR_WANT_WRITE:
+        m_readWaitsOnWrite = true;
         m_writer->setEnabled(true);
         return 0;
     case SSL_ERROR_ZERO_RETURN:
         setEnded(End::CloseNotify);
         return -1;
     default:
-        if (m_io.error != 0)
-            setEnded(End::Failed, QString::fromLocal8Bit(::strerror(m_io.error)));
-        else if (m_io.eof)
+        // A clean end of the TCP stream without close_notify is its own case: the data may be cut short.
+        if (m_io.eof && m_io.error == 0)
             setEnded(End::NoCloseNotify);
         else
-            setEnded(End::Failed, sslErrorText());
+            setEnded(End::Failed, failureText());
         return -1;
     }
 }
@@ -268,9 +271,10 @@ void TlsDataChannel::awaitWritable()
         m_writer->setEnabled(true);
 }
 
-bool TlsDataChannel::hasBuffered() const
+void TlsDataChannel::awaitReadable()
 {
-    return m_ssl && m_phase == Phase::Open && SSL_has_pending(m_ssl) == 1;
+    if (m_phase == Phase::Open && m_end == End::Open && SSL_has_pending(m_ssl) == 1)
+        QTimer::singleShot(0, this, &TlsDataChannel::onReadable);
 }
 
 qint64 TlsDataChannel::write(const char *data, qint64 size)
@@ -288,11 +292,10 @@ qint64 TlsDataChannel::write(const char *data, qint64 size)
         m_writer->setEnabled(true);
         return 0;
     case SSL_ERROR_WANT_READ:
+        m_writeWaitsOnRead = true; // the reader is on
         return 0;
     default:
-        setEnded(End::Failed,
-            m_io.error != 0 ? QString::fromLocal8Bit(::strerror(m_io.error))
-                            : (m_io.eof ? tr("The server closed the connection.") : sslErrorText()));
+        setEnded(End::Failed, failureText());
         return -1;
     }
 }
@@ -322,7 +325,7 @@ void TlsDataChannel::continueFinishing()
     }
     ERR_clear_error();
     m_writer->setEnabled(false);
-    ::shutdown(m_fd, SHUT_WR);
+    ::shutdown(m_io.fd, SHUT_WR);
     m_phase = Phase::Draining;
     drain();
 }
@@ -330,7 +333,7 @@ void TlsDataChannel::continueFinishing()
 void TlsDataChannel::drain()
 {
     // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread.
-    const std::optional<int> end = drainUntilClosed(m_fd);
+    const std::optional<int> end = drainUntilClosed(m_io.fd);
     if (!end)
         return;
     m_phase = Phase::Closed;
@@ -363,9 +366,9 @@ void TlsDataChannel::abort()
         ERR_clear_error();
     }
     m_phase = Phase::Closed;
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_io.fd >= 0)
+        ::close(m_io.fd);
+    m_io.fd = -1;
 }
 
 void TlsDataChannel::fail(const QString &reason)
@@ -383,15 +386,17 @@ void TlsDataChannel::setEnded(End end, const QString &error)
     ERR_clear_error(); // the thread's queue is shared with Qt's TLS on the control connection
 }
 
-QString TlsDataChannel::sslErrorText() const
+// The socket's own error first (a reset says more than what OpenSSL made of it), then OpenSSL's.
+QString TlsDataChannel::failureText() const
 {
-    const unsigned long code = ERR_peek_error();
-    if (code == 0)
-        return m_io.error != 0 ? QString::fromLocal8Bit(::strerror(m_io.error))
-                               : (m_io.eof ? tr("the server closed the connection") : tr("unknown error"));
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return QString::fromLatin1(text);
+    if (m_io.error != 0)
+        return QString::fromLocal8Bit(::strerror(m_io.error));
+    if (const unsigned long code = ERR_peek_error()) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof text);
+        return QString::fromLatin1(text);
+    }
+    return m_io.eof ? tr("the server closed the connection") : tr("unknown error");
 }
 
 } // namespace ftpkit

@@ -43,8 +43,9 @@ public:
     qint64 write(const char *data, qint64 size);
     // writable() comes once the connection takes more.
     void awaitWritable();
-    // Decrypted or received bytes OpenSSL holds, which no notifier announces.
-    bool hasBuffered() const;
+    // readable() comes again, on the next turn of the event loop when OpenSSL already holds bytes (which no
+    // notifier announces), else when more arrive.
+    void awaitReadable();
     End end() const { return m_end; }
     QString errorString() const { return m_error; }
 
@@ -83,19 +84,22 @@ private:
     void drain();
     void fail(const QString &reason);
     void setEnded(End end, const QString &error = QString());
-    QString sslErrorText() const;
+    QString failureText() const;
     static int bioWrite(bio_st *bio, const char *data, int size);
     static int bioRead(bio_st *bio, char *data, int size);
     static long bioControl(bio_st *bio, int command, long, void *);
     static bio_st *newBio(TlsDataChannel::Io *io);
 
-    int m_fd;
     Peer m_peer;
     ssl_st *m_ssl = nullptr;
     Io m_io;
     QSocketNotifier *m_reader = nullptr;
     QSocketNotifier *m_writer = nullptr;
     Phase m_phase = Phase::Handshake;
+    // A read or write that OpenSSL could not finish until the socket is ready the other way (a key update,
+    // a renegotiation): that readiness resumes it.
+    bool m_readWaitsOnWrite = false;
+    bool m_writeWaitsOnRead = false;
     End m_end = End::Open;
     QString m_error;
 };
