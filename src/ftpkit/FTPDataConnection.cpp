@@ -27,8 +27,8 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 constexpr qint64 progressIntervalMs = 50;
 
 // A fast server empties or refills the connection as fast as we go: one turn of the event loop moves at most
-// this much over TLS (about a millisecond of work), so the window answers meanwhile.
-constexpr qint64 tlsTurn = 256 * 1024;
+// this much over TLS (a few milliseconds of work), so the window answers meanwhile.
+constexpr qint64 tlsTurn = 512 * 1024;
 
 // A socket's state is still in use further up the stack inside its own signals: the abort waits for the
 // event loop.
