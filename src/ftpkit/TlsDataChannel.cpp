@@ -43,22 +43,52 @@ SSL_CTX *dataContext()
 
 constexpr int finishSeconds = 5;
 
+// Up to eight whole records (16 KiB and at most 256 bytes of framing each) a send: a block of the upload
+// (100 KiB by default, whole records of it) goes in one.
+constexpr size_t gatherBytes = 8 * (16 * 1024 + 256);
+
 } // namespace
 
 // send and recv of our own, not OpenSSL's socket BIO: its write() raises SIGPIPE on a connection the server
 // reset, which would end the program.
+bool TlsDataChannel::Io::flush()
+{
+    while (heldBytes() > 0 && error == 0) {
+        const ssize_t n = ::send(fd, held.data() + sent, heldBytes(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                error = errno;
+            if (errno != EINTR)
+                return false;
+            continue;
+        }
+        sent += size_t(n);
+    }
+    if (heldBytes() > 0)
+        return false;
+    held.clear();
+    sent = 0;
+    return error == 0;
+}
+
 int TlsDataChannel::bioWrite(bio_st *bio, const char *data, int size)
 {
     auto *io = static_cast<Io *>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    const ssize_t n = ::send(io->fd, data, size_t(size), MSG_NOSIGNAL);
-    if (n >= 0)
-        return int(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        BIO_set_retry_write(bio);
-    else
-        io->error = errno;
-    return -1;
+    if (io->heldBytes() + size_t(size) > gatherBytes)
+        io->flush();
+    if (io->error != 0)
+        return -1;
+    if (io->heldBytes() + size_t(size) > gatherBytes) {
+        BIO_set_retry_write(bio); // OpenSSL keeps the record and offers it again
+        return -1;
+    }
+    if (io->sent > 0) { // a partial send: what is left moves to the front
+        io->held.erase(io->held.begin(), io->held.begin() + std::ptrdiff_t(io->sent));
+        io->sent = 0;
+    }
+    io->held.insert(io->held.end(), data, data + size);
+    return size;
 }
 
 int TlsDataChannel::bioRead(bio_st *bio, char *data, int size)
@@ -82,8 +112,15 @@ int TlsDataChannel::bioRead(bio_st *bio, char *data, int size)
 long TlsDataChannel::bioControl(bio_st *bio, int command, long, void *)
 {
     switch (command) {
-    case BIO_CTRL_FLUSH:
-        return 1; // nothing is held here
+    case BIO_CTRL_FLUSH: { // OpenSSL's end of a handshake flight or an alert
+        auto *io = static_cast<Io *>(BIO_get_data(bio));
+        BIO_clear_retry_flags(bio);
+        if (io->flush())
+            return 1;
+        if (io->error == 0)
+            BIO_set_retry_write(bio);
+        return -1;
+    }
     case BIO_CTRL_EOF:
         return static_cast<Io *>(BIO_get_data(bio))->eof ? 1 : 0; // how OpenSSL tells an end from an error
     default:
@@ -93,6 +130,7 @@ long TlsDataChannel::bioControl(bio_st *bio, int command, long, void *)
 
 bio_st *TlsDataChannel::newBio(Io *io)
 {
+    io->held.reserve(gatherBytes);
     static BIO_METHOD *const method = [] {
         BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "ftpkit data connection");
         BIO_meth_set_write(m, &TlsDataChannel::bioWrite);
@@ -158,7 +196,7 @@ void TlsDataChannel::start()
 void TlsDataChannel::handshake()
 {
     ERR_clear_error();
-    const int result = SSL_do_handshake(m_ssl);
+    const int result = SSL_do_handshake(m_ssl); // each flight ends in a flush (bioControl)
     if (result == 1) {
         m_writer->setEnabled(false);
         if (!presentsTheControlCertificate()) {
@@ -224,6 +262,8 @@ void TlsDataChannel::onWritable()
         handshake();
         return;
     case Phase::Open:
+        if (!sendHeld() && m_io.error == 0)
+            return; // the rest of what is held first
         emit writable();
         if (std::exchange(m_readWaitsOnWrite, false))
             emit readable();
@@ -243,6 +283,8 @@ qint64 TlsDataChannel::read(char *data, qint64 max)
         return -1;
     ERR_clear_error();
     const int n = SSL_read(m_ssl, data, int(std::min<qint64>(max, 1 << 30)));
+    if (m_io.heldBytes() > 0)
+        sendHeld(); // what OpenSSL wrote while reading: a key update's answer
     if (n > 0)
         return n;
     switch (SSL_get_error(m_ssl, n)) {
@@ -281,12 +323,24 @@ qint64 TlsDataChannel::write(const char *data, qint64 size)
 {
     if (m_phase != Phase::Open || m_end != End::Open)
         return -1;
-    if (size <= 0)
-        return 0;
+    // OpenSSL returns after each record (partial writes): the records of the whole block are gathered,
+    // then sent together.
+    qint64 taken = 0;
+    int n = 1;
     ERR_clear_error();
-    const int n = SSL_write(m_ssl, data, int(std::min<qint64>(size, 1 << 30)));
-    if (n > 0)
-        return n;
+    while (taken < size && n > 0) {
+        n = SSL_write(m_ssl, data + taken, int(std::min<qint64>(size - taken, 1 << 30)));
+        if (n > 0)
+            taken += n;
+    }
+    // Whatever is left held goes when the socket takes it (writable() waits for that); a send that failed
+    // fails the write even though OpenSSL counted the records as written.
+    if (!sendHeld() && m_io.error != 0) {
+        setEnded(End::Failed, failureText());
+        return -1;
+    }
+    if (taken > 0 || size <= 0)
+        return taken;
     switch (SSL_get_error(m_ssl, n)) {
     case SSL_ERROR_WANT_WRITE:
         m_writer->setEnabled(true);
@@ -310,21 +364,32 @@ void TlsDataChannel::finishSending()
 
 void TlsDataChannel::continueFinishing()
 {
-    ERR_clear_error();
-    const int result = SSL_shutdown(m_ssl);
-    if (result < 0) {
-        const int error = SSL_get_error(m_ssl, result);
-        if (error == SSL_ERROR_WANT_WRITE) {
-            m_writer->setEnabled(true);
-            return;
+    if (!m_closeNotifyGiven) {
+        ERR_clear_error();
+        const int result = SSL_shutdown(m_ssl);
+        if (result < 0) {
+            const int error = SSL_get_error(m_ssl, result);
+            if (error == SSL_ERROR_WANT_WRITE) {
+                m_writer->setEnabled(true);
+                return;
+            }
+            if (error == SSL_ERROR_WANT_READ)
+                return;
+            // The close_notify could not go: the end of the stream still says the rest, and the reading after
+            // it how the server took it.
         }
-        if (error == SSL_ERROR_WANT_READ)
-            return;
-        // The close_notify could not go: the end of the stream still says the rest, and the reading after
-        // it how the server took it.
+        ERR_clear_error();
+        m_closeNotifyGiven = true;
     }
-    ERR_clear_error();
+    if (!sendHeld() && m_io.error == 0)
+        return; // the last records first: writable brings this back
     m_writer->setEnabled(false);
+    if (m_io.error != 0) { // records the server never got: the upload is cut short, whatever it replies
+        m_phase = Phase::Closed;
+        m_reader->setEnabled(false);
+        emit drained(QString::fromLocal8Bit(::strerror(m_io.error)));
+        return;
+    }
     ::shutdown(m_io.fd, SHUT_WR);
     m_phase = Phase::Draining;
     drain();
@@ -363,12 +428,23 @@ void TlsDataChannel::abort()
     if (m_ssl && m_phase == Phase::Open && m_end == End::CloseNotify) {
         ERR_clear_error();
         SSL_shutdown(m_ssl); // ours in answer, once, if the socket takes it now
+        m_io.flush();
         ERR_clear_error();
     }
     m_phase = Phase::Closed;
     if (m_io.fd >= 0)
         ::close(m_io.fd);
     m_io.fd = -1;
+}
+
+// Sends what is held; when the socket takes no more, writable comes for the rest. False while any is held.
+bool TlsDataChannel::sendHeld()
+{
+    if (m_io.flush())
+        return true;
+    if (m_io.error == 0)
+        m_writer->setEnabled(true);
+    return false;
 }
 
 void TlsDataChannel::fail(const QString &reason)

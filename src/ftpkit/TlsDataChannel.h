@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class QSocketNotifier;
 struct bio_st;
@@ -68,18 +69,26 @@ signals:
 private:
     enum class Phase { Handshake, Open, Finishing, Draining, Closed };
 
-    // What the descriptor's I/O last met, for OpenSSL's calls on it.
+    // The descriptor's I/O for OpenSSL's calls on it. Records are gathered and sent several at a time: on
+    // loopback above all, a send of one 16 KiB record costs the kernel nearly as much as one of four.
     struct Io
     {
         int fd = -1;
         int error = 0; // errno of a failed send or recv
         bool eof = false;
+        std::vector<char> held; // records taken from OpenSSL, not yet sent: held[sent..]
+        size_t sent = 0;
+
+        size_t heldBytes() const { return held.size() - sent; }
+        // Sends what is held; true once nothing is (false too after a failed send: see error).
+        bool flush();
     };
 
     void onReadable();
     void onWritable();
     void handshake();
     bool presentsTheControlCertificate() const;
+    bool sendHeld();
     void continueFinishing();
     void drain();
     void fail(const QString &reason);
@@ -100,6 +109,7 @@ private:
     // a renegotiation): that readiness resumes it.
     bool m_readWaitsOnWrite = false;
     bool m_writeWaitsOnRead = false;
+    bool m_closeNotifyGiven = false;
     End m_end = End::Open;
     QString m_error;
 };

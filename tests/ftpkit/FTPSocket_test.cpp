@@ -332,27 +332,34 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
 class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
 { };
 
-TEST_P(KitUpload, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheReply)
+TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
 {
-    // Small enough to sit whole in the kernel's buffers: the upload has "sent" every byte long before the
-    // server stops reading.
     if (GetParam())
         secureLogin();
     else
         login();
-    const QByteArray contents(200000, 'u');
-    writeFile(local("up.bin"), contents);
+    // 200,000 bytes sit whole in the kernel's buffers: the upload has "sent" every byte long before the
+    // server stops reading. 24 MiB do not: while the server holds off, sends are taken in part or not at all,
+    // and what is left over must go, in order, once it reads again.
+    const QByteArray small(200000, 'u');
+    QByteArray large(24 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + i / 4093);
     const struct
     {
         const char *name;
+        const QByteArray &contents;
+        int holdMs; // the server reads nothing for this long
         qint64 resetAfter; // -1: read it all
         bool succeeds;
     } cases[] = {
-        { "read whole", -1, true },
-        { "reset after part", 1000, false },
+        { "read whole", small, 0, -1, true },
+        { "reset after part", small, 0, 1000, false },
+        { "held, then read whole", large, 400, -1, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        writeFile(local("up.bin"), c.contents);
         QByteArray received;
         server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
             s.reply("150 Send it.");
@@ -361,7 +368,7 @@ TEST_P(KitUpload, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheRep
                 s.reply("226 Stored.");
             };
             if (c.resetAfter < 0)
-                s.receiveData(done);
+                s.receiveData(done, c.holdMs);
             else
                 s.receiveDataThenReset(c.resetAfter, done);
         });
@@ -372,9 +379,9 @@ TEST_P(KitUpload, anUploadTheServerResetsAfterReadingPartOfItFailsWhateverTheRep
         ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
         EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
         if (c.succeeds)
-            EXPECT_TRUE(received == contents);
+            EXPECT_TRUE(received == c.contents) << received.size();
         else
-            EXPECT_LT(received.size(), contents.size());
+            EXPECT_LT(received.size(), c.contents.size());
     }
 }
 

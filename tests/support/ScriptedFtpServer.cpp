@@ -311,10 +311,11 @@ void ScriptedFtpServer::streamData(std::function<QByteArray()> next, std::functi
         startDataPlan();
 }
 
-void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done)
+void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done, int holdMs)
 {
     m_plan = std::make_unique<DataPlan>();
     m_plan->received = std::move(done);
+    m_plan->holdMs = holdMs;
     if (dataReady())
         startDataPlan();
 }
@@ -385,16 +386,28 @@ void ScriptedFtpServer::startDataPlan()
     }
     if (m_plan->resetAfter >= 0)
         socket->setReadBufferSize(m_plan->resetAfter); // the rest stays unread, as with a server that stopped
-    const auto collect = [this, socket] {
+    auto holding = std::make_shared<bool>(m_plan->holdMs > 0);
+    const auto collect = [this, socket, holding] {
+        if (*holding)
+            return;
         m_received += socket->readAll();
         if (m_plan && m_plan->resetAfter >= 0 && m_received.size() >= m_plan->resetAfter)
             QTimer::singleShot(0, socket, [this, socket] { resetData(socket); });
     };
     connect(socket, &QTcpSocket::readyRead, this, collect);
-    connect(socket, &QTcpSocket::disconnected, this, [this, collect] {
+    connect(socket, &QTcpSocket::disconnected, this, [this, collect, holding] {
+        *holding = false;
         collect();
         finishData();
     });
+    if (*holding) {
+        socket->setReadBufferSize(1); // Qt stops reading the socket once its own buffer holds this much
+        QTimer::singleShot(m_plan->holdMs, socket, [socket, holding, collect] {
+            *holding = false;
+            socket->setReadBufferSize(0);
+            collect();
+        });
+    }
     collect();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         finishData();

@@ -90,8 +90,9 @@ public:
     // and gapMs have passed; an empty part ends the connection in order. Then call done (if given), also when
     // the client closed the connection first.
     void streamData(std::function<QByteArray()> next, std::function<void()> done = {}, int gapMs = 0);
-    // On the next data connection: read until the client closes it, then call done with what came.
-    void receiveData(std::function<void(const QByteArray &bytes)> done);
+    // On the next data connection: read until the client closes it, then call done with what came. With
+    // holdMs, nothing is read for that long first: the client's sends pile up until the kernel takes no more.
+    void receiveData(std::function<void(const QByteArray &bytes)> done, int holdMs = 0);
     // On the next data connection: read until at least `keep` bytes have come, then reset the connection
     // (as a server that stops reading early) and call done with what came.
     void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
@@ -133,6 +134,7 @@ private:
         std::function<void()> sent;
         std::function<void(const QByteArray &)> received;
         qint64 resetAfter = -1; // reset once this many bytes have come
+        int holdMs = 0; // nothing read for this long
     };
 
     static bool matches(QByteArrayView pattern, QByteArrayView command);

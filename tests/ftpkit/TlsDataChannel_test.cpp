@@ -1,0 +1,158 @@
+#include "ftpkit/TlsDataChannel.h"
+
+#include "peers/TestCa.h"
+#include "support/WaitUntil.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using ftpkit::TlsDataChannel;
+
+namespace {
+
+// The server's end of a data connection, driven by hand: it reads only when told, so the channel's sends meet
+// a full socket exactly where the test wants them to.
+class HandServer
+{
+public:
+    HandServer(int fd, const TestCa &ca)
+        : m_fd(fd)
+    {
+        m_context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate_file(m_context, qPrintable(ca.serverCertFile()), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(m_context, qPrintable(ca.serverKeyFile()), SSL_FILETYPE_PEM);
+        m_ssl = SSL_new(m_context);
+        SSL_set_fd(m_ssl, fd);
+        SSL_set_accept_state(m_ssl);
+    }
+    ~HandServer()
+    {
+        SSL_free(m_ssl);
+        SSL_CTX_free(m_context);
+        close();
+    }
+
+    bool handshake() { return SSL_do_handshake(m_ssl) == 1 || (ERR_clear_error(), false); }
+    // Reads what has come; false once the stream has ended (endedInOrder() says how).
+    bool read()
+    {
+        char buffer[64 * 1024];
+        for (;;) {
+            const int n = SSL_read(m_ssl, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+                continue;
+            }
+            const int error = SSL_get_error(m_ssl, n);
+            ERR_clear_error();
+            if (error == SSL_ERROR_WANT_READ)
+                return true;
+            m_inOrder = error == SSL_ERROR_ZERO_RETURN;
+            return false;
+        }
+    }
+    bool endedInOrder() const { return m_inOrder; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QByteArray received;
+
+private:
+    int m_fd;
+    SSL_CTX *m_context = nullptr;
+    SSL *m_ssl = nullptr;
+    bool m_inOrder = false;
+};
+
+class TlsChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestCa::trusted());
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
+        server = std::make_unique<HandServer>(fds[1], TestCa::instance());
+        QFile pem(TestCa::instance().serverCertFile());
+        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+        TlsDataChannel::Peer peer;
+        peer.certificate = QSslCertificate(pem.readAll()).toDer();
+        peer.name = QStringLiteral("127.0.0.1");
+        channel = std::make_unique<TlsDataChannel>(fds[0], peer, nullptr);
+        bool secured = false;
+        QObject::connect(channel.get(), &TlsDataChannel::secured, [&secured] { secured = true; });
+        QObject::connect(channel.get(), &TlsDataChannel::drained, [this](const QString &failure) {
+            drained = true;
+            drainFailure = failure;
+        });
+        channel->start();
+        bool accepted = false;
+        ASSERT_TRUE(waitUntil([&] { return (accepted = accepted || server->handshake()) && secured; }, 5000));
+    }
+
+    // Writes until the socket and the channel take no more, as an upload does while the server does not read.
+    qint64 writeUntilFull(QByteArrayView data)
+    {
+        qint64 taken = 0;
+        while (taken < data.size()) {
+            const qint64 n = channel->write(data.data() + taken, data.size() - taken);
+            if (n <= 0)
+                break;
+            taken += n;
+        }
+        return taken;
+    }
+
+    std::unique_ptr<HandServer> server;
+    std::unique_ptr<TlsDataChannel> channel;
+    bool drained = false;
+    QString drainFailure;
+};
+
+TEST_F(TlsChannel, whatTheSocketCouldNotTakeGoesInOrderOnceTheServerReads)
+{
+    QByteArray data(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 4093);
+    qint64 taken = writeUntilFull(data);
+    ASSERT_LT(taken, data.size()); // the server has read nothing: the socket is full
+
+    QObject::connect(channel.get(), &TlsDataChannel::writable, [&] {
+        taken += writeUntilFull(QByteArrayView(data).sliced(taken));
+        if (taken == data.size())
+            channel->finishSending();
+        else
+            channel->awaitWritable();
+    });
+    channel->awaitWritable();
+    ASSERT_TRUE(waitUntil([&] { return !server->read(); }, 10000));
+    EXPECT_TRUE(server->endedInOrder()); // close_notify came after the last record
+    EXPECT_TRUE(server->received == data) << server->received.size();
+    server->close();
+    ASSERT_TRUE(waitUntil([&] { return drained; }, 5000));
+    EXPECT_TRUE(drainFailure.isEmpty()) << drainFailure.toStdString();
+}
+
+TEST_F(TlsChannel, recordsTakenButNeverSentFailTheEnd)
+{
+    // OpenSSL counts the records the channel holds as written: if the server goes before they are sent, the
+    // end must say so, not look like a server that read everything and closed in order.
+    const QByteArray data(6 * 1024 * 1024, 'z');
+    ASSERT_LT(writeUntilFull(data), data.size());
+    server->close();
+    channel->finishSending();
+    ASSERT_TRUE(waitUntil([&] { return drained; }, 5000));
+    EXPECT_FALSE(drainFailure.isEmpty());
+}
+
+} // namespace
