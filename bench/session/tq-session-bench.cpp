@@ -19,9 +19,9 @@
 // a non-zero exit.
 //
 // listmem lists the URL's parent folder, opens the URL's folder from it and goes back to the parent, each time
-// drawn, and prints "entries=N heap_before=B heap_shown=S heap_back=K rss_before=... rss_shown=... rss_back=..."
-// in bytes: the heap in use (the allocator's count) and the resident size, before, while and after the large
-// folder is shown.
+// drawn once the window has settled (100 ms after the listing), and prints "entries=N heap_before=B
+// heap_shown=S heap_back=K rss_before=... rss_shown=... rss_back=..." in bytes: the heap in use (the
+// allocator's count) and the resident size, before, while and after the large folder is shown.
 
 #include "LoopProbe.h"
 #include "dialogs/ProgressWin.h"
@@ -382,36 +382,35 @@ void runListMemory(const Request &r)
     };
     auto step = std::make_shared<Step>();
     QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, step](const ftpkit::FTPListing &, bool) {
-        QMetaObject::invokeMethod(
-            session,
-            [session, r, step] {
-                session->grab();
-                step->heap.append(heapInUse());
-                step->rss.append(residentBytes());
-                const FileListModel *rows = session->FileList->listModel();
-                switch (++step->listed) {
-                case 1:
-                    for (int row = 0; row < rows->rowCount(); ++row) {
-                        if (rows->item(row).Name == r.name) {
-                            session->TakeAction(rows->item(row));
-                            return;
-                        }
+        // What the window lets go of after a listing goes in the turns of its loop that follow.
+        constexpr int settleMs = 100;
+        QTimer::singleShot(settleMs, session, [session, r, step] {
+            session->grab();
+            step->heap.append(heapInUse());
+            step->rss.append(residentBytes());
+            const FileListModel *rows = session->FileList->listModel();
+            switch (++step->listed) {
+            case 1:
+                for (int row = 0; row < rows->rowCount(); ++row) {
+                    if (rows->item(row).Name == r.name) {
+                        session->TakeAction(rows->item(row));
+                        return;
                     }
-                    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
-                case 2:
-                    step->entries = rows->rowCount();
-                    session->remote_GoBack();
-                    return;
-                default:
-                    std::printf("entries=%lld heap_before=%lld heap_shown=%lld heap_back=%lld rss_before=%lld "
-                                "rss_shown=%lld rss_back=%lld\n",
-                        step->entries, step->heap[0], step->heap[1], step->heap[2], step->rss[0], step->rss[1],
-                        step->rss[2]);
-                    std::fflush(stdout);
-                    std::_Exit(0);
                 }
-            },
-            Qt::QueuedConnection);
+                fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+            case 2:
+                step->entries = rows->rowCount();
+                session->remote_GoBack();
+                return;
+            default:
+                std::printf("entries=%lld heap_before=%lld heap_shown=%lld heap_back=%lld rss_before=%lld "
+                            "rss_shown=%lld rss_back=%lld\n",
+                    step->entries, step->heap[0], step->heap[1], step->heap[2], step->rss[0], step->rss[1],
+                    step->rss[2]);
+                std::fflush(stdout);
+                std::_Exit(0);
+            }
+        });
     });
 }
 

@@ -14,6 +14,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,9 +48,14 @@ public:
 } // namespace
 
 FileListView::FileListView(QWidget *parent)
+    : FileListView(parent, new FileListModel)
+{ }
+
+FileListView::FileListView(QWidget *parent, FileListModel *model)
     : RowList(parent)
-    , m_model(new FileListModel(this))
+    , m_model(model)
 {
+    m_model->setParent(this);
     setModel(m_model);
     auto *cellStyle = new CellStyle;
     cellStyle->setParent(this);
@@ -90,6 +97,34 @@ FileListView::FileListView(QWidget *parent)
     });
 
     setColumnWidths(ColumnWidths::Default);
+}
+
+FileListView *FileListView::renewed()
+{
+    // The window's focus widget, whether or not the window is active now.
+    QWidget *focused = window()->focusWidget();
+    const bool hadFocus = focused && isAncestorOf(focused);
+    const QString widths = m_widths;
+    FileListModel *model = std::exchange(m_model, nullptr);
+    // Until it goes, this one hears nothing of the rows.
+    setModel(nullptr);
+    auto *fresh = new FileListView(parentWidget(), model);
+    fresh->setGeometry(geometry());
+    fresh->setColumnWidths(widths);
+    fresh->stackUnder(this);
+    setTabOrder(this, fresh);
+    fresh->setVisible(!isHidden());
+    if (hadFocus)
+        fresh->setFocus(Qt::OtherFocusReason);
+    hide();
+    return fresh;
+}
+
+void FileListView::doItemsLayout()
+{
+    QTreeView::doItemsLayout();
+    if (m_model)
+        m_laidOutRows = std::max(m_laidOutRows, m_model->rowCount());
 }
 
 int FileListView::availableWidth() const
@@ -166,7 +201,8 @@ void FileListView::startDrag(Qt::DropActions)
 // Files of any type are welcome; what a drop does is the window's.
 void FileListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    m_dragOver = event->mimeData()->hasUrls();
+    if (m_dragOver)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -180,14 +216,33 @@ void FileListView::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
 }
 
+void FileListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragOver = false;
+    QTreeView::dragLeaveEvent(event);
+}
+
 void FileListView::dropEvent(QDropEvent *event)
 {
+    m_dragOver = false;
     if (!event->mimeData()->hasUrls()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
     emit itemsDropped(event->mimeData()->urls());
+}
+
+bool FileListView::event(QEvent *event)
+{
+    const QScopedValueRollback handling(m_handling, m_handling + 1);
+    return RowList::event(event);
+}
+
+bool FileListView::viewportEvent(QEvent *event)
+{
+    const QScopedValueRollback handling(m_handling, m_handling + 1);
+    return RowList::viewportEvent(event);
 }
 
 void FileListView::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,7 @@
 #include "dialogs/ProgressWin.h"
 #include "dialogs/RestoreItemWindow.h"
 #include "ftpkit/FTPModule.h"
+#include "ftpkit/HeapTuning.h"
 #include "ftpkit/RemotePath.h"
 #include "platform/AppVersion.h"
 #include "platform/ConsoleNote.h"
@@ -85,13 +86,7 @@ SessionWin::SessionWin()
 
     FileList = new FileListView(content);
     FileList->setGeometry(0, StripHeight, 550, 260);
-    connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
-    connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
-    connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
-    // Queued: the replace question must not hold the drag's source waiting for the end of the drop.
-    connect(FileList, &FileListView::itemsDropped, this, &SessionWin::FileList_DropObject, Qt::QueuedConnection);
-    connect(FileList, &FileListView::rowDragged, this,
-        [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
+    wireFileList();
     connect(&Settings::instance(), &Settings::preferencesApplied, this, &SessionWin::SetNotificationType);
 
     connectSocket(m_session->socket());
@@ -143,6 +138,37 @@ SessionWin::~SessionWin()
 }
 
 // ---- lifecycle ----
+
+// Everything the window hears from its file list; a renewed list is wired the same.
+void SessionWin::wireFileList()
+{
+    connect(FileList, &QAbstractItemView::doubleClicked, this, &SessionWin::FileList_DoubleClick);
+    connect(FileList, &FileListView::keyDown, this, &SessionWin::FileList_KeyDown);
+    connect(FileList, &FileListView::mouseMoved, this, &SessionWin::FileList_MouseMove);
+    // Queued: the replace question must not hold the drag's source waiting for the end of the drop.
+    connect(FileList, &FileListView::itemsDropped, this, &SessionWin::FileList_DropObject, Qt::QueuedConnection);
+    connect(FileList, &FileListView::rowDragged, this,
+        [this](int row, int column, const QPoint &at) { FileList_CellClick(row, column, at.x(), at.y()); });
+}
+
+// Qt's tree view keeps its table of rows at the most rows it laid out, and only a new view gives it back: a
+// listing of at most half the rows of a large one shown before gets a fresh list in the old one's place.
+// Ordinary folders never pay for it. Never while the old list is in a handler of its own or a drag runs
+// from it (its answer comes later, asked of the drag's data, which the list owns) or over it: its
+// deleteLater() would run in a loop nested there, under its own feet.
+void SessionWin::renewFileList()
+{
+    constexpr int largeTable = 10000; // rows: 400 KB of table
+    const int laidOut = FileList->laidOutRows();
+    if (laidOut < largeTable || FileList->listModel()->rowCount() > laidOut / 2 || FileList->isInUse()
+        || rowDrag->isBusy())
+        return;
+    FileListView *old = std::exchange(FileList, FileList->renewed());
+    wireFileList();
+    // Its table may lie among live blocks, where the heap's own trim never reaches.
+    connect(old, &QObject::destroyed, this, &ftpkit::giveBackFreeMemory, Qt::QueuedConnection);
+    old->deleteLater();
+}
 
 void SessionWin::connectSocket(ftpkit::FTPSocket *mySocket)
 {
@@ -392,6 +418,7 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     const ftpkit::FTPListing visible = listing.VisibleFiles();
     setWindowTitle(m_session->socket()->Address() + platform::shownName(visible.Path()));
     FileList->listModel()->setListing(visible);
+    renewFileList();
     // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();
 }

@@ -53,6 +53,8 @@ public:
     QString PathFile;
 
     // Controls, in the order they are made.
+    // The file list. A list that showed a large folder is replaced by a new one (renewFileList): read it
+    // here each time, never keep it.
     FileListView *FileList;
     // The remote commands, each connected to its function below; the toolbar shows them.
     const SessionCommands commands;
@@ -152,6 +154,8 @@ private:
     void CloseProgress();
 
     void connectSocket(ftpkit::FTPSocket *socket);
+    void wireFileList();
+    void renewFileList();
     void layoutContent();
     void Event_Resized();
     void KeepAlive_Action();
