@@ -339,8 +339,9 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     else
         login();
     // 200,000 bytes sit whole in the kernel's buffers: the upload has "sent" every byte long before the
-    // server stops reading. 24 MiB do not: while the server holds off, sends are taken in part or not at all,
-    // and what is left over must go, in order, once it reads again.
+    // server stops reading. 24 MiB do not: while the server holds off, the upload waits, and all of it must
+    // come once it reads again. (Qt's TLS server socket reads on regardless; the TLS channel's own test holds
+    // its server's reading exactly.)
     const QByteArray small(200000, 'u');
     QByteArray large(24 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i)
