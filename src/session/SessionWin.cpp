@@ -417,7 +417,12 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 {
     const ftpkit::FTPListing visible = listing.VisibleFiles();
     setWindowTitle(m_session->socket()->Address() + platform::shownName(visible.Path()));
+    // Another folder shows from its first row; the same one listed again (a refresh, a keep-alive tick)
+    // stays where the user scrolled it.
+    const bool otherFolder = FileList->listModel()->folder() != visible.Path();
     FileList->listModel()->setListing(visible);
+    if (otherFolder)
+        FileList->scrollToTop();
     renewFileList();
     // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();

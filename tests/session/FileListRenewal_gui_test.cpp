@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <memory>
 
 // After a large folder the window puts a new file list in the old one's place (Qt's tree view keeps its
@@ -297,6 +298,23 @@ TEST_F(FileListRenewalTest, OnlyAFolderOfAtMostHalfTheRowsOfALargeOneRenewsTheLi
         EXPECT_EQ(session->FileList != before, step.renewed);
         EXPECT_EQ(QApplication::focusWidget(), session->FileList);
     }
+}
+
+// Another folder shows from its first row; the same folder listed again (a refresh, a keep-alive tick) stays
+// where the user scrolled it.
+TEST_F(FileListRenewalTest, AnotherFolderShowsFromItsFirstRow)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startSizedFolders(server));
+    SessionWin *session = loggedIn(server);
+    ASSERT_TRUE(show(session, rowsFolder(500), 500));
+    session->FileList->scrollToBottom();
+    const int scrolled = session->FileList->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_TRUE(show(session, rowsFolder(500), 500));
+    EXPECT_EQ(session->FileList->verticalScrollBar()->value(), scrolled);
+    ASSERT_TRUE(show(session, rowsFolder(400), 400));
+    EXPECT_EQ(session->FileList->verticalScrollBar()->value(), 0);
 }
 
 // Never while a drag runs from the list or over it, or while one of its handlers waits in a loop of its own:
