@@ -235,6 +235,8 @@ void FileListView::dropEvent(QDropEvent *event)
 
 bool FileListView::event(QEvent *event)
 {
+    if (event->type() == QEvent::DeferredDelete)
+        return RowList::event(event); // this list is gone when it returns: nothing of it may be touched after
     const QScopedValueRollback handling(m_handling, m_handling + 1);
     return RowList::event(event);
 }
