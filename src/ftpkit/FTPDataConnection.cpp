@@ -372,7 +372,7 @@ void FTPDataConnection::pumpUpload()
 // TLS writes go straight to the kernel: what it does not take now waits in m_pending for writable().
 void FTPDataConnection::pumpTlsUpload()
 {
-    // Whole records (16 KiB each) a block: a short one at every block's end is a send of its own.
+    // Whole records (16 KiB each) a block: a short one at every block's end would be a record of its own.
     constexpr qint64 record = 16 * 1024;
     const qint64 block = m_blockSize > record ? m_blockSize - m_blockSize % record : m_blockSize;
     const qint64 chunk = std::min(block, std::max<qint64>(m_payload.total, 0) + 1);

@@ -55,20 +55,21 @@ bool TlsDataChannel::Io::flush()
 {
     while (heldBytes() > 0 && error == 0) {
         const ssize_t n = ::send(fd, held.data() + sent, heldBytes(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                error = errno;
-            if (errno != EINTR)
-                return false;
+        if (n >= 0) {
+            sent += size_t(n);
             continue;
         }
-        sent += size_t(n);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            error = errno;
+        return false;
     }
-    if (heldBytes() > 0)
+    if (error != 0)
         return false;
     held.clear();
     sent = 0;
-    return error == 0;
+    return true;
 }
 
 int TlsDataChannel::bioWrite(bio_st *bio, const char *data, int size)
@@ -385,9 +386,7 @@ void TlsDataChannel::continueFinishing()
         return; // the last records first: writable brings this back
     m_writer->setEnabled(false);
     if (m_io.error != 0) { // records the server never got: the upload is cut short, whatever it replies
-        m_phase = Phase::Closed;
-        m_reader->setEnabled(false);
-        emit drained(QString::fromLocal8Bit(::strerror(m_io.error)));
+        endDraining(m_io.error);
         return;
     }
     ::shutdown(m_io.fd, SHUT_WR);
@@ -398,12 +397,16 @@ void TlsDataChannel::continueFinishing()
 void TlsDataChannel::drain()
 {
     // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread.
-    const std::optional<int> end = drainUntilClosed(m_io.fd);
-    if (!end)
-        return;
+    if (const std::optional<int> end = drainUntilClosed(m_io.fd))
+        endDraining(*end);
+}
+
+// The upload's end: 0 when the server closed in order, else the socket's error.
+void TlsDataChannel::endDraining(int error)
+{
     m_phase = Phase::Closed;
     m_reader->setEnabled(false);
-    emit drained(*end == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
+    emit drained(error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error)));
 }
 
 void TlsDataChannel::finishInBackground()

@@ -91,6 +91,7 @@ private:
     bool sendHeld();
     void continueFinishing();
     void drain();
+    void endDraining(int error);
     void fail(const QString &reason);
     void setEnded(End end, const QString &error = QString());
     QString failureText() const;
