@@ -339,11 +339,11 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     else
         login();
     // 200,000 bytes sit whole in the kernel's buffers: the upload has "sent" every byte long before the
-    // server stops reading. 24 MiB do not: while the server holds off, the upload waits, and all of it must
+    // server stops reading. 8 MiB do not: while the server holds off, the upload waits, and all of it must
     // come once it reads again. (Qt's TLS server socket reads on regardless; the TLS channel's own test holds
     // its server's reading exactly.)
     const QByteArray small(200000, 'u');
-    QByteArray large(24 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray large(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i)
         large[i] = char(i * 7 + i / 4093);
     const struct
@@ -377,7 +377,8 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
         events.clear();
         socket.Perform(queue);
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+        // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000));
         EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
         if (c.succeeds)
             EXPECT_TRUE(received == c.contents) << received.size();
