@@ -11,6 +11,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
+from pyftpdlib.ioloop import timer
 from pyftpdlib.servers import FTPServer
 
 
@@ -39,6 +40,22 @@ def refusing(base, rules):
             super().pre_process_command(line, cmd, arg)
 
     return Refusing
+
+
+def throttled(limit):
+    """pyftpdlib's pacing lets the first two limits' worth through at once (its clock starts at the first
+    full limit); this one starts the clock with the connection, so a transfer of twice the limit or more
+    always takes seconds, however the bytes arrive in chunks."""
+
+    class Throttled(ThrottledDTPHandler):
+        read_limit = limit
+        write_limit = limit
+
+        def __init__(self, sock, cmd_channel):
+            super().__init__(sock, cmd_channel)
+            self._timenext = timer() + 1
+
+    return Throttled
 
 
 def main():
@@ -75,8 +92,7 @@ def main():
     if args.record:
         handler = recording(handler, args.record)
     if args.throttle > 0:
-        dtp = type("Throttled", (ThrottledDTPHandler,), {"read_limit": args.throttle, "write_limit": args.throttle})
-        handler.dtp_handler = dtp
+        handler.dtp_handler = throttled(args.throttle)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
     # The default pause of 3 seconds before refusing a password would only slow the tests.
