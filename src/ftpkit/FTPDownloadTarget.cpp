@@ -22,7 +22,13 @@ FTPDownloadTarget::~FTPDownloadTarget()
     const QString partial = m_temp.fileName();
     m_temp.setAutoRemove(false);
     m_temp.close();
-    QThreadPool::globalInstance()->start([partial] { QFile::remove(partial); });
+    removals().start([partial] { QFile::remove(partial); });
+}
+
+QThreadPool &FTPDownloadTarget::removals()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 void FTPDownloadTarget::discard()

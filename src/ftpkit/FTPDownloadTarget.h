@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryFile>
 
+class QThreadPool;
+
 namespace ftpkit {
 
 // Where a download is written: a temporary file beside the target, renamed over it only on success, so a
@@ -27,6 +29,10 @@ public:
     // Removes what was written, at once: for a transfer that failed, not one the user is waiting to cancel.
     void discard();
     QString errorString() const { return m_error; }
+
+    // The pool that removes uncommitted temporary files: one of its own, since the global one also draws
+    // the windows (Qt's raster fills), which must never wait behind the removal of a large file.
+    static QThreadPool &removals();
 
 private:
     QString m_target;

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include <QThreadPool>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -29,7 +30,13 @@ bool offer(const QString &what)
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-{ }
+{
+    // Qt's raster engine splits every fill taller than about a hundred lines (a list's scroll bar, a
+    // window's background) across the global pool's threads and waits for them. For windows of this
+    // program's size the hand-off costs more than the fill: a session window's whole drawing took 7.3 ms
+    // of CPU with eight threads and 4.4 with one. Work of the program's own goes to pools of its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
 
 void Application::setExceptionHandler(ExceptionHandler exceptionHandler)
 {

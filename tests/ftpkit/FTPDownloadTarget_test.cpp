@@ -37,7 +37,7 @@ TEST(FTPDownloadTarget, AnUnfinishedDownloadIsRemovedOffTheCallersThread)
             old.write("old contents");
         }
         // The pool's one thread is held, so a removal queued there cannot have run yet.
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool *pool = &ftpkit::FTPDownloadTarget::removals();
         const int threads = pool->maxThreadCount();
         pool->setMaxThreadCount(1);
         QSemaphore held;
@@ -61,6 +61,29 @@ TEST(FTPDownloadTarget, AnUnfinishedDownloadIsRemovedOffTheCallersThread)
     }
 }
 
+// The global pool also draws the windows (Qt hands it the raster engine's tall fills): the removal of a
+// partial file never waits there, nor makes a drawing wait behind it.
+TEST(FTPDownloadTarget, ARemovalNeverQueuesBehindTheGlobalPool)
+{
+    QTemporaryDir dir;
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    QSemaphore held;
+    global->start([&held] { held.acquire(); });
+    QString partial;
+    {
+        ftpkit::FTPDownloadTarget download(dir.filePath(QStringLiteral("big.bin")));
+        ASSERT_TRUE(download.open());
+        partial = download.device()->fileName();
+    }
+    EXPECT_TRUE(ftpkit::FTPDownloadTarget::removals().waitForDone(10000));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    held.release();
+    global->waitForDone();
+    global->setMaxThreadCount(threads);
+}
+
 TEST(FTPDownloadTarget, ACommittedDownloadReplacesTheTargetAndLeavesNothingBehind)
 {
     QTemporaryDir dir;
@@ -71,7 +94,7 @@ TEST(FTPDownloadTarget, ACommittedDownloadReplacesTheTargetAndLeavesNothingBehin
         download.device()->write("new");
         ASSERT_TRUE(download.commit()) << download.errorString().toStdString();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    ftpkit::FTPDownloadTarget::removals().waitForDone();
     EXPECT_EQ(entries(dir), QStringList { QStringLiteral("a.txt") });
     EXPECT_EQ(contents(target), "new");
 }

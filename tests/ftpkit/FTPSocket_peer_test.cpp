@@ -1,3 +1,4 @@
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPSocket.h"
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
@@ -590,7 +591,7 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     ASSERT_TRUE(abortDuring(download)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(kit.events.contains(QStringLiteral("QueueCompleted")));
     EXPECT_EQ(readFile(target), "the good old copy");
-    QThreadPool::globalInstance()->waitForDone(); // an aborted download's partial file goes off the caller's thread
+    ftpkit::FTPDownloadTarget::removals().waitForDone(); // an aborted download's partial file goes off the caller's thread
     EXPECT_EQ(
         QDir(local.filePath(QStringLiteral("down"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("big.bin") });
