@@ -28,6 +28,7 @@
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/FTPSocket.h"
 #include "ftpkit/HeapTuning.h"
+#include "platform/Application.h"
 #include "platform/Folders.h"
 #include "platform/Window.h"
 #include "platform/WindowList.h"
@@ -46,6 +47,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -206,6 +208,34 @@ void downloadFolder(SessionWin *session, const Request &r)
     fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
 }
 
+// Runs then in a later turn of the loop, once widget has been painted.
+void afterNextPaint(QWidget *widget, std::function<void()> then)
+{
+    class Watch : public QObject
+    {
+    public:
+        Watch(QWidget *widget, std::function<void()> then)
+            : QObject(widget)
+            , m_then(std::move(then))
+        {
+            widget->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QMetaObject::invokeMethod(parent(), std::move(m_then), Qt::QueuedConnection);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_then;
+    };
+    new Watch(widget, std::move(then));
+}
+
 // Through the window: logged in by Start, the folder listed, then the file opened or the item dropped.
 void runSession(const Request &r, Clock &clock)
 {
@@ -225,31 +255,28 @@ void runSession(const Request &r, Clock &clock)
     QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, &clock](const ftpkit::FTPListing &, bool) {
         if (clock.transferStartNs >= 0)
             return;
-        QMetaObject::invokeMethod(
-            session,
-            [session, r, &clock] {
-                // A person sees the window before using it: it has been drawn once, fonts and all.
-                session->grab();
-                clock.transferStarts(r.command == QLatin1String("get") || r.command == QLatin1String("put"));
-                if (r.command == QLatin1String("get")) {
-                    const FileListModel *rows = session->FileList->listModel();
-                    for (int row = 0; row < rows->rowCount(); ++row) {
-                        if (rows->item(row).Name == r.name) {
-                            session->TakeAction(rows->item(row));
-                            return;
-                        }
+        // A person sees the listing before using it: the step starts once the list has drawn it, in the
+        // window's own drawing (a forced one on top would be drawing the program never does).
+        afterNextPaint(session->FileList->viewport(), [session, r, &clock] {
+            clock.transferStarts(r.command == QLatin1String("get") || r.command == QLatin1String("put"));
+            if (r.command == QLatin1String("get")) {
+                const FileListModel *rows = session->FileList->listModel();
+                for (int row = 0; row < rows->rowCount(); ++row) {
+                    if (rows->item(row).Name == r.name) {
+                        session->TakeAction(rows->item(row));
+                        return;
                     }
-                    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
                 }
-                if (r.command == QLatin1String("getdir")) {
-                    downloadFolder(session, r);
-                    return;
-                }
-                session->FileList_DropObject({ QUrl::fromLocalFile(r.local) });
-                if (session->session()->socket()->IsIdle())
-                    fail(QStringLiteral("the drop started nothing"));
-            },
-            Qt::QueuedConnection);
+                fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+            }
+            if (r.command == QLatin1String("getdir")) {
+                downloadFolder(session, r);
+                return;
+            }
+            session->FileList_DropObject({ QUrl::fromLocalFile(r.local) });
+            if (session->session()->socket()->IsIdle())
+                fail(QStringLiteral("the drop started nothing"));
+        });
     });
     QObject::connect(
         socket, &FTPSocket::OperationCompleted, session, [&clock, r, sheetSeen](FTPSocket::Operation operation) {
@@ -470,7 +497,7 @@ int main(int argc, char **argv)
     }
 
     ftpkit::tuneHeapForTransfers();
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     if (!cacert.isEmpty() && !FTPSocket::setTrustedCertificates(cacert))
         fail(QStringLiteral("no certificate could be read from %1").arg(cacert), 2);
     App app;
