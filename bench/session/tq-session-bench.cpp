@@ -191,6 +191,19 @@ void runKit(const Request &r, Clock &clock)
     socket->Login(r.url.host(), r.url.port(21), r.url.userName(QUrl::FullyDecoded), r.url.password(QUrl::FullyDecoded));
 }
 
+// The listed file opened from its row, as a double-click does: it downloads to the Desktop.
+void openListedFile(SessionWin *session, const Request &r)
+{
+    const FileListModel *rows = session->FileList->listModel();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->item(row).Name == r.name) {
+            session->TakeAction(rows->item(row));
+            return;
+        }
+    }
+    fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+}
+
 // A listed folder downloaded as the user does it: its row selected, then Download As into the Desktop.
 void downloadFolder(SessionWin *session, const Request &r)
 {
@@ -260,14 +273,8 @@ void runSession(const Request &r, Clock &clock)
         afterNextPaint(session->FileList->viewport(), [session, r, &clock] {
             clock.transferStarts(r.command == QLatin1String("get") || r.command == QLatin1String("put"));
             if (r.command == QLatin1String("get")) {
-                const FileListModel *rows = session->FileList->listModel();
-                for (int row = 0; row < rows->rowCount(); ++row) {
-                    if (rows->item(row).Name == r.name) {
-                        session->TakeAction(rows->item(row));
-                        return;
-                    }
-                }
-                fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
+                openListedFile(session, r);
+                return;
             }
             if (r.command == QLatin1String("getdir")) {
                 downloadFolder(session, r);
@@ -343,19 +350,7 @@ void runCancel(const Request &r)
     QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, state](const ftpkit::FTPListing &, bool) {
         if (std::exchange(state->opened, true))
             return;
-        QMetaObject::invokeMethod(
-            session,
-            [session, r] {
-                const FileListModel *rows = session->FileList->listModel();
-                for (int row = 0; row < rows->rowCount(); ++row) {
-                    if (rows->item(row).Name == r.name) {
-                        session->TakeAction(rows->item(row));
-                        return;
-                    }
-                }
-                fail(QStringLiteral("%1 is not listed in %2").arg(r.name, r.folder));
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(session, [session, r] { openListedFile(session, r); }, Qt::QueuedConnection);
     });
     QObject::connect(
         socket, &FTPSocket::TransferProgress, session, [session, state](double done, double total, double) {
