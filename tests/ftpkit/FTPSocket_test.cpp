@@ -334,14 +334,17 @@ class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
 
 TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
 {
-    if (GetParam())
+    const bool secure = GetParam();
+    if (secure)
         secureLogin();
     else
         login();
     // 200,000 bytes sit whole in the kernel's buffers: the upload has "sent" every byte long before the
     // server stops reading. 8 MiB do not: while the server holds off, the upload waits, and all of it must
-    // come once it reads again. (Qt's TLS server socket reads on regardless; the TLS channel's own test holds
-    // its server's reading exactly.)
+    // come once it reads again. Only a clear connection is held: Qt's TLS server socket cannot stop reading
+    // (with its buffer full it still takes the kernel's bytes one at a time into its TLS engine, and a full
+    // parallel run under the sanitizers once never finished so), so over TLS the 8 MiB go to a server reading
+    // at its own pace; the TLS channel's own test holds its server's reading exactly.
     const QByteArray small(200000, 'u');
     QByteArray large(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < large.size(); ++i)
@@ -356,7 +359,7 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     } cases[] = {
         { "read whole", small, 0, -1, true },
         { "reset after part", small, 0, 1000, false },
-        { "held, then read whole", large, 400, -1, true },
+        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
