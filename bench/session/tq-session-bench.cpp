@@ -47,8 +47,8 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>

@@ -346,9 +346,7 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     // parallel run under the sanitizers once never finished so), so over TLS the 8 MiB go to a server reading
     // at its own pace; the TLS channel's own test holds its server's reading exactly.
     const QByteArray small(200000, 'u');
-    QByteArray large(8 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < large.size(); ++i)
-        large[i] = char(i * 7 + i / 4093);
+    const QByteArray large = patternedBytes(8 * 1024 * 1024);
     const struct
     {
         const char *name;

@@ -1,6 +1,7 @@
 #include "ftpkit/TlsDataChannel.h"
 
 #include "peers/TestCa.h"
+#include "support/FileBytes.h"
 #include "support/WaitUntil.h"
 
 #include <QFile>
@@ -121,9 +122,7 @@ protected:
 
 TEST_F(TlsChannel, whatTheSocketCouldNotTakeGoesInOrderOnceTheServerReads)
 {
-    QByteArray data(6 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < data.size(); ++i)
-        data[i] = char(i * 7 + i / 4093);
+    const QByteArray data = patternedBytes(6 * 1024 * 1024);
     qint64 taken = writeUntilFull(data);
     ASSERT_LT(taken, data.size()); // the server has read nothing: the socket is full
 

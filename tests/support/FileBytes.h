@@ -22,3 +22,13 @@ inline void writeFile(const QString &path, const QByteArray &bytes = {})
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
+
+// size bytes that differ with their place (a slow-moving term on a fast one), so a copy that lost, repeated
+// or reordered a piece is told from the original.
+inline QByteArray patternedBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 4093);
+    return bytes;
+}

@@ -92,6 +92,7 @@ public:
     void streamData(std::function<QByteArray()> next, std::function<void()> done = {}, int gapMs = 0);
     // On the next data connection: read until the client closes it, then call done with what came. With
     // holdMs, nothing is read for that long first: the client's sends pile up until the kernel takes no more.
+    // A clear connection only: Qt's TLS socket goes on taking the kernel's bytes into its TLS engine.
     void receiveData(std::function<void(const QByteArray &bytes)> done, int holdMs = 0);
     // On the next data connection: read until at least `keep` bytes have come, then reset the connection
     // (as a server that stops reading early) and call done with what came.
