@@ -350,7 +350,8 @@ void runCancel(const Request &r)
     QObject::connect(socket, &FTPSocket::ListReceived, session, [session, r, state](const ftpkit::FTPListing &, bool) {
         if (std::exchange(state->opened, true))
             return;
-        QMetaObject::invokeMethod(session, [session, r] { openListedFile(session, r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            session, [session, r] { openListedFile(session, r); }, Qt::QueuedConnection);
     });
     QObject::connect(
         socket, &FTPSocket::TransferProgress, session, [session, state](double done, double total, double) {

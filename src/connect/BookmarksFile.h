@@ -19,10 +19,7 @@ struct BookmarkRecord
     QByteArrayList fileLines = {};
 
     // The same bookmark: the same texts, whatever bytes they were read from.
-    bool operator==(const BookmarkRecord &other) const
-    {
-        return name == other.name && details == other.details;
-    }
+    bool operator==(const BookmarkRecord &other) const { return name == other.name && details == other.details; }
 };
 
 // The bookmarks file: a count line, then seven lines per bookmark: name, host, user name, password, port,

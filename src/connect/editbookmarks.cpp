@@ -209,7 +209,8 @@ void editbookmarks::SaveBookmarks()
     const QString notSaved = QStringLiteral("The bookmarks could not be saved.");
     const BookmarksFile::Bookmarks now = BookmarksFile::read(path, BookmarksFile::FileLines::Kept);
     if (now.reading == BookmarksFile::Reading::Unreadable) {
-        tell(notSaved, now.problem.isEmpty() ? QStringLiteral("\u201c%1\u201d could not be read.").arg(path) : now.problem);
+        tell(notSaved,
+            now.problem.isEmpty() ? QStringLiteral("\u201c%1\u201d could not be read.").arg(path) : now.problem);
         return;
     }
     for (const BookmarkRecord &added : BookmarksFile::addedSince(m_known, now.records))

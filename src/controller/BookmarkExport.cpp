@@ -17,8 +17,9 @@ Outcome noBookmarksFile(const QString &shown, const platform::SmallFile &file)
 {
     platform::MessageBox box;
     box.message = NotExported;
-    box.explanation = file.existsUnread() ? file.problem(shown)
-                                          : QStringLiteral("The bookmarks file \u201c%1\u201d could not be read.").arg(shown);
+    box.explanation = file.existsUnread()
+        ? file.problem(shown)
+        : QStringLiteral("The bookmarks file \u201c%1\u201d could not be read.").arg(shown);
     platform::Dialogs::instance().showMessage(box);
     return Outcome::NoBookmarksFile;
 }

@@ -150,7 +150,8 @@ bool VorrinWindow::write_prefs()
     const QString path = platform::ColonPath::resolve(DataPaths::SettingsFile);
     const platform::WriteResult written = SettingsFile::write(path, *this);
     if (!written)
-        platform::consoleNote(QStringLiteral("The settings could not be saved to \u201c%1\u201d: %2.").arg(path, written.why()));
+        platform::consoleNote(
+            QStringLiteral("The settings could not be saved to \u201c%1\u201d: %2.").arg(path, written.why()));
     return bool(written);
 }
 

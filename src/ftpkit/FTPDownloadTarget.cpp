@@ -64,8 +64,8 @@ bool FTPDownloadTarget::commit()
     const QFileInfo existing(m_target);
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions permissions = m_private ? owner
-        : existing.exists()                                  ? existing.permissions()
-                                                             : owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        : existing.exists()                                ? existing.permissions()
+                                                           : owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     m_temp.setPermissions(permissions);
     m_temp.close();
     // rename(2) replaces the target in one step, which QFile::rename does not.

@@ -8,8 +8,8 @@ FTPQueue::FTPQueue()
     : m_items(std::make_shared<QList<FTPQueueItem>>())
 { }
 
-int FTPQueue::add(FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode,
-    bool isText)
+int FTPQueue::add(
+    FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode, bool isText)
 {
     FTPQueueItem item;
     item.kind = kind;

@@ -67,8 +67,7 @@ public:
 
 private:
     // The one place an item is made: folders (a folder download or upload) are marked by their kind.
-    int add(FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode,
-        bool isText);
+    int add(FTPQueueItem::Kind kind, const QString &remotePath, const QString &localPath, bool customMode, bool isText);
 
     std::shared_ptr<QList<FTPQueueItem>> m_items;
 };

@@ -252,7 +252,8 @@ void FTPSession::downloadTree(const Task &task)
                 return;
             }
             const bool made = privateCopy ? QFileInfo(task.local).isDir()
-                    || QDir().mkdir(task.local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+                    || QDir().mkdir(
+                        task.local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
                                           : QDir().mkpath(task.local);
             if (!made) {
                 taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));

@@ -155,8 +155,8 @@ private:
         const std::function<void(const Outcome &, const FTPListing &)> &done);
     void prepareTransfer(std::unique_ptr<Transfer> transfer, const QString &remotePath, bool text, const QString &task,
         const Done &done, const std::function<void()> &then);
-    void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done,
-        bool privateCopy = false);
+    void getFile(
+        const QString &remotePath, const QString &localPath, bool text, const Done &done, bool privateCopy = false);
     void putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done);
 
     // Direct operations.

@@ -24,7 +24,9 @@ bool FileStamp::changed(const QString &path)
     ::clock_gettime(CLOCK_REALTIME, &clock);
     Seen now;
     now.path = path;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0) {
         now.exists = true;
         now.device = info.st_dev;

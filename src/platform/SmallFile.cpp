@@ -68,7 +68,9 @@ SmallFile SmallFile::read(const QString &path, qint64 limit)
         return failed(Status::Missing, QString());
     const QByteArray name = QFile::encodeName(path);
     // A device is not even opened: opening one may do something.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(name.constData(), &info) != 0)
         return fromErrno(errno);
     if (!S_ISREG(info.st_mode))

@@ -140,8 +140,8 @@ WriteResult TextFileWriter::commit()
         return WriteResult::failed(errnoText(errno));
     temp.placed();
     // The new file is in place whatever this says; the sync only makes the rename last through a crash.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

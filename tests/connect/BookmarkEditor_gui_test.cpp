@@ -287,10 +287,11 @@ TEST_F(BookmarkEditor, ClosingOrQuittingWritesWhatIsPending)
                 QTest::keyClicks(field, QStringLiteral("990"));
             },
             "2\n" + Alpha + rec("Beta", "b.example", "bob", "#$#two#$#", "990", "SFTP", "") },
-        { "a row added and named", [](editbookmarks *e) {
-             e->AddButton_Action();
-             e->model()->setData(e->model()->index(2, 0), QStringLiteral("Delta"));
-         },
+        { "a row added and named",
+            [](editbookmarks *e) {
+                e->AddButton_Action();
+                e->model()->setData(e->model()->index(2, 0), QStringLiteral("Delta"));
+            },
             "3\n" + Alpha + Beta + "Delta\n\n\n\n\n\n\n" },
         { "a reorder", [](editbookmarks *e) { e->bookmarkslist_DragReorderRows(1, 0); }, "2\n" + Beta + Alpha },
     };
@@ -357,7 +358,9 @@ TEST_F(BookmarkEditor, ARowAddedAndLeftUntouchedIsNeverWritten)
 // UTF-8: a password saved in Latin-1 by another program still logs in.
 TEST_F(BookmarkEditor, RecordsNotEditedKeepTheirBytes)
 {
-    const QByteArray latin1 = rec("Caf\xe9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP", "/d\xf6" "c");
+    const QByteArray latin1 = rec("Caf\xe9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP",
+        "/d\xf6"
+        "c");
     const QByteArray bad = rec("Bad \xc3", "m.example", "u", "\xff\xfe\x80", "21", "FTP", "/");
     editbookmarks *editor = open("3\n" + latin1 + Alpha + bad);
     typeInto(editor, cell(editor, 1, BookmarksTableModel::Host), QStringLiteral("a2.example"));
@@ -377,7 +380,10 @@ TEST_F(BookmarkEditor, RecordsNotEditedKeepTheirBytes)
     editor->model()->setData(cell(editor, 2, BookmarksTableModel::Name), QStringLiteral("Caf\u00e9"));
     editor->savetimer->fire();
     EXPECT_EQ(bookmarksBytes(),
-        "3\n" + alpha2 + bad2 + rec("Caf\xc3\xa9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP", "/d\xf6" "c"));
+        "3\n" + alpha2 + bad2
+            + rec("Caf\xc3\xa9", "l.example", "j\xfcrgen", "p\xe4ss\xdf", "21", "FTP",
+                "/d\xf6"
+                "c"));
 }
 
 TEST_F(BookmarkEditor, ABookmarkAppendedMeanwhileIsKeptByTheNextSave)

@@ -139,7 +139,10 @@ TEST(BookmarksFile, ValuesKeepTheBytesTheyWereReadFrom)
     QTemporaryDir dir;
     const QByteArray latin1 = "Caf\xe9\nh\nj\xfcrgen\np\xe4ss\xdf\n21\nFTP\n/\n";
     const QByteArray cut = "Cut \xc3\nh2\nu\n\xff\xfe\x80\n21\nSFTP\r\n/d\n";
-    const QString path = put(dir, "\xef\xbb\xbf" "2\r\n" + latin1 + cut);
+    const QString path = put(dir,
+        "\xef\xbb\xbf"
+        "2\r\n"
+            + latin1 + cut);
 
     BookmarksFile::Bookmarks read = BookmarksFile::read(path, BookmarksFile::FileLines::Kept);
     ASSERT_EQ(read.records.size(), 2);

@@ -151,8 +151,9 @@ TEST_F(ControllerFiles, SettingsThatCannotBeReadOrSavedAreSaidOnStderr)
         StderrCapture stderrText;
         controller->read_prefs();
         EXPECT_EQ(stderrText.text(),
-            QStringLiteral("Tarvel Quenby: The file \u201c%1\u201d was not read: it is not a regular file. The settings "
-                           "start from their defaults.\n")
+            QStringLiteral(
+                "Tarvel Quenby: The file \u201c%1\u201d was not read: it is not a regular file. The settings "
+                "start from their defaults.\n")
                 .arg(path));
     }
 
@@ -164,7 +165,8 @@ TEST_F(ControllerFiles, SettingsThatCannotBeReadOrSavedAreSaidOnStderr)
         EXPECT_FALSE(controller->write_prefs());
     }
     EXPECT_EQ(stderrText.text(),
-        QStringLiteral("Tarvel Quenby: The settings could not be saved to \u201c%1\u201d: File too large.\n").arg(path));
+        QStringLiteral("Tarvel Quenby: The settings could not be saved to \u201c%1\u201d: File too large.\n")
+            .arg(path));
     EXPECT_EQ(readFile(path), QByteArray("kept\n"));
 }
 

@@ -67,7 +67,8 @@ const Reader readers[] = {
             EXPECT_EQ(UpdateServer::fromFile(path), UpdateServer::builtIn());
             const QString text = stderrText.text();
             const QString tail = QStringLiteral(" The built-in update server is used.\n");
-            EXPECT_TRUE(text.startsWith(QStringLiteral("Tarvel Quenby: ")) && text.endsWith(tail)) << text.toStdString();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Tarvel Quenby: ")) && text.endsWith(tail))
+                << text.toStdString();
             return text.mid(15).chopped(tail.size());
         } },
 };
@@ -100,7 +101,8 @@ TEST(DataFileRefusals, APipeADeviceOrAnOversizedFileIsRefusedAtOnceAndSaysWhy)
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.path.toStdString());
-            EXPECT_EQ(reader.problem(c.path), QStringLiteral("The file \u201c%1\u201d was not read: %2.").arg(c.path, c.why));
+            EXPECT_EQ(
+                reader.problem(c.path), QStringLiteral("The file \u201c%1\u201d was not read: %2.").arg(c.path, c.why));
         }
         EXPECT_FALSE(QFileInfo(fifo).isFile());
         EXPECT_TRUE(QFileInfo(zero).isSymLink());

@@ -29,7 +29,10 @@ protected:
     }
 
     // Waits until the sheet shows every change given so far: a change made within a frame waits for its end.
-    void settle() { ASSERT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); })); }
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); }));
+    }
 };
 
 TEST_F(ProgressWinTest, SetOpensItEmptyOnItsSession)

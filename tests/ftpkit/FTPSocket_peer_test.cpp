@@ -591,7 +591,8 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     ASSERT_TRUE(abortDuring(download)) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(kit.events.contains(QStringLiteral("QueueCompleted")));
     EXPECT_EQ(readFile(target), "the good old copy");
-    ftpkit::FTPDownloadTarget::removals().waitForDone(); // an aborted download's partial file goes off the caller's thread
+    ftpkit::FTPDownloadTarget::removals()
+        .waitForDone(); // an aborted download's partial file goes off the caller's thread
     EXPECT_EQ(
         QDir(local.filePath(QStringLiteral("down"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { QStringLiteral("big.bin") });

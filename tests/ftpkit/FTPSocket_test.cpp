@@ -123,8 +123,8 @@ protected:
         });
         server.expect("PBSZ 0", "200 PBSZ=0");
         server.expect("PROT P", "200 Protection set to Private");
-        server.secureData(dataCert.isEmpty() ? ca.serverCertFile() : dataCert,
-            dataKey.isEmpty() ? ca.serverKeyFile() : dataKey);
+        server.secureData(
+            dataCert.isEmpty() ? ca.serverCertFile() : dataCert, dataKey.isEmpty() ? ca.serverKeyFile() : dataKey);
         socket.setConnectionType(FTPSocket::SecuredConnection);
         login();
     }
@@ -330,7 +330,8 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
 }
 
 class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
-{ };
+{
+};
 
 TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
 {

@@ -1,5 +1,4 @@
 #include "ftpkit/TlsDataChannel.h"
-
 #include "peers/TestCa.h"
 #include "support/FileBytes.h"
 #include "support/WaitUntil.h"

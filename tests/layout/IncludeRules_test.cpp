@@ -49,11 +49,10 @@ const std::map<std::string, std::set<std::string>> mayInclude = {
     { "preferences", { "session", "dialogs", "shared", "platform", "platformcore", "ftpkit" } },
     { "update", { "platform", "platformcore", "ftpkit" } },
     { "controller",
-        { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "platformcore",
-            "ftpkit" } },
+        { "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "platformcore", "ftpkit" } },
     { "shell",
-        { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform",
-            "platformcore", "ftpkit" } },
+        { "controller", "connect", "preferences", "update", "session", "dialogs", "shared", "platform", "platformcore",
+            "ftpkit" } },
     { "main", { "shell", "controller", "shared", "platform", "platformcore", "ftpkit" } },
 };
 

@@ -8,9 +8,8 @@
 // which lists what the loader loads, names it.
 namespace {
 
-const QStringList forbidden
-    = { QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets"), QStringLiteral("libQt6DBus"),
-          QStringLiteral("libxcb.so") };
+const QStringList forbidden = { QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets"),
+    QStringLiteral("libQt6DBus"), QStringLiteral("libxcb.so") };
 
 // The forbidden libraries that ldd's output names, one per line.
 QStringList forbiddenIn(const QString &lddOutput)
@@ -47,13 +46,13 @@ TEST(LinkedLibraries, ThePureTestsLoadNeitherGuiNorWidgetsNorDBus)
 
 TEST(LinkedLibraries, TheCheckNamesEachForbiddenLibrary)
 {
-    const QString output = QStringLiteral(
-        "\tlinux-vdso.so.1 (0x00007ffd)\n"
-        "\tlibQt6Network.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Network.so.6 (0x00007f01)\n"
-        "\tlibQt6Widgets.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Widgets.so.6 (0x00007f02)\n"
-        "\tlibQt6Core.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Core.so.6 (0x00007f03)\n"
-        "\tlibxcb.so.1 => /lib/x86_64-linux-gnu/libxcb.so.1 (0x00007f04)\n"
-        "\tlibxcb-util.so.1 => /lib/x86_64-linux-gnu/libxcb-util.so.1 (0x00007f05)\n");
+    const QString output
+        = QStringLiteral("\tlinux-vdso.so.1 (0x00007ffd)\n"
+                         "\tlibQt6Network.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Network.so.6 (0x00007f01)\n"
+                         "\tlibQt6Widgets.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Widgets.so.6 (0x00007f02)\n"
+                         "\tlibQt6Core.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Core.so.6 (0x00007f03)\n"
+                         "\tlibxcb.so.1 => /lib/x86_64-linux-gnu/libxcb.so.1 (0x00007f04)\n"
+                         "\tlibxcb-util.so.1 => /lib/x86_64-linux-gnu/libxcb-util.so.1 (0x00007f05)\n");
     const QStringList found = forbiddenIn(output);
     ASSERT_EQ(found.size(), 2);
     EXPECT_TRUE(found[0].startsWith(QLatin1String("libQt6Widgets.so.6")));

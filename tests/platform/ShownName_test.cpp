@@ -20,11 +20,11 @@ TEST(ShownName, ShowsWhatWouldHideOrReorderAsItsCode)
         QString shown;
     } cases[] = {
         { "plain", u(u"report 2024.txt"), u(u"report 2024.txt") },
-        { "other scripts and emoji as they are", u(u"日本語 שלום café 👍🏽"), u(u"日本語 שלום café 👍🏽") },
+        { "other scripts and emoji as they are", u(u"日本語 שלום café 👍🏽"),
+            u(u"日本語 שלום café 👍🏽") },
         { "joiners kept", u(u"می\u200cخواهم 👨\u200d👩"), u(u"می\u200cخواهم 👨\u200d👩") },
         { "right-to-left override", u(u"rtl\u202Eexe.png"), u(u"rtl<U+202E>exe.png") },
-        { "every bidirectional control",
-            u(u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"),
+        { "every bidirectional control", u(u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"),
             u(u"<U+061C><U+200E><U+200F><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>") },
         { "line ends, tab, escape, delete, C1", u(u"a\nb\r\tc\u001b\u007f\u0085"),
             u(u"a<U+000A>b<U+000D><U+0009>c<U+001B><U+007F><U+0085>") },
@@ -57,8 +57,7 @@ TEST(ShownName, ElidesTheMiddleOfALongNameWithinItsLength)
         { "no limit", QString(500, QLatin1Char('y')), 0, QString(500, QLatin1Char('y')) },
         { "a code is never cut", u(u"ab\u202Ecdefgh"), 8, u(u"ab") + ellipsis + u(u"defgh") },
         { "a surrogate pair is never cut", u(u"a😀😀😀😀b"), 6, u(u"a😀") + ellipsis + u(u"b") },
-        { "codes count in the length", QString(100, QChar(0x202E)), 20,
-            u(u"<U+202E>") + ellipsis + u(u"<U+202E>") },
+        { "codes count in the length", QString(100, QChar(0x202E)), 20, u(u"<U+202E>") + ellipsis + u(u"<U+202E>") },
     };
     for (const auto &c : cases) {
         const QString shown = shownName(c.name, c.max);
@@ -68,8 +67,8 @@ TEST(ShownName, ElidesTheMiddleOfALongNameWithinItsLength)
         }
     }
     // A name of 10,000 bytes, as a hostile server lists it, fits a message's line or two.
-    EXPECT_EQ(shownName(QString(10000, QLatin1Char('n')), platform::MessageNameLength).size(),
-        platform::MessageNameLength);
+    EXPECT_EQ(
+        shownName(QString(10000, QLatin1Char('n')), platform::MessageNameLength).size(), platform::MessageNameLength);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST(SmallFile, ReadsARegularFileUpToItsBound)
     ASSERT_TRUE(QFile::link(exact, link));
     EXPECT_EQ(SmallFile::read(link, Limit).bytes, QByteArray(Limit, 'a'));
 
-    for (const QString &missing : { dir.filePath(QStringLiteral("none")), exact + QStringLiteral("/below"), QString() }) {
+    for (const QString &missing :
+        { dir.filePath(QStringLiteral("none")), exact + QStringLiteral("/below"), QString() }) {
         const SmallFile none = SmallFile::read(missing, Limit);
         EXPECT_EQ(none.status, SmallFile::Status::Missing) << missing.toStdString();
         EXPECT_FALSE(none.existsUnread());

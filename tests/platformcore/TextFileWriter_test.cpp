@@ -26,7 +26,6 @@ int modeOf(const QString &path)
 
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-
 TEST(TextFileWriter, WritesUtf8LinesWithLfAndOwnerOnlyMode)
 {
     QTemporaryDir dir;

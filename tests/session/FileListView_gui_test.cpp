@@ -94,7 +94,7 @@ TEST(FileListModel, ANameShowsTheCharactersThatWouldDisguiseIt)
 {
     FileListModel model;
     model.setListing(listing("-rw-r--r-- 1 u g 1 Jan 5 2009 rtl\u202Eexe.png\n"
-                           "-rw-r--r-- 1 u g 1 Jan 5 2009 tab\there\n"));
+                             "-rw-r--r-- 1 u g 1 Jan 5 2009 tab\there\n"));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(cell(model, 0, 0).toString(), QStringLiteral("rtl<U+202E>exe.png"));
     EXPECT_EQ(model.item(0).Name, QString::fromUtf8("rtl\u202Eexe.png"));

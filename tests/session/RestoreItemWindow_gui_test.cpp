@@ -254,8 +254,8 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
 
 namespace {
 
-// The keyboard alone: with one item, Down chooses it in either step, Return moves on, and Restore is offered. While the window
-// is up its session's list waits; when it goes, the list has the keyboard again.
+// The keyboard alone: with one item, Down chooses it in either step, Return moves on, and Restore is offered. While the
+// window is up its session's list waits; when it goes, the list has the keyboard again.
 TEST_F(RestoreItemWindowTest, TheKeyboardAloneChoosesTheOnlyItemAndComesBackToTheSession)
 {
     SessionWin *session = sessionWith({ records.first() });

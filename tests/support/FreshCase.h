@@ -11,7 +11,9 @@
 class FreshCase : public testing::EmptyTestEventListener
 {
 public:
-    explicit FreshCase(const QString &processHome) : m_processHome(processHome) { }
+    explicit FreshCase(const QString &processHome)
+        : m_processHome(processHome)
+    { }
 
     void OnTestStart(const testing::TestInfo &test) override;
     void OnTestEnd(const testing::TestInfo &test) override;

@@ -25,4 +25,3 @@ with open(out + ".part", "w") as f:
     json.dump(report, f)
 os.rename(out + ".part", out)
 )";
-
