@@ -25,7 +25,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Tarvel Quenby: %s\n", qPrintable(handOver.errorText()));
     if (handOver.sendToRunning(documents))
         return 0;
-    handOver.listen();
+    switch (handOver.listen()) {
+    case platform::DocumentHandOver::Listening::Started:
+        break;
+    case platform::DocumentHandOver::Listening::AnotherInstance:
+        // A launch at the same moment got there first: it takes the documents once it listens.
+        if (handOver.sendWhenListening(documents, 20000))
+            return 0;
+        std::fprintf(
+            stderr, "Tarvel Quenby: Another instance is starting, but the documents could not be handed to it.\n");
+        return 1;
+    case platform::DocumentHandOver::Listening::Failed:
+        // Runs all the same: the user asked for the program, and no instance could be found to hand over to.
+        if (handOver.errorText().isEmpty())
+            std::fprintf(stderr, "Tarvel Quenby: Documents opened later are not handed to this instance.\n");
+        break;
+    }
 
     std::unique_ptr<App> app;
     platform::Application::guarded([&] {

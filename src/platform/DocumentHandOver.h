@@ -16,14 +16,25 @@ public:
     explicit DocumentHandOver(const QString &key, QObject *parent = nullptr);
     ~DocumentHandOver() override;
 
+    enum class Listening {
+        Started,
+        // Another instance runs, or is starting and listens in a moment: hand the documents to it.
+        AnotherInstance,
+        // No socket can be made here: nothing is handed over to this instance.
+        Failed,
+    };
+
     // Sends the paths (made absolute) to a running instance; true when one took them.
     bool sendToRunning(const QStringList &paths, int timeoutMs = 3000) const;
-    // Starts listening; a socket left by a crashed instance is replaced. False when another instance
-    // listens there or the socket cannot be made.
-    bool listen();
-    // Every hand-over of this process that listens stops listening, until resumeListening(): a new
-    // version that the update starts must find no running instance to hand over to (and exit), since
-    // this one is about to quit.
+    // The same, waiting up to timeoutMs for an instance that is starting to listen.
+    bool sendWhenListening(const QStringList &paths, int timeoutMs) const;
+    // Starts listening, and holds a lock beside the socket while this instance runs: of two launches at
+    // once, which both found no instance to hand over to, only one listens. A socket left by a crashed
+    // instance is replaced.
+    [[nodiscard]] Listening listen();
+    // Every hand-over of this process that listens stops listening and lets go of its lock, until
+    // resumeListening(): a new version that the update starts must find no running instance to hand over
+    // to (and exit), since this one is about to quit.
     static void pauseListening();
     // The paused ones listen again: the new version did not start after all.
     static void resumeListening();
@@ -38,12 +49,16 @@ signals:
     void documentsReceived(const QStringList &paths);
 
 private:
+    enum class Sent { Taken, NoInstance, Unconfirmed };
+    Sent send(const QStringList &paths, int timeoutMs) const;
     void acceptConnection();
+    void unlock();
 
     QString m_socketPath;
     QString m_errorText;
     QLocalServer m_server;
     bool m_paused = false;
+    int m_lock = -1;
 };
 
 } // namespace platform
