@@ -119,16 +119,13 @@ DocumentHandOver::Sent DocumentHandOver::send(const QStringList &paths, int time
     return taken ? Sent::Taken : Sent::Unconfirmed;
 }
 
-bool DocumentHandOver::sendWhenListening(const QStringList &paths, int timeoutMs) const
+DocumentHandOver::Sent DocumentHandOver::sendWhenListening(const QStringList &paths, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        // Once the list went out it is not sent again: the instance may read it late, and would open it twice.
         const Sent sent = send(paths, std::max(int(deadline.remainingTime()), 1));
-        if (sent != Sent::NoInstance)
-            return sent == Sent::Taken;
-        if (deadline.hasExpired())
-            return false;
+        if (sent != Sent::NoInstance || deadline.hasExpired())
+            return sent;
         // Its socket is not there yet: the other launch is between its lock and its listen.
         QThread::msleep(20);
     }

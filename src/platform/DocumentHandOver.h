@@ -24,10 +24,20 @@ public:
         Failed,
     };
 
-    // Sends the paths (made absolute) to a running instance; true when one took them.
+    enum class Sent {
+        Taken,
+        NoInstance,
+        // Written to an instance that has not said it took them: it reads them once its event loop runs.
+        Unconfirmed,
+    };
+
+    // Sends the paths (made absolute) to a running instance.
+    Sent send(const QStringList &paths, int timeoutMs = 3000) const;
+    // True when a running instance took them.
     bool sendToRunning(const QStringList &paths, int timeoutMs = 3000) const;
-    // The same, waiting up to timeoutMs for an instance that is starting to listen.
-    bool sendWhenListening(const QStringList &paths, int timeoutMs) const;
+    // The same as send, waiting up to timeoutMs for an instance that is starting to listen. Once written, the
+    // paths are not sent again: the instance may read them late, and would open them twice.
+    Sent sendWhenListening(const QStringList &paths, int timeoutMs) const;
     // Starts listening, and holds a lock beside the socket while this instance runs: of two launches at
     // once, which both found no instance to hand over to, only one listens. A socket left by a crashed
     // instance is replaced.
@@ -49,8 +59,6 @@ signals:
     void documentsReceived(const QStringList &paths);
 
 private:
-    enum class Sent { Taken, NoInstance, Unconfirmed };
-    Sent send(const QStringList &paths, int timeoutMs) const;
     void acceptConnection();
     void unlock();
 

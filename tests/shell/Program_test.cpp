@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +127,38 @@ TEST(Program, ALaunchWhileAnotherIsStartingHandsOverToItAndEnds)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// An instance still busy starting takes its connections but reads nothing yet: the launch leaves its document
+// written to it and ends, neither running itself nor sending the document a second time.
+TEST(Program, ALaunchHandsOverOnceToAnInstanceTooBusyToAnswer)
+{
+    const QString socket = platform::DocumentHandOver(QStringLiteral("TarvelQuenby")).socketPath();
+    const int lock
+        = ::open(QFile::encodeName(socket + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QLocalServer busy;
+    busy.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(busy.listen(socket));
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(program, { QStringLiteral("/nonexistent/Some Link.lnkx") });
+    // Blocking: this instance answers nothing meanwhile.
+    ASSERT_TRUE(second.waitForFinished(40000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    QByteArrayList lists;
+    while (busy.waitForNewConnection(0)) {
+        QLocalSocket *connection = busy.nextPendingConnection();
+        QByteArray list;
+        while (connection->waitForReadyRead(1000))
+            list += connection->readAll();
+        lists.append(list + connection->readAll());
+    }
+    EXPECT_EQ(lists, QByteArrayList { QByteArray("/nonexistent/Some Link.lnkx\0\0", 29) });
+    ::close(lock);
 }
 
 } // namespace
