@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
