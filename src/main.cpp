@@ -20,12 +20,29 @@ int main(int argc, char **argv)
     // instances never write the same settings file. Without documents it asks the running one to come
     // to the front.
     const QStringList documents = launchDocuments(application.arguments().mid(1));
-    platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
+    using HandOver = platform::DocumentHandOver;
+    HandOver handOver(QStringLiteral("TarvelQuenby"));
     if (!handOver.errorText().isEmpty())
         std::fprintf(stderr, "Tarvel Quenby: %s\n", qPrintable(handOver.errorText()));
-    if (handOver.sendToRunning(documents))
+    // Written to an instance still busy starting counts too: it reads them once its event loop runs.
+    if (handOver.send(documents) != HandOver::Sent::NoInstance)
         return 0;
-    handOver.listen();
+    switch (handOver.listen()) {
+    case HandOver::Listening::Started:
+        break;
+    case HandOver::Listening::AnotherInstance:
+        // A launch at the same moment got there first: it takes the documents once it listens.
+        if (handOver.sendWhenListening(documents, 20000) != HandOver::Sent::NoInstance)
+            return 0;
+        std::fprintf(
+            stderr, "Tarvel Quenby: Another instance is starting, but the documents could not be handed to it.\n");
+        return 1;
+    case HandOver::Listening::Failed:
+        // Runs all the same: the user asked for the program, and no instance could be found to hand over to.
+        if (handOver.errorText().isEmpty())
+            std::fprintf(stderr, "Tarvel Quenby: Documents opened later are not handed to this instance.\n");
+        break;
+    }
 
     std::unique_ptr<App> app;
     platform::Application::guarded([&] {

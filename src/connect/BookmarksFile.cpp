@@ -36,7 +36,8 @@ platform::WriteResult commit(platform::TextFileWriter &writer)
 
 QString BookmarksFile::path(const QString &setting)
 {
-    DataPaths::makeFolders();
+    // A data folder that cannot be made shows in the reading or the writing that follows, which says why.
+    static_cast<void>(DataPaths::makeFolders());
     return setting.isEmpty() ? QString() : platform::ColonPath::resolve(setting);
 }
 

@@ -19,6 +19,6 @@ inline const QString UpdateServerFile = QStringLiteral(":Tarvel Quenby Data:Upda
 
 // Makes the data folder and its backups folder, private to the user; existing ones are kept (and made
 // private). False when either is missing afterwards.
-bool makeFolders();
+[[nodiscard]] bool makeFolders();
 
 } // namespace DataPaths

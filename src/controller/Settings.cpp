@@ -145,15 +145,22 @@ void Settings::setBookmarksFile(const QString &path)
         open->prefs_BookmarksFile = path;
 }
 
-bool Settings::applyPreferences(const StoredSettings &edited)
+bool Settings::savesSettings()
 {
+    const VorrinWindow *open = controller();
+    return open && open->savesSettings();
+}
+
+platform::WriteResult Settings::applyPreferences(const StoredSettings &edited)
+{
+    const platform::WriteResult noController = platform::WriteResult::failed(QStringLiteral("the program is quitting"));
     VorrinWindow *open = controller();
     if (!open)
-        return false;
+        return noController;
     for (const StoredSetting value : preferencesWindowValues)
         open->*value = edited.*value;
     emit instance().preferencesApplied();
     // A session window may have closed the controller meanwhile: look it up again.
     open = controller();
-    return open && open->write_prefs();
+    return open ? open->write_prefs() : noController;
 }

@@ -2,6 +2,7 @@
 
 #include "connect/ConnectionDetails.h"
 #include "controller/StoredSettings.h"
+#include "platform/TextFileWriter.h"
 
 #include <QList>
 #include <QObject>
@@ -53,9 +54,12 @@ public:
 
     // The preferences window's OK: the values it edits (preferencesWindowValues) are taken from `edited`,
     // the others stay; then preferencesApplied is raised and the settings file written. A file that cannot
-    // be written is left as it was; the new values hold for the rest of the run all the same. True when the
-    // file was written.
-    static bool applyPreferences(const StoredSettings &edited);
+    // be written, or must not be (savesSettings), is left as it was; the new values hold for the rest of the
+    // run all the same. Fails with why when nothing was written.
+    static platform::WriteResult applyPreferences(const StoredSettings &edited);
+    // Whether the settings file is written at all in this run: not when it was there at start but could not
+    // be read, since writing it would lose the values it holds.
+    static bool savesSettings();
 
 signals:
     // New preferences are in place; every session window lays itself out by them at once.

@@ -72,7 +72,8 @@ void UpdateInstallation::aboutToInstall()
 
 void UpdateInstallation::aboutToLaunch()
 {
-    m_controller.write_prefs();
+    // A failure is said on stderr and stops nothing: the new version reads the file as this one leaves it.
+    static_cast<void>(m_controller.write_prefs());
     platform::DocumentHandOver::pauseListening();
     m_handOverPaused = true;
 }

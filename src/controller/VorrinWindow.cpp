@@ -12,14 +12,19 @@
 #include "controller/UpdateInstallation.h"
 #include "platform/ColonPath.h"
 #include "platform/ConsoleNote.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/MenuItem.h"
+#include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
 #include "session/SessionWin.h"
 #include "update/UpdateServer.h"
 #include "update/downloadupdatewindow.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 
@@ -76,8 +81,9 @@ void VorrinWindow::Event_Close()
     // A pair still waiting for its connect window is dropped: that window would ask for a new controller.
     NewConnectWindowTimer->setMode(platform::Timer::Off);
     m_updateCheck->finishReading();
+    // A failure is said on stderr: at quit no window is left to say it.
     if (m_writesSettingsAtClose)
-        write_prefs();
+        static_cast<void>(write_prefs());
 }
 
 bool VorrinWindow::Event_KeyDown(QKeyEvent *event)
@@ -136,23 +142,58 @@ void VorrinWindow::NewConnectWindowTimer_Action()
 
 void VorrinWindow::read_prefs()
 {
-    DataPaths::makeFolders();
+    // Without them the settings read as missing, and every write into them says why it failed.
+    if (!DataPaths::makeFolders())
+        platform::consoleNote(QStringLiteral("The data folders could not be made in \u201c%1\u201d.")
+                                  .arg(platform::Folders::preferences()));
     QString problem;
     if (!SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), *this, &problem)
-        && !problem.isEmpty())
-        platform::consoleNote(problem + QStringLiteral(" The settings start from their defaults."));
+        && !problem.isEmpty()) {
+        // Written over, the file would lose the user's values for the defaults without a word.
+        m_unreadSettings = problem;
+        platform::consoleNote(problem + QStringLiteral(" The settings start from their defaults and are not saved."));
+        // Once the program runs: a message inside the start would let timers and hand-overs in too early.
+        QTimer::singleShot(0, this, [this] { tellSettingsUnread(); });
+    }
     if (prefs_BookmarksFile.isEmpty())
         prefs_BookmarksFile = DataPaths::DefaultBookmarksFile;
+    removeLeftovers();
 }
 
-bool VorrinWindow::write_prefs()
+void VorrinWindow::tellSettingsUnread()
+{
+    platform::MessageBox box;
+    box.message = QStringLiteral("Your settings could not be read, and will not be saved.");
+    box.explanation = m_unreadSettings
+        + QStringLiteral(" Tarvel Quenby starts with its default settings and leaves the file as it is.");
+    platform::Dialogs::instance().showMessage(box);
+}
+
+void VorrinWindow::removeLeftovers()
+{
+    const QString data = platform::ColonPath::resolve(DataPaths::DataFolder);
+    QStringList folders { data, platform::ColonPath::resolve(DataPaths::BackupsFolder) };
+    const QString bookmarks = platform::ColonPath::resolve(prefs_BookmarksFile);
+    if (!bookmarks.isEmpty())
+        folders.append(QFileInfo(bookmarks).absolutePath());
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        platform::TextFileWriter::removeLeftovers(folder);
+}
+
+platform::WriteResult VorrinWindow::write_prefs()
 {
     const QString path = platform::ColonPath::resolve(DataPaths::SettingsFile);
+    if (!m_unreadSettings.isEmpty()) {
+        platform::consoleNote(
+            QStringLiteral("The settings were not saved to \u201c%1\u201d: it was not read at start.").arg(path));
+        return platform::WriteResult::failed(m_unreadSettings);
+    }
     const platform::WriteResult written = SettingsFile::write(path, *this);
     if (!written)
         platform::consoleNote(
             QStringLiteral("The settings could not be saved to \u201c%1\u201d: %2.").arg(path, written.why()));
-    return bool(written);
+    return written;
 }
 
 void VorrinWindow::usercheckingforupdates_Action()

@@ -4,6 +4,7 @@
 #include "controller/BookmarksMenuBuilder.h"
 #include "controller/StoredSettings.h"
 #include "platform/FileStamp.h"
+#include "platform/TextFileWriter.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 
@@ -69,11 +70,15 @@ public:
     // The second half of a pair: makes the connect window, then gives both windows their identifiers.
     void NewConnectWindowTimer_Action();
 
-    // A settings file that is there but refused (not a regular file, too large) is said on stderr.
+    // A settings file that is there but was not read (refused, unreadable) is never written in this run: the
+    // user is told so once, in a message shown once the program runs, and on stderr. Then the temporary
+    // copies of writes cut short are removed from the data folders and the bookmarks file's folder.
     void read_prefs();
-    // False when the settings file could not be written, which is also said on stderr; the values stay as
-    // they are.
-    bool write_prefs();
+    // Fails when the settings file could not be written, or must not be (see read_prefs), which is also said
+    // on stderr; the values stay as they are.
+    platform::WriteResult write_prefs();
+    // Whether write_prefs writes: not when the file was there at start but could not be read.
+    bool savesSettings() const { return m_unreadSettings.isEmpty(); }
 
     void usercheckingforupdates_Action();
     void updates_timer_Action();
@@ -101,6 +106,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void tellSettingsUnread();
+    void removeLeftovers();
+
     BookmarksMenuBuilder m_bookmarksMenu;
     platform::FileStamp m_bookmarksStamp;
     QList<BookmarkRecord> m_menuBookmarks;
@@ -108,4 +116,6 @@ private:
     UpdateCheck *m_updateCheck;
     UpdateInstallation *m_updateInstallation;
     bool m_writesSettingsAtClose = true;
+    // Why the settings file was not read at start; empty when it was read or was not there.
+    QString m_unreadSettings;
 };

@@ -28,7 +28,6 @@ BackupRecord recordOf(const QStringList &lines)
 
 QString BackupsDefinitionFile::path()
 {
-    DataPaths::makeFolders();
     return platform::ColonPath::resolve(DataPaths::BackupsDefinition);
 }
 
@@ -65,5 +64,39 @@ platform::WriteResult BackupsDefinitionFile::appendAll(const QString &path, cons
         text = text.appended(linesOf(record), LinesPerRecord);
     platform::TextFileWriter writer(path);
     text.writeTo(writer);
+    return writer.commit();
+}
+
+platform::WriteResult BackupsDefinitionFile::remove(const QString &path, const QList<BackupRecord> &records)
+{
+    if (records.isEmpty())
+        return platform::WriteResult::written();
+    if (path.isEmpty())
+        return platform::WriteResult::failed(QStringLiteral("the backups folder could not be found"));
+    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
+    platform::CountedRecords text;
+    switch (platform::CountedRecords::read(file, text)) {
+    case platform::CountedRecords::Reading::Unreadable:
+        return platform::WriteResult::failed(QStringLiteral("it could not be read first (%1)").arg(file.why));
+    case platform::CountedRecords::Reading::Missing:
+        return platform::WriteResult::written();
+    case platform::CountedRecords::Reading::Read:
+        break;
+    }
+    // As the file holds them: a line break in a value was written as a blank.
+    QList<QStringList> left;
+    for (const BackupRecord &record : records) {
+        QStringList lines;
+        for (const QString &line : linesOf(record))
+            lines.append(platform::TextFileWriter::oneLine(line));
+        left.append(lines);
+    }
+    const qsizetype before = left.size();
+    const platform::CountedRecords kept
+        = text.without([&](const QStringList &lines) { return left.removeOne(lines); }, LinesPerRecord);
+    if (left.size() == before)
+        return platform::WriteResult::written();
+    platform::TextFileWriter writer(path);
+    kept.writeTo(writer);
     return writer.commit();
 }

@@ -29,8 +29,8 @@ public:
     // Some hundred thousand records, years of removals: a larger file is refused, never read into memory.
     static constexpr qint64 MaxSize = 64 * 1024 * 1024;
 
-    // The file, once the backups folder is made, as its reader and writer make it first; empty when the
-    // Preferences folder cannot be found.
+    // The file in the backups folder; empty when the Preferences folder cannot be found. The folder is
+    // made by the start and by each operation that writes records (DataPaths::makeFolders), not here.
     static QString path();
 
     // The records: as many as the count line says, but none begun past the end of the file (a record cut
@@ -46,4 +46,7 @@ public:
     static platform::WriteResult append(const QString &path, const BackupRecord &record);
     // The same for several records, in their order, with one write: all of them or none.
     static platform::WriteResult appendAll(const QString &path, const QList<BackupRecord> &records);
+    // Takes records out again, one for each given, with one write that keeps every other line's bytes; a
+    // record not found is left out. A file that exists but cannot be read is never rewritten.
+    static platform::WriteResult remove(const QString &path, const QList<BackupRecord> &records);
 };

@@ -72,6 +72,34 @@ CountedRecords CountedRecords::appended(const QStringList &record, int linesPerR
     return { whole + 1, ended(records.left(recordEnd)) + added + ended(records.mid(recordEnd)) };
 }
 
+CountedRecords CountedRecords::without(const std::function<bool(const QStringList &)> &drop, int linesPerRecord) const
+{
+    const qsizetype wanted = qsizetype(std::max(count, 0)) * std::max(linesPerRecord, 1);
+    qsizetype pos = 0;
+    qsizetype lines = 0;
+    qsizetype recordStart = 0;
+    QStringList record;
+    QByteArray kept;
+    int whole = 0;
+    while (lines < wanted && pos < records.size()) {
+        const qsizetype end = endOfLine(records, pos);
+        QByteArray line = records.mid(pos, end - pos);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        record.append(QString::fromUtf8(line));
+        pos = end;
+        if (++lines % linesPerRecord == 0) {
+            if (!drop(record)) {
+                kept += ended(records.mid(recordStart, pos - recordStart));
+                ++whole;
+            }
+            record.clear();
+            recordStart = pos;
+        }
+    }
+    return { whole, kept + records.mid(recordStart) };
+}
+
 void CountedRecords::writeTo(TextFileWriter &writer) const
 {
     writer.writeLine(QString::number(count));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -27,6 +28,9 @@ struct CountedRecords
 
     // This text with one record more; a line break inside a value becomes a blank.
     CountedRecords appended(const QStringList &record, int linesPerRecord) const;
+    // This text without the records readers take that drop picks, given each one's lines, decoded; the others
+    // keep their bytes, and the lines readers never reach stay after them, unchanged.
+    CountedRecords without(const std::function<bool(const QStringList &)> &drop, int linesPerRecord) const;
 
     // The file's whole content: the count line, then the records.
     void writeTo(TextFileWriter &writer) const;

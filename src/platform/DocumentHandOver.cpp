@@ -1,12 +1,16 @@
 #include "platform/DocumentHandOver.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,16 +82,28 @@ DocumentHandOver::DocumentHandOver(const QString &key, QObject *parent)
 DocumentHandOver::~DocumentHandOver()
 {
     listeners().removeAll(this);
+    unlock();
+}
+
+void DocumentHandOver::unlock()
+{
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
 }
 
 bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) const
 {
+    return send(paths, timeoutMs) == Sent::Taken;
+}
+
+DocumentHandOver::Sent DocumentHandOver::send(const QStringList &paths, int timeoutMs) const
+{
     if (m_socketPath.isEmpty())
-        return false;
+        return Sent::NoInstance;
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Sent::NoInstance;
     // Each path ends in a NUL; an empty one ends the list (no path is empty or holds a NUL).
     QByteArray message;
     for (const QString &path : paths) {
@@ -97,29 +113,59 @@ bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) co
     message += '\0';
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return Sent::Unconfirmed;
     // The running instance closes the connection once it has the list.
-    return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(timeoutMs);
+    const bool taken = socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(timeoutMs);
+    return taken ? Sent::Taken : Sent::Unconfirmed;
 }
 
-bool DocumentHandOver::listen()
+DocumentHandOver::Sent DocumentHandOver::sendWhenListening(const QStringList &paths, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const Sent sent = send(paths, std::max(int(deadline.remainingTime()), 1));
+        if (sent != Sent::NoInstance || deadline.hasExpired())
+            return sent;
+        // Its socket is not there yet: the other launch is between its lock and its listen.
+        QThread::msleep(20);
+    }
+}
+
+DocumentHandOver::Listening DocumentHandOver::listen()
 {
     const QString path = m_socketPath;
     if (path.isEmpty())
-        return false;
-    // Someone answering there is a running instance. Qt puts a user-only socket in place with a
-    // rename, which would silently take the name from it.
+        return Listening::Failed;
+    // Two launches at once both find no instance to hand over to; without the lock both would listen (Qt
+    // puts a user-only socket in place with a rename, which silently takes the name from the other), and
+    // both would run. The lock goes with the process, so a crashed instance leaves none.
+    if (m_lock < 0) {
+        const QByteArray lockName = QFile::encodeName(path + QStringLiteral(".lock"));
+        const int lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return Listening::Failed;
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(lock);
+            return error == EWOULDBLOCK ? Listening::AnotherInstance : Listening::Failed;
+        }
+        m_lock = lock;
+    }
+    // Someone answering there is a running instance all the same (one without the lock).
     QLocalSocket probe;
     probe.connectToServer(path);
-    if (probe.waitForConnected(500))
-        return false;
-    // Nobody answering: a socket left by a crashed instance, or nothing.
+    if (probe.waitForConnected(500)) {
+        unlock();
+        return Listening::AnotherInstance;
+    }
+    // Nobody answering: a socket left by a crashed instance, or nothing. The lock stays held when the
+    // socket cannot be made: this instance runs, and a later launch must not run beside it.
     QLocalServer::removeServer(path);
     if (!m_server.listen(path))
-        return false;
+        return Listening::Failed;
     if (!listeners().contains(this))
         listeners().append(this);
-    return true;
+    return Listening::Started;
 }
 
 void DocumentHandOver::pauseListening()
@@ -128,6 +174,7 @@ void DocumentHandOver::pauseListening()
         if (handOver->m_server.isListening()) {
             // Closing removes the socket's name, so nobody finds this instance any more.
             handOver->m_server.close();
+            handOver->unlock();
             handOver->m_paused = true;
         }
     }
@@ -138,7 +185,8 @@ void DocumentHandOver::resumeListening()
     for (DocumentHandOver *handOver : listeners()) {
         if (handOver->m_paused) {
             handOver->m_paused = false;
-            handOver->listen();
+            // Failing, the new version started after all and listens in its place; this one is quitting.
+            static_cast<void>(handOver->listen());
         }
     }
 }

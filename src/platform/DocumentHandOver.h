@@ -16,14 +16,35 @@ public:
     explicit DocumentHandOver(const QString &key, QObject *parent = nullptr);
     ~DocumentHandOver() override;
 
-    // Sends the paths (made absolute) to a running instance; true when one took them.
+    enum class Listening {
+        Started,
+        // Another instance runs, or is starting and listens in a moment: hand the documents to it.
+        AnotherInstance,
+        // No socket can be made here: nothing is handed over to this instance.
+        Failed,
+    };
+
+    enum class Sent {
+        Taken,
+        NoInstance,
+        // Written to an instance that has not said it took them: it reads them once its event loop runs.
+        Unconfirmed,
+    };
+
+    // Sends the paths (made absolute) to a running instance.
+    Sent send(const QStringList &paths, int timeoutMs = 3000) const;
+    // True when a running instance took them.
     bool sendToRunning(const QStringList &paths, int timeoutMs = 3000) const;
-    // Starts listening; a socket left by a crashed instance is replaced. False when another instance
-    // listens there or the socket cannot be made.
-    bool listen();
-    // Every hand-over of this process that listens stops listening, until resumeListening(): a new
-    // version that the update starts must find no running instance to hand over to (and exit), since
-    // this one is about to quit.
+    // The same as send, waiting up to timeoutMs for an instance that is starting to listen. Once written, the
+    // paths are not sent again: the instance may read them late, and would open them twice.
+    Sent sendWhenListening(const QStringList &paths, int timeoutMs) const;
+    // Starts listening, and holds a lock beside the socket while this instance runs: of two launches at
+    // once, which both found no instance to hand over to, only one listens. A socket left by a crashed
+    // instance is replaced.
+    [[nodiscard]] Listening listen();
+    // Every hand-over of this process that listens stops listening and lets go of its lock, until
+    // resumeListening(): a new version that the update starts must find no running instance to hand over
+    // to (and exit), since this one is about to quit.
     static void pauseListening();
     // The paused ones listen again: the new version did not start after all.
     static void resumeListening();
@@ -39,11 +60,13 @@ signals:
 
 private:
     void acceptConnection();
+    void unlock();
 
     QString m_socketPath;
     QString m_errorText;
     QLocalServer m_server;
     bool m_paused = false;
+    int m_lock = -1;
 };
 
 } // namespace platform

@@ -39,7 +39,7 @@ std::unique_ptr<DragMarker> DragMarker::create(const QString &folder)
     if (fd < 0)
         return nullptr;
     // A file system without extended attributes keeps the marker visible; it serves all the same.
-    FileCodes::setInvisible(fd, true);
+    static_cast<void>(FileCodes::setInvisible(fd, true));
     ::close(fd);
     return marker;
 }

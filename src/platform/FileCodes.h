@@ -14,16 +14,16 @@ public:
     static QString type(const QString &path);
     static QString creator(const QString &path);
     // Codes are four Latin-1 characters; anything else is refused.
-    static bool setCodes(const QString &path, const QString &type, const QString &creator);
+    [[nodiscard]] static bool setCodes(const QString &path, const QString &type, const QString &creator);
     // Whether the file's codes are type and creator, letter case ignored.
     static bool matches(const QString &path, const QString &type, const QString &creator);
 
     static bool isInvisible(const QString &path);
-    static bool setInvisible(const QString &path, bool invisible);
-    static bool setInvisible(int fd, bool invisible);
+    [[nodiscard]] static bool setInvisible(const QString &path, bool invisible);
+    [[nodiscard]] static bool setInvisible(int fd, bool invisible);
 
     // For writers that set the codes on an open file before it takes its place (fsetxattr).
-    static bool setCodes(int fd, const QString &type, const QString &creator);
+    [[nodiscard]] static bool setCodes(int fd, const QString &type, const QString &creator);
     static bool isValidCode(const QString &code);
 };
 

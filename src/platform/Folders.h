@@ -28,12 +28,12 @@ public:
     static QString privateTemp();
 
     // Moves a file or folder to the Trash; false when that failed.
-    static bool moveToTrash(const QString &path);
+    [[nodiscard]] static bool moveToTrash(const QString &path);
 
     // Deletes a file or a folder with everything in it, in this process. A symbolic link is deleted itself,
     // never what it points to, at the top and at every level below. True when nothing of it is left (also
     // when there was nothing); otherwise error says why not.
-    static bool removeTree(const QString &path, QString *error = nullptr);
+    [[nodiscard]] static bool removeTree(const QString &path, QString *error = nullptr);
 };
 
 } // namespace platform

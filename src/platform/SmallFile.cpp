@@ -64,6 +64,16 @@ QString SmallFile::problem(const QString &path) const
 
 SmallFile SmallFile::read(const QString &path, qint64 limit)
 {
+    return readUpTo(path, limit, false);
+}
+
+SmallFile SmallFile::readHead(const QString &path, qint64 limit)
+{
+    return readUpTo(path, limit, true);
+}
+
+SmallFile SmallFile::readUpTo(const QString &path, qint64 limit, bool head)
+{
     if (path.isEmpty())
         return failed(Status::Missing, QString());
     const QByteArray name = QFile::encodeName(path);
@@ -83,7 +93,7 @@ SmallFile SmallFile::read(const QString &path, qint64 limit)
         return fromErrno(errno);
     if (!S_ISREG(info.st_mode))
         return notRegular();
-    if (info.st_size > limit)
+    if (info.st_size > limit && !head)
         return tooLarge(limit);
 
     SmallFile result;
@@ -93,8 +103,13 @@ SmallFile SmallFile::read(const QString &path, qint64 limit)
     qsizetype filled = 0;
     for (;;) {
         if (filled == result.bytes.size()) {
-            if (filled > limit)
+            if (filled > limit && !head)
                 return tooLarge(limit);
+            if (filled > limit) {
+                result.cut = true;
+                result.why = tooLarge(limit).why;
+                break;
+            }
             result.bytes.resize(qsizetype(std::min<qint64>(filled * 2, limit + 1)));
         }
         const ssize_t n = ::read(file.fd, result.bytes.data() + filled, size_t(result.bytes.size() - filled));
@@ -107,7 +122,7 @@ SmallFile SmallFile::read(const QString &path, qint64 limit)
             break;
         filled += n;
     }
-    result.bytes.truncate(filled);
+    result.bytes.truncate(std::min<qsizetype>(filled, qsizetype(limit)));
     return result;
 }
 

@@ -19,8 +19,11 @@ struct SmallFile
 
     Status status = Status::Missing;
     QByteArray bytes;
-    // Why it was refused or could not be read, as the end of a sentence ("it is not a regular file").
+    // Why it was refused or could not be read, as the end of a sentence ("it is not a regular file"); for a
+    // head that was cut, that the file is larger than the bound.
     QString why;
+    // readHead: the file went on past the bytes read.
+    bool cut = false;
 
     bool isRead() const { return status == Status::Read; }
     // Whether something is at the path that was not read: such a file must never be rewritten.
@@ -29,6 +32,12 @@ struct SmallFile
     QString problem(const QString &path) const;
 
     static SmallFile read(const QString &path, qint64 limit);
+    // The same, but a regular file larger than the bound gives its first `limit` bytes, and cut: for a format
+    // whose readers stop after a fixed number of lines.
+    static SmallFile readHead(const QString &path, qint64 limit);
+
+private:
+    static SmallFile readUpTo(const QString &path, qint64 limit, bool head);
 };
 
 } // namespace platform

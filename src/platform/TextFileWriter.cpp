@@ -4,17 +4,24 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// The names of the temporary files: a prefix and six letters or digits, as mkostemp makes them.
+constexpr char TemporaryPrefix[] = ".tq-save-";
+constexpr int TemporaryLetters = 6;
 
 QString errnoText(int error)
 {
@@ -30,30 +37,97 @@ QString finalPath(const QString &path)
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
-// The temporary file beside the target: removed unless it took the target's place.
+// Why a new file cannot take the place of what the path names, through links; empty when it names a regular
+// file or nothing. A rename over a device, a pipe or a socket would take it out of its folder (as root, a
+// settings file linked to /dev/zero would replace /dev/zero), and what is there is nothing this program wrote.
+QString refusal(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? QString() : errnoText(errno);
+    if (S_ISREG(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("it is a device");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("it is a pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("it is a socket");
+    return QStringLiteral("it is not a regular file");
+}
+
+bool isTemporaryName(const char *name)
+{
+    if (std::strncmp(name, TemporaryPrefix, sizeof TemporaryPrefix - 1) != 0)
+        return false;
+    const char *letters = name + sizeof TemporaryPrefix - 1;
+    for (int i = 0; i < TemporaryLetters; ++i) {
+        const char c = letters[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return letters[TemporaryLetters] == '\0';
+}
+
+QByteArray randomTemporaryName()
+{
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(TemporaryPrefix);
+    for (int i = 0; i < TemporaryLetters; ++i)
+        name += alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))];
+    return name;
+}
+
+std::function<void()> &beforePlacingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The temporary file beside the target. Where the file system allows, it has no name until it is whole
+// (O_TMPFILE): a write cut short by a kill or a crash then leaves nothing behind. Otherwise, and for the
+// instant between naming it and the rename, it is a hidden file of the pattern above that the next start
+// removes (removeLeftovers); the lock it holds while its writer lives tells the two apart.
 class TemporaryFile
 {
 public:
-    explicit TemporaryFile(const QString &folder)
-        : m_path(QFile::encodeName(folder + QStringLiteral("/.tq-save-XXXXXX")))
+    enum class Naming { Late, AtOnce };
+
+    TemporaryFile(const QString &folder, Naming naming)
+        : m_folder(QFile::encodeName(folder))
     {
-        // mkostemp makes the file 0600 from the start.
-        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
-        m_made = m_fd >= 0;
+        if (naming == Naming::Late) {
+            m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        } else {
+            m_path = m_folder + '/' + TemporaryPrefix + QByteArray(TemporaryLetters, 'X');
+            // mkostemp makes the file 0600 from the start.
+            m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+            if (m_fd < 0)
+                m_path.clear();
+        }
+        m_error = m_fd < 0 ? errno : 0;
+        // A fresh file nobody else has open: the lock is always had.
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     ~TemporaryFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (m_made && !m_placed)
+        if (!m_path.isEmpty() && !m_placed)
             ::unlink(m_path.constData());
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // Why it could not be made.
+    int error() const { return m_error; }
     int fd() const { return m_fd; }
-    const char *path() const { return m_path.constData(); }
 
     // Every byte, or the reason why not (a full disk shows as a short write, then ENOSPC).
     int write(const QByteArray &bytes)
@@ -73,19 +147,44 @@ public:
         return 0;
     }
 
-    // Closes the file; a file system may report a failed write only here.
+    // Gives a file made without a name its name beside the target, once it is whole.
+    int name()
+    {
+        if (!m_path.isEmpty())
+            return 0;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray path = m_folder + '/' + randomTemporaryName();
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_path = path;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    // Closes the file, still locked until then; a file system may report a failed write only here.
     int close()
     {
         const int result = ::close(std::exchange(m_fd, -1));
         return result == 0 ? 0 : errno;
     }
 
-    void placed() { m_placed = true; }
+    int placeAt(const QByteArray &target)
+    {
+        if (std::rename(m_path.constData(), target.constData()) != 0)
+            return errno;
+        m_placed = true;
+        return 0;
+    }
 
 private:
+    QByteArray m_folder;
     QByteArray m_path;
     int m_fd = -1;
-    bool m_made = false;
+    int m_error = 0;
     bool m_placed = false;
 };
 
@@ -119,10 +218,26 @@ WriteResult TextFileWriter::commit()
         return WriteResult::failed(QStringLiteral("the file's type and creator codes are not valid"));
     if (m_path.isEmpty())
         return WriteResult::failed(QStringLiteral("no file is named"));
+    if (const QString why = refusal(m_path); !why.isEmpty())
+        return WriteResult::failed(why);
     const QString target = finalPath(m_path);
-    TemporaryFile temp(QFileInfo(target).absolutePath());
-    if (!temp.isOpen())
-        return WriteResult::failed(errnoText(errno));
+    const QString folder = QFileInfo(target).absolutePath();
+    std::optional<WriteResult> written = commitThrough(target, folder, true);
+    if (!written)
+        written = commitThrough(target, folder, false);
+    return *written;
+}
+
+std::optional<WriteResult> TextFileWriter::commitThrough(const QString &target, const QString &folder, bool unnamed)
+{
+    const bool hasCodes = !m_type.isEmpty() || !m_creator.isEmpty();
+    TemporaryFile temp(folder, unnamed ? TemporaryFile::Naming::Late : TemporaryFile::Naming::AtOnce);
+    if (!temp.isOpen()) {
+        // A file system or kernel without unnamed files.
+        if (unnamed && (temp.error() == EOPNOTSUPP || temp.error() == EISDIR || temp.error() == EINVAL))
+            return std::nullopt;
+        return WriteResult::failed(errnoText(temp.error()));
+    }
     // Mode and codes go on the temporary file, so the file is never in place without them.
     if (::fchmod(temp.fd(), S_IRUSR | S_IWUSR) != 0)
         return WriteResult::failed(errnoText(errno));
@@ -134,17 +249,23 @@ WriteResult TextFileWriter::commit()
     // On disk before it takes the old file's place: a crash then leaves the old file or the new one whole.
     if (::fsync(temp.fd()) != 0)
         return WriteResult::failed(errnoText(errno));
+    if (const int error = temp.name()) {
+        // No /proc to name it by, or a file system that will not: the named form does without.
+        if (error == ENOENT || error == EXDEV || error == EPERM || error == EACCES || error == EOPNOTSUPP)
+            return std::nullopt;
+        return WriteResult::failed(errnoText(error));
+    }
+    if (beforePlacingHook())
+        beforePlacingHook()();
     if (const int error = temp.close())
         return WriteResult::failed(errnoText(error));
-    if (std::rename(temp.path(), QFile::encodeName(target).constData()) != 0)
-        return WriteResult::failed(errnoText(errno));
-    temp.placed();
+    if (const int error = temp.placeAt(QFile::encodeName(target)))
+        return WriteResult::failed(errnoText(error));
     // The new file is in place whatever this says; the sync only makes the rename last through a crash.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
     return WriteResult::written();
 }
@@ -156,6 +277,44 @@ QString TextFileWriter::oneLine(const QString &value)
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
+}
+
+int TextFileWriter::removeLeftovers(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        // Only a file of this user's, opened without following a link and without waiting on it.
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info
+        {
+        };
+        // A writer that lives holds its lock; one killed or crashed let go of it as it ended.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void TextFileWriter::setBeforePlacing(std::function<void()> hook)
+{
+    beforePlacingHook() = std::move(hook);
 }
 
 } // namespace platform

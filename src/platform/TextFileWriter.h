@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -27,7 +29,13 @@ private:
 // Writes a whole file at once: UTF-8, LF line ends, through a temporary file that takes the target's
 // place only when every byte is on disk, with mode 0600 and, when given, type and creator codes. A write
 // that fails in any way (a short write, a full disk, the sync, the rename) leaves an existing file exactly
-// as it was. A link at the path keeps pointing at the file it names, which is the one replaced.
+// as it was. Only a regular file or nothing is replaced: a path that is, or leads to, a folder, a device, a
+// pipe or a socket fails the write with that reason. A link at the path keeps pointing at the file it
+// names, which is the one replaced.
+//
+// The temporary file has no name while it is written where the file system allows (O_TMPFILE); elsewhere,
+// and for the instant between naming it and the rename, a write cut short by a kill leaves a hidden
+// ".tq-save-XXXXXX" beside the target, which removeLeftovers takes away.
 class TextFileWriter
 {
 public:
@@ -46,7 +54,19 @@ public:
     // The value with CRLF, CR and LF each replaced by one blank.
     static QString oneLine(const QString &value);
 
+    // Removes from the folder the temporary files of writes that ended before their rename (a kill, a
+    // crash): this user's regular files of the writer's pattern that no living writer holds. How many went.
+    static int removeLeftovers(const QString &folder);
+
+    // For tests: runs in every write once the new file is whole and named, before it takes the target's
+    // place, where a kill does the most harm. Empty: nothing runs.
+    static void setBeforePlacing(std::function<void()> hook);
+
 private:
+    // The write through an unnamed temporary file, or a named one; nothing when the file system cannot
+    // give an unnamed one its name, and the named form must do.
+    std::optional<WriteResult> commitThrough(const QString &target, const QString &folder, bool unnamed);
+
     QString m_path;
     QByteArray m_content;
     QString m_type;

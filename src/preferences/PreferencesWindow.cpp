@@ -513,10 +513,15 @@ void PreferencesWindow::okbutton_Action()
         return;
     m_applying = true;
     const StoredSettings edited = PreferenceChoiceRules::stored(Settings::current(), choices());
-    if (!Settings::applyPreferences(edited))
+    const platform::WriteResult saved = Settings::applyPreferences(edited);
+    if (!saved && Settings::savesSettings())
         tell(QStringLiteral("Your preferences could not be saved."),
             QStringLiteral("The settings file could not be written. The new preferences apply until you quit, and "
                            "are saved again then."));
+    else if (!saved)
+        tell(QStringLiteral("Your preferences could not be saved."),
+            saved.why()
+                + QStringLiteral(" The new preferences apply until you quit; the settings file is left as it is."));
     close();
 }
 

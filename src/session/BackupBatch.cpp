@@ -4,7 +4,6 @@
 #include "controller/Settings.h"
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ColonPath.h"
-#include "platform/ConsoleNote.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -45,29 +44,57 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
     setup.remoteFolder = remoteFolder;
     setup.times = BackupRules::backupTimes(start, Settings::restoreDays());
     setup.backupsLocation = DataPaths::BackupsLocation;
-    DataPaths::makeFolders();
     setup.backupsFolder = platform::ColonPath::resolve(DataPaths::BackupsFolder);
-    setup.batchName = makeFolder(setup.backupsFolder, setup.times.batchStamp);
+    // Without restore no copy is made. A batch folder that cannot be made keeps every item (BackupQueue).
+    if (setup.restore && DataPaths::makeFolders())
+        setup.batchName = makeFolder(setup.backupsFolder, setup.times.batchStamp);
     return setup;
 }
 
-bool writeRecords(Session &session, const BackupQueue &queue, QString &problem)
+namespace {
+
+// Nothing was copied into it, or nothing is left; rmdir takes only an empty folder.
+void removeEmptyBatchFolder(const BackupQueue::Setup &setup)
 {
-    const platform::WriteResult written = session.addBackups(queue.records());
-    if (written)
-        return true;
-    const QString why = QStringLiteral("The backup records could not be written to \u201c%1\u201d: %2.")
-                            .arg(BackupsDefinitionFile::path(), written.why());
-    const BackupQueue::Setup &setup = queue.setup();
-    if (!setup.restore) {
-        platform::consoleNote(why);
-        return true;
-    }
-    // Nothing was copied into it yet; rmdir takes only an empty folder.
     if (!setup.batchName.isEmpty())
         QDir(setup.backupsFolder).rmdir(setup.batchName);
-    problem = why + QStringLiteral(" Restore could not offer the backup copies without them.");
+}
+
+} // namespace
+
+bool writeRecords(Session &session, const BackupQueue &queue, QString &problem)
+{
+    const QList<BackupRecord> records = queue.records();
+    // No copy is queued: no batch folder stays for it.
+    if (records.isEmpty()) {
+        removeEmptyBatchFolder(queue.setup());
+        return true;
+    }
+    const platform::WriteResult written = session.addBackups(records);
+    if (written)
+        return true;
+    removeEmptyBatchFolder(queue.setup());
+    problem = QStringLiteral("The backup records could not be written to \u201c%1\u201d: %2. Restore could not offer "
+                             "the backup copies without them.")
+                  .arg(BackupsDefinitionFile::path(), written.why());
     return false;
+}
+
+QString takeBack(const BackupQueue &queue)
+{
+    const QList<BackupRecord> records = queue.recordsWithoutCopy();
+    if (records.isEmpty())
+        return {};
+    removeEmptyBatchFolder(queue.setup());
+    const QString path = BackupsDefinitionFile::path();
+    const platform::WriteResult written = BackupsDefinitionFile::remove(path, records);
+    // Every window, so none offers a copy that was not made; a session closing meanwhile is no longer among them.
+    Session::readBackupsEverywhere();
+    if (written)
+        return {};
+    return QStringLiteral("The records of the backup copies that could not be made could not be removed from "
+                          "\u201c%1\u201d: %2. Restore offers them, but their copies are missing.")
+        .arg(path, written.why());
 }
 
 } // namespace BackupBatch

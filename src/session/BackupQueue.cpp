@@ -29,29 +29,30 @@ bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex
     // A removal takes the link alone and what it leads to stays; a copy through it could be a whole tree.
     if (removal && item.IsLink())
         return true;
+    // No copy, so nothing for a record to offer.
+    if (!m_setup.restore)
+        return true;
     const QString copyName = m_names.take(item.Name);
-    if (m_setup.restore) {
-        const QString path = BackupRules::copyPath(m_setup.backupsFolder, m_setup.batchName, copyName);
-        if (path.isEmpty()) {
-            const QString why = m_setup.batchName.isEmpty()
-                ? QStringLiteral("the folder for its backup copy could not be made")
-                : QStringLiteral("its name cannot be the name of a local backup copy");
-            m_kept.append(QStringLiteral("%1 was kept: %2.").arg(quoted(item.Name), why));
-            return false;
-        }
-        // Binary whatever the name, so that a restore puts back the very bytes.
-        // An upload onto a link writes into what it leads to: that is what the copy keeps.
-        const QString remotePath = ftpkit::joinRemote(m_setup.remoteFolder, item.Name);
-        if (item.IsFile()) {
-            backupIndex = m_queue.DownloadFile(remotePath, path, true, false);
-        } else {
-            backupIndex = item.IsLink() ? m_queue.DownloadLink(remotePath, path, true, false)
-                                        : m_queue.DownloadDirectory(remotePath, path, true, false);
-            m_queue.setAllFiles(backupIndex);
-        }
-        // The program's files are the user's alone, its backup copies too.
-        m_queue.setPrivateCopy(backupIndex);
+    const QString path = BackupRules::copyPath(m_setup.backupsFolder, m_setup.batchName, copyName);
+    if (path.isEmpty()) {
+        const QString why = m_setup.batchName.isEmpty()
+            ? QStringLiteral("the folder for its backup copy could not be made")
+            : QStringLiteral("its name cannot be the name of a local backup copy");
+        m_kept.append(QStringLiteral("%1 was kept: %2.").arg(quoted(item.Name), why));
+        return false;
     }
+    // Binary whatever the name, so that a restore puts back the very bytes.
+    // An upload onto a link writes into what it leads to: that is what the copy keeps.
+    const QString remotePath = ftpkit::joinRemote(m_setup.remoteFolder, item.Name);
+    if (item.IsFile()) {
+        backupIndex = m_queue.DownloadFile(remotePath, path, true, false);
+    } else {
+        backupIndex = item.IsLink() ? m_queue.DownloadLink(remotePath, path, true, false)
+                                    : m_queue.DownloadDirectory(remotePath, path, true, false);
+        m_queue.setAllFiles(backupIndex);
+    }
+    // The program's files are the user's alone, its backup copies too.
+    m_queue.setPrivateCopy(backupIndex);
     record = BackupRules::backupRecord(item, m_setup.remoteFolder, m_setup.times,
         BackupRules::copyLocation(m_setup.backupsLocation, m_setup.batchName, copyName));
     return true;
@@ -75,7 +76,7 @@ void BackupQueue::addUpload(
                                 : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, false, true);
     watch(action, backup, name, replaced ? replaced->Name : name, false);
     if (record)
-        m_records.append(*record);
+        m_records.append({ *record, backup });
 }
 
 void BackupQueue::addRemoval(const FTPListItem &item)
@@ -88,7 +89,25 @@ void BackupQueue::addRemoval(const FTPListItem &item)
         = m_queue.Delete(ftpkit::joinRemote(m_setup.remoteFolder, item.Name), !item.IsFile() && !item.IsLink());
     watch(action, backup, item.Name, item.Name, true);
     if (record)
-        m_records.append(*record);
+        m_records.append({ *record, backup });
+}
+
+QList<BackupRecord> BackupQueue::records() const
+{
+    QList<BackupRecord> records;
+    for (const Recorded &r : m_records)
+        records.append(r.record);
+    return records;
+}
+
+QList<BackupRecord> BackupQueue::recordsWithoutCopy() const
+{
+    QList<BackupRecord> records;
+    for (const Recorded &r : m_records) {
+        if (!m_queue.Item(r.copy).Succeeded())
+            records.append(r.record);
+    }
+    return records;
 }
 
 QStringList BackupQueue::problems() const

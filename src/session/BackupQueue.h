@@ -12,7 +12,7 @@
 // One upload or removal operation's queue, with the backups of the remote items it replaces or removes.
 // With restore on, each such item's backup copy is queued first (binary, hidden entries included) and the
 // replacement or removal runs only when the copy succeeded; otherwise the item stays as it was. A record is
-// kept for every item whose replacement or removal is queued, none for a removed link (it alone goes; what it
+// kept for every backup copy queued: none with restore off, none for a removed link (it alone goes; what it
 // leads to stays). Afterwards it says what the user must hear of: items kept, and uploads and removals that
 // failed.
 class BackupQueue
@@ -38,8 +38,10 @@ public:
 
     const Setup &setup() const { return m_setup; }
     const ftpkit::FTPQueue &queue() const { return m_queue; }
-    // The records of the queued replacements and removals, in order.
-    const QList<BackupRecord> &records() const { return m_records; }
+    // The records of the queued backup copies, in order.
+    QList<BackupRecord> records() const;
+    // Once the queue has run or stopped: the records whose copy was not made, which restore must not offer.
+    QList<BackupRecord> recordsWithoutCopy() const;
 
     // One line for each item kept or not removed: those that could not be queued, and, once the queue has
     // run, those whose backup copy or removal failed.
@@ -60,10 +62,16 @@ private:
         bool removal;
     };
 
+    struct Recorded
+    {
+        BackupRecord record;
+        int copy; // the copy's item in the queue
+    };
+
     Setup m_setup;
     ftpkit::FTPQueue m_queue;
     BackupRules::BatchNames m_names;
-    QList<BackupRecord> m_records;
+    QList<Recorded> m_records;
     QList<Watch> m_watches;
     QStringList m_kept;
 };

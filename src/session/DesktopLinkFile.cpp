@@ -35,12 +35,15 @@ bool DesktopLinkFile::isDesktopLink(const QString &path)
     return platform::FileCodes::matches(path, DocumentCodes::DesktopLinkType, DocumentCodes::Creator);
 }
 
-std::optional<ConnectionDetails> DesktopLinkFile::read(const QString &path)
+std::optional<ConnectionDetails> DesktopLinkFile::read(const QString &path, QString *problem)
 {
     // Opened by the user from anywhere; no link file comes near the limit.
     const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
-    if (!file.isRead())
+    if (!file.isRead()) {
+        if (problem)
+            *problem = file.problem(path);
         return std::nullopt;
+    }
     platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
     ConnectionDetails details;
     details.host = reader.readLine();

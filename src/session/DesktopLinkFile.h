@@ -28,6 +28,6 @@ public:
     // Whether the file carries the desktop link's codes; its name plays no part.
     static bool isDesktopLink(const QString &path);
     // The six values, missing lines read as empty; nothing when the file is not a regular file, is larger
-    // than MaxSize or cannot be read.
-    static std::optional<ConnectionDetails> read(const QString &path);
+    // than MaxSize or cannot be read, and then problem, when given, gets the sentence saying why.
+    static std::optional<ConnectionDetails> read(const QString &path, QString *problem = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "session/Operation.h"
 
+#include "platform/ConsoleNote.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
 #include "session/Session.h"
@@ -53,14 +54,17 @@ void Operation::tell(const QString &message, const QString &explanation, const Q
     finish(outcome);
 }
 
-void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report)
+void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report,
+    std::function<Outcome()> stopped)
 {
+    if (!stopped)
+        stopped = &Outcome::stopped;
     ftpkit::FTPSocket *socket = m_session.socket();
     if (socket->IsBusy()) {
-        finish(Outcome::stopped());
+        finish(stopped());
         return;
     }
-    const auto cancelled = [this] { finish(Outcome::stopped()); };
+    const auto cancelled = [this, stopped] { finish(stopped()); };
     using S = ftpkit::FTPSocket;
     m_watches = {
         connect(socket, &S::QueueCompleted, this,
@@ -95,11 +99,32 @@ void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone
     QString problem;
     if (!BackupBatch::writeRecords(m_session, queue, problem))
         return tell(nothingDone, problem);
+    // Said whether the queue ran or stopped: Restore would offer copies that are missing.
+    const auto recordsTakenBack = [queue](Outcome &outcome) {
+        if (const QString notTaken = BackupBatch::takeBack(queue); !notTaken.isEmpty()) {
+            platform::MessageBox box;
+            box.message = QStringLiteral("Some backup records could not be corrected.");
+            box.explanation = notTaken;
+            outcome.cancelled = false;
+            outcome.told.append(box);
+        }
+    };
     // The copy shares the queue's items, and so their results once it has run.
-    run(queue.queue(), [queue, headline](const ftpkit::FTPQueue &) {
-        Outcome outcome;
-        outcome.headline = headline;
-        outcome.problems = queue.problems();
-        return outcome;
-    });
+    run(
+        queue.queue(),
+        [queue, headline, recordsTakenBack](const ftpkit::FTPQueue &) {
+            Outcome outcome;
+            outcome.headline = headline;
+            outcome.problems = queue.problems();
+            recordsTakenBack(outcome);
+            return outcome;
+        },
+        [recordsTakenBack] {
+            Outcome outcome = Outcome::stopped();
+            recordsTakenBack(outcome);
+            // Also where no window is left to show it: the queue stops too when its session goes.
+            for (const platform::MessageBox &box : std::as_const(outcome.told))
+                platform::consoleNote(box.explanation);
+            return outcome;
+        });
 }

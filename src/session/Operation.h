@@ -60,12 +60,15 @@ protected:
     // A message shown on the window that ends the operation.
     void tell(const QString &message, const QString &explanation, const QString &details = {});
     // Runs the queue on the session's socket; once it has run, report gives the outcome. A busy socket takes
-    // no queue (nothing is said: the user started a second command while one runs).
-    void run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report);
+    // no queue (nothing is said: the user started a second command while one runs). A queue that stops before
+    // its end (cancelled, the connection lost, or never taken) ends with what stopped gives, by default
+    // Outcome::stopped().
+    void run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report,
+        std::function<Outcome()> stopped = {});
 
     // Writes the records of a remove or upload operation, then runs its queue; the problems come under
-    // headline. Records that cannot be written with restore on stop it before anything changes, told under
-    // nothingDone.
+    // headline. Records that cannot be written stop it before anything changes, told under nothingDone. Once
+    // the queue has run or stopped, the records of copies that were not made are taken back (BackupBatch).
     void runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline);
 
 private:

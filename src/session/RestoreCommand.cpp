@@ -107,12 +107,21 @@ void removeAll(Session &session)
     const QString backups = platform::ColonPath::resolve(DataPaths::BackupsFolder);
     QString error;
     const bool removed = backups.isEmpty() || platform::Folders::removeTree(backups, &error);
-    // Every window reads the file anew (and so makes the folder again), so none offers a copy that is gone.
+    // Made again, empty and private, for the next backups.
+    const bool remade = DataPaths::makeFolders();
+    // Every window reads the file anew, so none offers a copy that is gone.
     Session::readBackupsEverywhere();
     if (!removed) {
         platform::MessageBox box;
         box.message = QStringLiteral("Some restorable items could not be deleted.");
         box.explanation = backups + QStringLiteral(": ") + error;
+        platform::Dialogs::instance().showMessage(box);
+    } else if (!remade && !backups.isEmpty()) {
+        platform::MessageBox box;
+        box.message = QStringLiteral("The Backups folder could not be made again.");
+        box.explanation
+            = QStringLiteral("Removing and uploading items keep no backup copies until \u201c%1\u201d can be made.")
+                  .arg(backups);
         platform::Dialogs::instance().showMessage(box);
     }
 }

@@ -22,13 +22,22 @@ namespace {
 
 constexpr int LinkLines = 6;
 
-std::optional<QStringList> textLines(const QByteArray &body)
+// The lines of a text file: no NUL, and, unless bytes that are not UTF-8 may stand in a value, UTF-8 only.
+std::optional<QStringList> textLines(const QByteArray &body, bool strictUtf8)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(body);
-    if (utf8.hasError() || text.contains(QChar(0)))
+    if ((strictUtf8 && utf8.hasError()) || body.contains('\0'))
         return std::nullopt;
     return platform::LineReader::splitLines(text);
+}
+
+// Why a file that is there was not read, or that it is not there.
+QString unreadWhy(const QString &path, const platform::SmallFile &file)
+{
+    if (file.status == platform::SmallFile::Status::Missing)
+        return QStringLiteral("The file \u201c%1\u201d does not exist.").arg(path);
+    return file.problem(path);
 }
 
 bool isDecimal(const QString &text)
@@ -50,7 +59,8 @@ bool hasExtension(const QString &path, const FileType &type)
 
 bool isWellFormedLink(const QByteArray &body)
 {
-    const std::optional<QStringList> lines = textLines(body);
+    // Nothing keeps a link's bytes: a password that is not UTF-8 could not be sent as it was saved.
+    const std::optional<QStringList> lines = textLines(body, true);
     if (!lines || lines->size() != LinkLines)
         return false;
     const QString &host = lines->at(0);
@@ -62,14 +72,15 @@ bool isWellFormedLink(const QByteArray &body)
 
 bool isWellFormedBookmarks(const QByteArray &body)
 {
-    const std::optional<QStringList> lines = textLines(body);
+    // The bookmarks reader and editor keep a value's bytes, a Latin-1 password among them.
+    const std::optional<QStringList> lines = textLines(body, false);
     if (!lines || lines->isEmpty() || !isDecimal(lines->first()))
         return false;
     // The last record's initial path may be missing at the very end (an empty last line dropped).
     return lines->size() / BookmarksFile::LinesPerRecord >= lines->first().toLongLong();
 }
 
-Kind recognise(const QString &path)
+Kind recognise(const QString &path, QString *why)
 {
     const FileType &bookmarks = FileTypes::TarvelQuenbyBookmarksFile();
     const FileType &link = FileTypes::TarvelQuenbyDesktopLink();
@@ -80,12 +91,18 @@ Kind recognise(const QString &path)
     // Codes of another kind make it another kind of file, whatever its name.
     if (!platform::FileCodes::type(path).isEmpty() || !platform::FileCodes::creator(path).isEmpty())
         return Kind::Other;
+    const auto read = [&](qint64 limit) {
+        const platform::SmallFile body = platform::SmallFile::read(path, limit);
+        if (!body.isRead() && why)
+            *why = unreadWhy(path, body);
+        return body;
+    };
     if (hasExtension(path, bookmarks)) {
-        const platform::SmallFile body = platform::SmallFile::read(path, BookmarksFile::MaxSize);
+        const platform::SmallFile body = read(BookmarksFile::MaxSize);
         return body.isRead() && isWellFormedBookmarks(body.bytes) ? Kind::BookmarksFile : Kind::DamagedBookmarksFile;
     }
     if (hasExtension(path, link)) {
-        const platform::SmallFile body = platform::SmallFile::read(path, DesktopLinkFile::MaxSize);
+        const platform::SmallFile body = read(DesktopLinkFile::MaxSize);
         return body.isRead() && isWellFormedLink(body.bytes) ? Kind::DesktopLink : Kind::DamagedDesktopLink;
     }
     return Kind::Other;
@@ -95,11 +112,12 @@ Kind recognise(const QString &path)
 
 namespace {
 
-void tellCannotOpen(const QString &path, const QString &what)
+// why: the sentence saying why it was not read, when that is known; else it was read and is no document.
+void tellCannotOpen(const QString &path, const QString &what, const QString &why)
 {
     platform::MessageBox box;
     box.message = QStringLiteral("The document \u201c%1\u201d could not be opened.").arg(QFileInfo(path).fileName());
-    box.explanation = QStringLiteral("It is not a Tarvel Quenby %1, or it is damaged.").arg(what);
+    box.explanation = why.isEmpty() ? QStringLiteral("It is not a Tarvel Quenby %1, or it is damaged.").arg(what) : why;
     platform::Dialogs::instance().showMessage(box);
 }
 
@@ -127,10 +145,11 @@ void offerBookmarksFile(const QString &path)
 
 void openDesktopLink(const QString &path)
 {
-    if (const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path))
+    QString why;
+    if (const std::optional<ConnectionDetails> link = DesktopLinkFile::read(path, &why))
         ConnectionPairs::openBookmark(*link);
     else
-        tellCannotOpen(path, QStringLiteral("desktop link"));
+        tellCannotOpen(path, QStringLiteral("desktop link"), why);
 }
 
 } // namespace
@@ -138,7 +157,8 @@ void openDesktopLink(const QString &path)
 void App::Event_OpenDocument(const QString &path)
 {
     using DocumentOpening::Kind;
-    switch (DocumentOpening::recognise(path)) {
+    QString why;
+    switch (DocumentOpening::recognise(path, &why)) {
     case Kind::BookmarksFile:
         offerBookmarksFile(path);
         break;
@@ -146,10 +166,10 @@ void App::Event_OpenDocument(const QString &path)
         openDesktopLink(path);
         break;
     case Kind::DamagedBookmarksFile:
-        tellCannotOpen(path, QStringLiteral("bookmarks file"));
+        tellCannotOpen(path, QStringLiteral("bookmarks file"), why);
         break;
     case Kind::DamagedDesktopLink:
-        tellCannotOpen(path, QStringLiteral("desktop link"));
+        tellCannotOpen(path, QStringLiteral("desktop link"), why);
         break;
     case Kind::Other:
         break;

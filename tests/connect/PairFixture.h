@@ -56,7 +56,7 @@ protected:
 
     void SetUp() override
     {
-        DataPaths::makeFolders();
+        ASSERT_TRUE(DataPaths::makeFolders());
         ASSERT_NO_FATAL_FAILURE(writeSettingsFile(blankSettings({ { 16, "OnStartUp:Off" } })));
         controller = VorrinWindow::instance();
         ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));

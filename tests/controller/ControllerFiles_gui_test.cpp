@@ -2,6 +2,7 @@
 #include "platform/Folders.h"
 #include "platform/MenuItem.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScriptedDialogs.h"
 #include "support/StderrCapture.h"
 
 #include <QTemporaryDir>
@@ -140,34 +141,39 @@ TEST_F(ControllerFiles, ABookmarksFileThatIsAPipeIsRefusedAndSaidOnce)
     EXPECT_FALSE(QFileInfo(path).isFile());
 }
 
-// The settings: one that is not a regular file is not waited on at start, and one that cannot be saved at quit
-// is said, the old file left as it was.
+// The settings: one that cannot be saved at quit is said, the old file left as it was; one that is not a regular
+// file is not waited on at start, is said, and is not written over afterwards.
 TEST_F(ControllerFiles, SettingsThatCannotBeReadOrSavedAreSaidOnStderr)
 {
     const QString path = settingsPath();
     QFile::remove(path);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    writeFile(path, "kept\n");
     {
         StderrCapture stderrText;
-        controller->read_prefs();
+        {
+            const FileSizeLimit limit(4);
+            EXPECT_FALSE(controller->write_prefs());
+        }
         EXPECT_EQ(stderrText.text(),
-            QStringLiteral(
-                "Tarvel Quenby: The file \u201c%1\u201d was not read: it is not a regular file. The settings "
-                "start from their defaults.\n")
+            QStringLiteral("Tarvel Quenby: The settings could not be saved to \u201c%1\u201d: File too large.\n")
                 .arg(path));
+        EXPECT_EQ(readFile(path), QByteArray("kept\n"));
     }
 
     QFile::remove(path);
-    writeFile(path, "kept\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
     StderrCapture stderrText;
-    {
-        const FileSizeLimit limit(4);
-        EXPECT_FALSE(controller->write_prefs());
-    }
+    controller->read_prefs();
+    EXPECT_TRUE(waitUntil([&] { return dialogs.messages.size() == 1; }, 5000));
+    EXPECT_FALSE(controller->write_prefs());
     EXPECT_EQ(stderrText.text(),
-        QStringLiteral("Tarvel Quenby: The settings could not be saved to \u201c%1\u201d: File too large.\n")
+        QStringLiteral("Tarvel Quenby: The file \u201c%1\u201d was not read: it is not a regular file. The settings "
+                       "start from their defaults and are not saved.\n"
+                       "Tarvel Quenby: The settings were not saved to \u201c%1\u201d: it was not read at start.\n")
             .arg(path));
-    EXPECT_EQ(readFile(path), QByteArray("kept\n"));
+    EXPECT_FALSE(QFileInfo(path).isFile());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ TEST(SettingsWithoutAController, ReadsTheDefaultsAndMakesNoController)
     Settings::rememberLastConnection({ QStringLiteral("h"), {}, {}, QStringLiteral("21"), QStringLiteral("FTP"), {} });
     Settings::setSkipVersionNumber(QStringLiteral("3"));
     Settings::setBookmarksFile(QStringLiteral("/b"));
-    Settings::applyPreferences(StoredSettings());
+    EXPECT_FALSE(Settings::applyPreferences(StoredSettings()));
     EXPECT_EQ(platform::WindowList::instance().find<VorrinWindow>(), nullptr);
     EXPECT_EQ(Settings::lastConnection(), ConnectionDetails());
 }
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, ApplyingPreferencesStoresThemTellsTheSessionsAndWritesTheFi
         SettingsFile::read(path, onDisk);
         writtenAfterIt = onDisk.prefs_ServerNotifications != edited.prefs_ServerNotifications;
     });
-    Settings::applyPreferences(edited);
+    EXPECT_TRUE(Settings::applyPreferences(edited));
 
     EXPECT_TRUE(storedBeforeTheSignal);
     EXPECT_TRUE(writtenAfterIt);

@@ -199,7 +199,7 @@ TEST_F(UpdateInstallationPeer, AGoodArchiveInstallsFromTheOfferAndTheNewVersionF
     VorrinWindow *w = open();
     EXPECT_EQ(visibleWindows(), shownAtStart);
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
-    ASSERT_TRUE(handOver.listen());
+    ASSERT_EQ(handOver.listen(), platform::DocumentHandOver::Listening::Started);
     offer(web.url("files", "good.zip"));
 
     AtLaunch atLaunch;
@@ -272,7 +272,7 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
 
     VorrinWindow *w = open();
     platform::DocumentHandOver handOver(QStringLiteral("TarvelQuenby"));
-    ASSERT_TRUE(handOver.listen());
+    ASSERT_EQ(handOver.listen(), platform::DocumentHandOver::Listening::Started);
     std::optional<QStringList> visibleAtLaunch;
     QObject::connect(w->updateCheck().installer(), &AUC::aboutToLaunch, [&] { visibleAtLaunch = visibleWindows(); });
     // About and the preferences, closed for the first installation, are not made again; the others

@@ -1,3 +1,5 @@
+#include "controller/Settings.h"
+#include "controller/SettingsFile.h"
 #include "controller/UpdateCheck.h"
 #include "controller/VorrinWindow.h"
 #include "platform/Folders.h"
@@ -6,7 +8,9 @@
 #include "session/SessionWin.h"
 #include "shell/App.h"
 #include "support/DataFiles.h"
+#include "support/ProgramWindows.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WaitUntil.h"
 #include "update/AUC.h"
 #include "update/UpdateDatabase.h"
 #include "update/UpdateTable.h"
@@ -16,8 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace {
@@ -331,6 +339,124 @@ TEST_F(VorrinWindowTest, AUserCheckForgetsTheSkippedVersionAndKeepsTheUpdateSett
     EXPECT_TRUE(check.userisrequestingupdatecheck());
     EXPECT_EQ(w->prefs_CheckForUpdates, QStringLiteral("EnableUpdates:Off"));
     EXPECT_EQ(w->usercheckingforupdates->mode(), platform::Timer::Off);
+}
+
+// The bytes, the size and the type of what the settings path names, through links, so a rewrite shows.
+std::string settingsPathState()
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(settingsPath()).constData(), &info) != 0)
+        return "missing";
+    QByteArray head;
+    if (S_ISREG(info.st_mode))
+        head = readFile(settingsPath()).left(64);
+    return std::to_string(info.st_mode & S_IFMT) + " " + std::to_string(info.st_size) + " " + head.toStdString();
+}
+
+// A "My Settings" that the reader refuses at start (a pipe, a device, a link to either, thirty lines that do
+// not end within the bound) was written over at quit and after the preferences' OK, its values lost without a
+// word on screen. It is never written in that run, and the user is told once, with its path and the reason.
+TEST_F(VorrinWindowTest, ASettingsFileRefusedAtStartIsToldOnceAndNeverWritten)
+{
+    QDir().mkpath(dataFolder());
+    QTemporaryDir elsewhere;
+    const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A device of the case's own (only root makes one), so a writer that replaced it harms nothing else.
+    const QString device = elsewhere.filePath(QStringLiteral("zero"));
+    const bool hasDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString why;
+    };
+    const QString notRegular = QStringLiteral("it is not a regular file");
+    std::vector<Case> cases = {
+        { "a pipe", [] { ASSERT_EQ(::mkfifo(QFile::encodeName(settingsPath()).constData(), 0600), 0); }, notRegular },
+        { "a link to a pipe", [&] { ASSERT_TRUE(QFile::link(pipe, settingsPath())); }, notRegular },
+        { "a folder", [] { ASSERT_TRUE(QDir().mkdir(settingsPath())); }, notRegular },
+        { "a line longer than the bound",
+            [] { writeFile(settingsPath(), "host\n" + QByteArray(SettingsFile::MaxSize, 'x') + "\n"); },
+            QStringLiteral("it is larger than %1 bytes").arg(SettingsFile::MaxSize) },
+    };
+    if (hasDevice)
+        cases.push_back(
+            { "a link to a device", [&] { ASSERT_TRUE(QFile::link(device, settingsPath())); }, notRegular });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        const std::string before = settingsPathState();
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(platform::MessageButton::Action);
+        QPointer<VorrinWindow> w = VorrinWindow::instance();
+        EXPECT_EQ(w->prefs_BookmarksFile, QStringLiteral(":Tarvel Quenby Data:Tarvel Quenby Bookmarks"));
+        EXPECT_TRUE(waitUntil([&] { return dialogs.messages.size() == 1; }, 5000));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(
+            dialogs.messages[0].message, QStringLiteral("Your settings could not be read, and will not be saved."));
+        EXPECT_EQ(dialogs.messages[0].explanation,
+            QStringLiteral("The file \u201c%1\u201d was not read: %2. Tarvel Quenby starts with its default settings "
+                           "and leaves the file as it is.")
+                .arg(settingsPath(), c.why));
+
+        // Neither the preferences' OK nor the quit writes it.
+        w->prefs_EnableRestore = QStringLiteral("EnableRestore:On");
+        EXPECT_FALSE(Settings::applyPreferences(Settings::current()));
+        // The quit's closing order; a quit's own exit would end the waits of the next case at once.
+        closeWindowsControllerLast(w);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(settingsPathState(), before);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        QFileInfo(settingsPath()).isDir() ? QDir().rmdir(settingsPath()) : QFile::remove(settingsPath());
+    }
+}
+
+// A settings file made larger by lines after the thirtieth, which are never read, is read as the reader reads
+// any file: its thirty values, and the quit writes them back as thirty lines.
+TEST_F(VorrinWindowTest, AnOversizedSettingsFileGivesItsThirtyLines)
+{
+    QList<QByteArray> lines = blankSettings({ { 1, "kept.example.org" }, { 13, "4" }, { 16, "OnStartUp:Off" } });
+    lines.append(QByteArray(SettingsFile::MaxSize, 'x'));
+    writeSettingsFile(lines);
+    VorrinWindow *w = VorrinWindow::instance();
+    EXPECT_EQ(w->tempconnectionhost, QStringLiteral("kept.example.org"));
+    EXPECT_EQ(w->LaunchTotal, QStringLiteral("5"));
+    ASSERT_TRUE(platform::OrderlyQuit::run());
+    const std::vector<std::string> written = settingsLines();
+    ASSERT_EQ(written.size(), 30);
+    EXPECT_EQ(written[0], "kept.example.org");
+    EXPECT_EQ(written[12], "5");
+}
+
+// Writes that a kill or a crash cut short before their rename left hidden copies beside the data files, some
+// holding every bookmark with its password: the next start removes those of the writer's own pattern from the
+// data folder, the backups folder and the bookmarks file's folder.
+TEST_F(VorrinWindowTest, TheStartRemovesCopiesThatWritesCutShortLeft)
+{
+    QTemporaryDir bookmarksFolder;
+    const QString bookmarks = bookmarksFolder.filePath(QStringLiteral("Work.kvb"));
+    writeSettingsFile(blankSettings({ { 16, "OnStartUp:Off" }, { 28, bookmarks.toUtf8() } }));
+    const QStringList leftovers = { dataFolder() + QStringLiteral("/.tq-save-a1B2c3"),
+        dataFolder() + QStringLiteral("/Backups/.tq-save-ZZ9zz9"),
+        bookmarksFolder.filePath(QStringLiteral(".tq-save-Qw3rty")) };
+    for (const QString &path : leftovers)
+        writeFile(path, "1\nHome\nftp.example.org\nann\nsecret\n21\nFTP\n\n");
+    // Not the writer's: another name, and a folder the program does not write to.
+    QTemporaryDir other;
+    const QStringList kept
+        = { dataFolder() + QStringLiteral("/.tq-save-notmine"), other.filePath(QStringLiteral(".tq-save-a1B2c3")) };
+    for (const QString &path : kept)
+        writeFile(path, "x");
+
+    VorrinWindow::instance();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 } // namespace

@@ -62,12 +62,14 @@ TEST(BackupsDefinitionFile, TheCountAndTheEndOfTheFileBoundTheRecords)
     EXPECT_TRUE(BackupsDefinitionFile::read(QStringLiteral("/nonexistent/Backups_Definition")).isEmpty());
 }
 
-TEST(BackupsDefinitionFile, ItsPathMakesTheBackupsFolderFirst)
+// Its path says where the file is and makes nothing: the folders are made where the program starts and where an
+// operation begins.
+TEST(BackupsDefinitionFile, ItsPathIsInTheBackupsFolderAndMakesNothing)
 {
     const QString folder = platform::ColonPath::resolve(DataPaths::BackupsFolder);
     ASSERT_FALSE(QFileInfo(folder).isDir());
     EXPECT_EQ(BackupsDefinitionFile::path(), folder + QStringLiteral("/Backups_Definition"));
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(folder).exists());
 }
 
 // The owner, group and other bits of a file's mode.
@@ -179,6 +181,52 @@ TEST(BackupsDefinitionFile, OddRecordsReadFieldByFieldAndTheirBytesSurviveAnAppe
 
     ASSERT_TRUE(BackupsDefinitionFile::append(path, fields(QStringLiteral("new"))));
     EXPECT_EQ(readFile(path), "3\n" + latin1 + "/pub\n\n\n\n\n\n\n" + record("new") + "/pub\ncut\n");
+}
+
+// The records of copies that were not made go again, one for each given, in one write; every other line keeps
+// its bytes, and a file that cannot be read is never rewritten.
+TEST(BackupsDefinitionFile, RecordsTakenBackLeaveEveryOtherLineAsItWas)
+{
+    const QByteArray a = record("a"), b = record("b"), c = record("c");
+    const QByteArray latin1 = "/pub\nd\xe9j\xe0.txt\n2026-01-02 10:00:00\nFile\n1K\nloc\nkeep\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray before;
+        QList<BackupRecord> taken;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        { "one of three", "3\n" + a + b + c, { fields(QStringLiteral("b")) }, "2\n" + a + c },
+        { "two, the same twice", "3\n" + b + a + b, { fields(QStringLiteral("b")), fields(QStringLiteral("b")) },
+            "1\n" + a },
+        { "bytes that are not UTF-8 stay", "2\n" + latin1 + b, { fields(QStringLiteral("b")) }, "1\n" + latin1 },
+        { "lines beyond the count stay", "1\n" + a + b + "/pub\ncut\n", { fields(QStringLiteral("a")) },
+            "0\n" + b + "/pub\ncut\n" },
+        { "a line break written as a blank", "1\n" + record("two lines"), { fields(QStringLiteral("two\nlines")) },
+            "0\n" },
+        { "CRLF lines", "2\r\n" + QByteArray(a).replace("\n", "\r\n") + c, { fields(QStringLiteral("a")) }, "1\n" + c },
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, c.before);
+        ASSERT_TRUE(BackupsDefinitionFile::remove(path, c.taken)) << c.what;
+        EXPECT_EQ(readFile(path), c.after) << c.what;
+    }
+
+    // Nothing of them there: the file is not written.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "1\n" + a);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    EXPECT_TRUE(BackupsDefinitionFile::remove(path, { fields(QStringLiteral("x")) }));
+    EXPECT_EQ(QFile::permissions(path) & modeBits, QFileDevice::ReadOwner);
+    EXPECT_TRUE(
+        BackupsDefinitionFile::remove(dir.filePath(QStringLiteral("missing")), { fields(QStringLiteral("a")) }));
+
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_FALSE(BackupsDefinitionFile::remove(folder, { fields(QStringLiteral("a")) }));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
 }
 
 } // namespace

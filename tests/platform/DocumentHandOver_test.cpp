@@ -9,11 +9,13 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using platform::DocumentHandOver;
+using Listening = platform::DocumentHandOver::Listening;
 
 namespace {
 
@@ -31,7 +33,7 @@ bool sendFromSecondLaunch(const QString &key, const QStringList &paths, QSignalS
 TEST(DocumentHandOver, SecondLaunchHandsItsPathsToTheFirst)
 {
     DocumentHandOver first(QStringLiteral("handover-test"));
-    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(first.listen(), Listening::Started);
     QSignalSpy received(&first, &DocumentHandOver::documentsReceived);
 
     const QStringList paths { QStringLiteral("/tmp/a b.lnkx"), QStringLiteral("relative.kvb"),
@@ -52,7 +54,7 @@ TEST(DocumentHandOver, SecondLaunchHandsItsPathsToTheFirst)
 TEST(DocumentHandOver, SocketIsUserOnlyAndASecondListenerIsRefused)
 {
     DocumentHandOver first(QStringLiteral("handover-owner"));
-    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(first.listen(), Listening::Started);
     struct stat info
     {
     };
@@ -61,7 +63,24 @@ TEST(DocumentHandOver, SocketIsUserOnlyAndASecondListenerIsRefused)
     EXPECT_TRUE(first.socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
 
     DocumentHandOver second(QStringLiteral("handover-owner"));
-    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(second.listen(), Listening::AnotherInstance);
+}
+
+// Two launches at once both found no instance to hand over to and both listened, Qt's rename taking the name
+// from the first. The one that claimed the instance first keeps the other from listening, even before its own
+// socket is there; the claim goes with it.
+TEST(DocumentHandOver, OfTwoLaunchesOnlyOneListens)
+{
+    auto first = std::make_unique<DocumentHandOver>(QStringLiteral("handover-race"));
+    ASSERT_EQ(first->listen(), Listening::Started);
+    // As between its claim and its listen.
+    QLocalServer::removeServer(first->socketPath());
+    DocumentHandOver second(QStringLiteral("handover-race"));
+    EXPECT_EQ(second.listen(), Listening::AnotherInstance);
+    EXPECT_FALSE(QFileInfo::exists(second.socketPath()));
+
+    first.reset();
+    EXPECT_EQ(second.listen(), Listening::Started);
 }
 
 TEST(DocumentHandOver, NoRunningInstanceAndStaleSocket)
@@ -83,7 +102,7 @@ TEST(DocumentHandOver, NoRunningInstanceAndStaleSocket)
         leftover.close();
     }
     DocumentHandOver next(QStringLiteral("handover-none"));
-    EXPECT_TRUE(next.listen());
+    EXPECT_EQ(next.listen(), Listening::Started);
 }
 
 // While the update starts the new version, the old instance is about to quit: the new one must not
@@ -91,7 +110,7 @@ TEST(DocumentHandOver, NoRunningInstanceAndStaleSocket)
 TEST(DocumentHandOver, APausedInstanceIsNotFoundUntilItListensAgain)
 {
     DocumentHandOver first(QStringLiteral("handover-paused"));
-    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(first.listen(), Listening::Started);
     QSignalSpy received(&first, &DocumentHandOver::documentsReceived);
 
     DocumentHandOver::pauseListening();
@@ -100,7 +119,7 @@ TEST(DocumentHandOver, APausedInstanceIsNotFoundUntilItListensAgain)
     // The new version takes the name for itself.
     {
         DocumentHandOver newVersion(QStringLiteral("handover-paused"));
-        EXPECT_TRUE(newVersion.listen());
+        EXPECT_EQ(newVersion.listen(), Listening::Started);
     }
 
     DocumentHandOver::resumeListening();
@@ -112,7 +131,7 @@ TEST(DocumentHandOver, APausedInstanceIsNotFoundUntilItListensAgain)
 TEST(DocumentHandOver, GarbageAndOversizedMessagesAreNotDocuments)
 {
     DocumentHandOver first(QStringLiteral("handover-garbage"));
-    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(first.listen(), Listening::Started);
     QSignalSpy received(&first, &DocumentHandOver::documentsReceived);
 
     QLocalSocket unterminated;
@@ -182,7 +201,7 @@ TEST_F(WithoutARuntimeFolder, TheFallbackFolderIsMadePrivate)
     };
     ASSERT_EQ(lstat(QFile::encodeName(fallback()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(first.listen());
+    EXPECT_EQ(first.listen(), Listening::Started);
 }
 
 // Anyone may make a name in the shared temporary folder: one that is not the user's own private folder
@@ -223,7 +242,7 @@ TEST_F(WithoutARuntimeFolder, AFallbackFolderThatIsNotTheUsersOwnAndPrivateIsRef
         DocumentHandOver handOver(QStringLiteral("handover-refused"));
         EXPECT_TRUE(handOver.socketPath().isEmpty()) << handOver.socketPath().toStdString();
         EXPECT_TRUE(handOver.errorText().contains(fallback())) << handOver.errorText().toStdString();
-        EXPECT_FALSE(handOver.listen());
+        EXPECT_EQ(handOver.listen(), Listening::Failed);
         EXPECT_FALSE(handOver.sendToRunning({ QStringLiteral("/x") }, 200));
         EXPECT_TRUE(QDir(elsewhere).isEmpty());
         QFile::remove(fallback());

@@ -4,13 +4,22 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::TextFileWriter;
 
@@ -155,4 +164,206 @@ TEST(TextFileWriter, SetsCodesAndRefusesMalformedOnes)
     bad.setCodes(QStringLiteral("TOOLONG"), QStringLiteral("kVr0"));
     EXPECT_FALSE(bad.commit());
     EXPECT_EQ(readFile(path), QByteArray("kept\n"));
+}
+
+namespace {
+
+// The folder's entries, hidden ones included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList temporaries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        { QStringLiteral(".tq-save-*") }, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A socket file at path, as a program that listens there leaves it; -1 when none could be made.
+int bindSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(std::min<qsizetype>(name.size(), 100)));
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The file type bits of what the path names, through links.
+mode_t typeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+// A rename over a device, a pipe, a socket or a folder would take it out of its folder (as root a settings
+// file linked to /dev/zero once replaced /dev/zero): the write fails with the reason and leaves it there,
+// whether the path is the thing itself or a link to it.
+TEST(TextFileWriter, OnlyARegularFileOrNothingIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socket = dir.filePath(QStringLiteral("socket"));
+    const int socketFd = bindSocket(socket);
+    ASSERT_GE(socketFd, 0);
+    // A device of the case's own, so a writer that replaced it would harm nothing else (only root makes one).
+    const QString device = dir.filePath(QStringLiteral("null"));
+    const bool hasDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    struct Case
+    {
+        QString target;
+        QString why;
+    };
+    QList<Case> cases = {
+        { folder, QStringLiteral("it is a folder") },
+        { pipe, QStringLiteral("it is a pipe") },
+        { socket, QStringLiteral("it is a socket") },
+    };
+    if (hasDevice)
+        cases.append({ device, QStringLiteral("it is a device") });
+    for (const Case &c : std::as_const(cases)) {
+        const mode_t type = typeOf(c.target);
+        const QString link = c.target + QStringLiteral(" link");
+        ASSERT_TRUE(QFile::link(c.target, link));
+        for (const QString &path : { c.target, link }) {
+            SCOPED_TRACE(path.toStdString());
+            TextFileWriter writer(path);
+            writer.writeLine(QStringLiteral("EnableRestore:On"));
+            const platform::WriteResult written = writer.commit();
+            EXPECT_FALSE(written);
+            EXPECT_EQ(written.why(), c.why);
+            EXPECT_EQ(typeOf(path), type);
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    ::close(socketFd);
+
+    // A loop of links names no file at all.
+    const QString loop = dir.filePath(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const platform::WriteResult looped = TextFileWriter(loop).commit();
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(looped.why(), QString::fromLocal8Bit(std::strerror(ELOOP)));
+    EXPECT_TRUE(QFileInfo(loop).isSymLink());
+    EXPECT_TRUE(temporaries(dir.path()).isEmpty());
+
+    // A link to nothing yet is a file to be: it is made where the link points, and the link stays.
+    const QString dangling = dir.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("made")), dangling));
+    TextFileWriter toBe(dangling);
+    toBe.writeLine(QStringLiteral("1"));
+    ASSERT_TRUE(toBe.commit());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("made"))), QByteArray("1\n"));
+}
+
+namespace {
+
+// Runs write in a child process and waits for its end; the signal that ended it, 0 when it exited.
+int signalThatEnded(const std::function<void()> &write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        write();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void writeSecrets(const QString &path, qsizetype size)
+{
+    TextFileWriter writer(path);
+    writer.writeLine(QStringLiteral("password"));
+    writer.writeBytes(QByteArray(size, 's'));
+    (void)writer.commit();
+}
+
+} // namespace
+
+// A writer killed while it writes leaves nothing named beside the file: the bytes it wrote (a whole bookmarks
+// file, passwords and all) went to a file without a name. The old file stays whole.
+TEST(TextFileWriter, AWriteKilledWhileItWritesLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tarvel Quenby Bookmarks"));
+    writeFile(path, "0\n");
+    // The file-size limit ends the writer halfway with SIGXFSZ, as a kill would, in the middle of its write.
+    const int signal = signalThatEnded([&] {
+        const rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit { 64 * 1024, RLIM_INFINITY };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        writeSecrets(path, 1024 * 1024);
+    });
+    ASSERT_EQ(signal, SIGXFSZ);
+    EXPECT_EQ(entries(dir.path()), QStringList { QFileInfo(path).fileName() });
+    EXPECT_EQ(readFile(path), QByteArray("0\n"));
+}
+
+// Killed after the new file is whole and named, before its rename: the named copy is left, and the next start
+// removes it. A copy whose writer still runs, and whatever else is there, stays.
+TEST(TextFileWriter, ACopyLeftByAKilledWriteGoesAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("My Settings"));
+    writeFile(path, "old\n");
+    const int signal = signalThatEnded([&] {
+        TextFileWriter::setBeforePlacing([] { ::kill(::getpid(), SIGKILL); });
+        writeSecrets(path, 100);
+    });
+    ASSERT_EQ(signal, SIGKILL);
+    const QStringList left = temporaries(dir.path());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(readFile(dir.filePath(left.first())).startsWith("password\n"));
+
+    // Look-alikes that are not the writer's: another name, a folder and a link of its pattern.
+    writeFile(dir.filePath(QStringLiteral(".tq-save-short")), "x");
+    writeFile(dir.filePath(QStringLiteral(".tq-save-abc1234")), "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".tq-save-Folder")));
+    ASSERT_TRUE(QFile::link(path, dir.filePath(QStringLiteral(".tq-save-Linked"))));
+    // Another user's, where this user may change their folder (only root can make one).
+    const QString theirs = dir.filePath(QStringLiteral(".tq-save-Theirs"));
+    writeFile(theirs, "x");
+    const bool hasTheirs = ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0;
+    if (!hasTheirs)
+        QFile::remove(theirs);
+
+    EXPECT_EQ(TextFileWriter::removeLeftovers(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(left.first())));
+    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".tq-save-Folder"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".tq-save-Linked"))).isSymLink());
+
+    // A start while a write is under way (here, this process's own) leaves its copy to it.
+    int removedMeanwhile = -1;
+    TextFileWriter::setBeforePlacing([&] { removedMeanwhile = TextFileWriter::removeLeftovers(dir.path()); });
+    TextFileWriter writer(path);
+    writer.writeLine(QStringLiteral("new"));
+    const platform::WriteResult written = writer.commit();
+    TextFileWriter::setBeforePlacing({});
+    EXPECT_TRUE(written);
+    EXPECT_EQ(removedMeanwhile, 0);
+    EXPECT_EQ(readFile(path), QByteArray("new\n"));
+    QStringList lookAlikes { ".tq-save-Folder", ".tq-save-Linked", ".tq-save-abc1234", ".tq-save-short" };
+    if (hasTheirs)
+        lookAlikes.insert(2, QStringLiteral(".tq-save-Theirs"));
+    EXPECT_EQ(temporaries(dir.path()), lookAlikes);
 }

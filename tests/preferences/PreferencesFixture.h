@@ -45,7 +45,7 @@ protected:
 
     static void writeSettings(const QList<QByteArray> &lines)
     {
-        DataPaths::makeFolders();
+        ASSERT_TRUE(DataPaths::makeFolders());
         writeSettingsFile(lines);
     }
 

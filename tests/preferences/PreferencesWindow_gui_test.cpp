@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <sys/stat.h>
 
 namespace {
 
@@ -669,6 +670,32 @@ TEST_F(PreferencesWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheVa
     EXPECT_EQ(controller->prefs_ServerNotifications, QStringLiteral("ServerNotifications:Self"));
     EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
     ASSERT_TRUE(QDir().rmdir(settingsPath()));
+}
+
+// A settings file that was there at start but not read (here a pipe) is not written at OK either, which
+// would lose the values it holds; the window says so, and the new values hold until the quit.
+TEST_F(PreferencesWindowTest, ASettingsFileNotReadAtStartIsNotWrittenAndTheWindowSaysSo)
+{
+    ASSERT_TRUE(DataPaths::makeFolders());
+    QFile::remove(settingsPath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settingsPath()).constData(), 0600), 0);
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
+    dialogs.answerMessage(platform::MessageButton::Action);
+    startControllerOnTheFileAsItIs();
+    ASSERT_TRUE(waitUntil([&] { return dialogs.messages.size() == 1; }, 5000));
+
+    PreferencesWindow *window = openPreferences();
+    window->ServerNotificationRadio2->click();
+    window->okbutton->click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].message, QStringLiteral("Your preferences could not be saved."));
+    EXPECT_EQ(dialogs.messages[1].explanation,
+        QStringLiteral("The file \u201c%1\u201d was not read: it is not a regular file. The new preferences apply "
+                       "until you quit; the settings file is left as it is.")
+            .arg(settingsPath()));
+    EXPECT_EQ(controller->prefs_ServerNotifications, QStringLiteral("ServerNotifications:Self"));
+    EXPECT_FALSE(QFileInfo(settingsPath()).isFile());
 }
 
 TEST_F(PreferencesWindowTest, CommandCommaShowsTheOneWindowFromTheConnectWindowAndTheController)

@@ -82,21 +82,30 @@ TEST(BackupQueue, WithRestoreOnEachRemovalWaitsForItsBinaryCopy)
     EXPECT_EQ(queue.records().at(2).itemName, QStringLiteral("fifo"));
 }
 
-TEST(BackupQueue, WithRestoreOffNothingIsCopiedButEveryReplacementIsRecorded)
+// Without restore no copy is made, so no record either: Restore would offer a copy that does not exist.
+TEST(BackupQueue, WithRestoreOffNothingIsCopiedOrRecorded)
 {
-    BackupQueue queue(setup(false));
+    BackupQueue queue(setup(false, QString()));
     const FTPListItem old = listed(QStringLiteral("a.txt"), "File");
     queue.addUpload(QStringLiteral("/home/u/a.txt"), QStringLiteral("a.txt"), false, &old);
     queue.addUpload(QStringLiteral("/home/u/b"), QStringLiteral("b"), true, nullptr);
-    queue.addUpload(QStringLiteral("/home/u/A.TXT"), QStringLiteral("A.TXT"), false, &old);
+    queue.addRemoval(listed(QStringLiteral("c.txt"), "File"));
     EXPECT_EQ(steps(queue.queue()),
-        (QStringList {
-            "put /pub/a.txt <> /home/u/a.txt", "putdir /pub/b <> /home/u/b", "put /pub/A.TXT <> /home/u/A.TXT" }));
+        (QStringList { "put /pub/a.txt <> /home/u/a.txt", "putdir /pub/b <> /home/u/b", "delete /pub/c.txt" }));
+    EXPECT_TRUE(queue.records().isEmpty());
+    EXPECT_TRUE(queue.problems().isEmpty());
+}
+
+// Two copies of one name in a batch: the second gets a name of its own.
+TEST(BackupQueue, TwoCopiesOfOneNameGetNamesOfTheirOwn)
+{
+    BackupQueue queue(setup(true));
+    const FTPListItem old = listed(QStringLiteral("a.txt"), "File");
+    queue.addUpload(QStringLiteral("/home/u/a.txt"), QStringLiteral("a.txt"), false, &old);
+    queue.addUpload(QStringLiteral("/home/u/A.TXT"), QStringLiteral("A.TXT"), false, &old);
     ASSERT_EQ(queue.records().size(), 2);
-    // The second copy of one name in a batch gets a name of its own.
     EXPECT_EQ(queue.records().at(1).itemName, QStringLiteral("a.txt"));
     EXPECT_EQ(queue.records().at(1).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:a.txt (2)"));
-    EXPECT_TRUE(queue.problems().isEmpty());
 }
 
 // An upload onto a link writes into what it leads to, so its copy is made through the link: as a folder,
@@ -164,6 +173,11 @@ TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemovedOrUploaded)
     set(8, R::Skipped, "Not run.");
     set(9, R::Failed, "553 Could not create file.");
     set(10, R::Succeeded);
+    // A copy that failed takes its record back.
+    QStringList withoutCopy;
+    for (const BackupRecord &record : queue.recordsWithoutCopy())
+        withoutCopy.append(record.itemName);
+    EXPECT_EQ(withoutCopy, (QStringList { "kept.bin", "r.txt" }));
     EXPECT_EQ(queue.problems(),
         (QStringList { "\"kept.bin\" was kept: its backup copy could not be made: 550 Refused.",
             "\"box\" could not be removed: /pub/box/inner/x: 550 Permission denied.",

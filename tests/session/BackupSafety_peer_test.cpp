@@ -116,9 +116,9 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
     }
 }
 
-// With restore off there is no copy for a record to offer: the removal goes ahead, and stderr says why the
-// record is missing.
-TEST_F(BackupSafetyPeerTest, WithRestoreOffAMissingRecordIsSaidAndTheRemovalRuns)
+// With restore off there is no copy for a record to offer: no record is written (the definition file, here a
+// pipe, is not even read), no batch folder is made, and the removal goes ahead without a word.
+TEST_F(BackupSafetyPeerTest, WithRestoreOffNoRecordIsWrittenAndTheRemovalRuns)
 {
     restoreOn(false);
     writeFile(account.localFolder + "/old.bin", "old");
@@ -131,11 +131,56 @@ TEST_F(BackupSafetyPeerTest, WithRestoreOffAMissingRecordIsSaidAndTheRemovalRuns
     session->remote_RemoveItem();
     ASSERT_TRUE(settled(session));
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(account.localFolder + "/old.bin"); }));
-    EXPECT_TRUE(stderrText.text().contains(
-        QStringLiteral("Tarvel Quenby: The backup records could not be written to \u201c%1\u201d: ")
-            .arg(definitionPath())))
-        << stderrText.text().toStdString();
+    EXPECT_TRUE(stderrText.text().isEmpty()) << stderrText.text().toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(batchFolders().isEmpty());
+    EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
+}
+
+// A backup copy that fails took its record with it no more: choosing it answered "Its backup copy is missing".
+// Once the queue ends the record goes again, and so does the batch folder left empty; when the file cannot be
+// rewritten then, the user hears so.
+TEST_F(BackupSafetyPeerTest, ARecordWhoseCopyFailedIsTakenBackOrTheUserHearsWhyNot)
+{
+    PyftpdlibServer refusing;
+    PyftpdlibServer::Options options;
+    options.refuse = { QStringLiteral("RETR:guarded.bin") };
+    ASSERT_TRUE(refusing.start(options)) << refusing.errorText().toStdString();
+    const PeerAccount guarded = refusing.account();
+    writeFile(guarded.localFolder + "/guarded.bin", "guarded");
+    restoreOn(true);
+    SessionWin *session = sessionOn(guarded);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    selectRows(session, { "guarded.bin" });
+    session->remote_RemoveItem();
+    ASSERT_TRUE(settled(session));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1; }));
+    EXPECT_EQ(dialogs.messages[0].message, QStringLiteral("Some items were not removed."));
+    EXPECT_EQ(readFile(guarded.localFolder + "/guarded.bin"), "guarded");
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(session->session()->backups().isEmpty());
+    EXPECT_TRUE(batchFolders().isEmpty());
+
+    // The records are written before the queue runs; a pipe in the file's place by its end cannot be rewritten.
+    dialogs.answerMessage(MessageButton::Action);
+    dialogs.answerMessage(MessageButton::Action);
+    selectRows(session, { "guarded.bin" });
+    session->remote_RemoveItem();
+    ASSERT_EQ(records().size(), 1);
+    ASSERT_TRUE(QFile::remove(definitionPath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(definitionPath()).constData(), 0600), 0);
+    ASSERT_TRUE(settled(session));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 3; }));
+    EXPECT_EQ(dialogs.messages[1].message, QStringLiteral("Some backup records could not be corrected."));
+    EXPECT_EQ(dialogs.messages[1].explanation,
+        QStringLiteral("The records of the backup copies that could not be made could not be removed from "
+                       "\u201c%1\u201d: it could not be read first (it is not a regular file). Restore offers them, "
+                       "but their copies are missing.")
+            .arg(definitionPath()));
+    EXPECT_EQ(dialogs.messages[2].message, QStringLiteral("Some items were not removed."));
+    EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
 }
 
 // The backup copies and their folders are private like every file of the program; an ordinary download keeps

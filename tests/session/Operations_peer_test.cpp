@@ -108,7 +108,7 @@ TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnyth
     restoreOn(true);
     controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
     std::unique_ptr<Session> session = loggedIn(account);
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     const QString definition = backupsFolder() + QStringLiteral("/Backups_Definition");
     QFile::remove(definition);
     ASSERT_EQ(::mkfifo(QFile::encodeName(definition).constData(), 0600), 0);

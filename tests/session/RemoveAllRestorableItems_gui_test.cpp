@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         CommandFixture::SetUp();
-        DataPaths::makeFolders();
+        ASSERT_TRUE(DataPaths::makeFolders());
         for (const char *name : { "a.txt", "b.txt" }) {
             const QString stamp = QStringLiteral("2026-01-0%1 10-00-00").arg(batchFolders().size() + 1);
             writeFile(backupsFolder() + '/' + stamp + '/' + name, name);

@@ -38,6 +38,7 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     writeFile(home + "/target/t.bin", "stays");
     ASSERT_TRUE(QFile::link(QStringLiteral("target"), home + "/link"));
     writeFile(home + "/untouched.bin", "untouched");
+    ASSERT_TRUE(QFile::link(QStringLiteral("untouched.bin"), home + "/alone"));
     restoreOn(true);
 
     ScriptedDialogs dialogs;
@@ -62,8 +63,8 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     EXPECT_TRUE(dialogs.messages.first().alternateButton.isEmpty());
 
     EXPECT_EQ(tree(home),
-        (std::map<std::string, std::string> {
-            { "target", "folder" }, { "target/t.bin", "stays" }, { "untouched.bin", "untouched" } }));
+        (std::map<std::string, std::string> { { "alone", "link" }, { "target", "folder" }, { "target/t.bin", "stays" },
+            { "untouched.bin", "untouched" } }));
     QList<BackupRecord> written = records();
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ((QStringList { written[0].itemName, written[1].itemName }), recorded);
@@ -82,10 +83,20 @@ TEST_F(RemovePeerTest, RemovedItemsLeaveWholeCopiesAndRecordsAndALinkOnlyGoesIts
     // The listing after the queue has taken the rows off, and Restore now has something to offer here.
     QStringList rows = rowNames(session);
     rows.sort();
-    EXPECT_EQ(rows, (QStringList { "target", "untouched.bin" }));
+    EXPECT_EQ(rows, (QStringList { "alone", "target", "untouched.bin" }));
     session->ToolbarUpdater->fire();
     EXPECT_TRUE(session->commands.restore->isEnabled());
     EXPECT_TRUE(errorSheets(session).isEmpty());
+
+    // A link alone, with restore on: no copy is to be made, so no batch folder stays and no record is written.
+    const QStringList batches = batchFolders();
+    dialogs.answerMessage(MessageButton::Action);
+    selectRows(session, { "alone" });
+    session->remote_RemoveItemConfirm();
+    ASSERT_TRUE(settled(session));
+    EXPECT_FALSE(QFileInfo(home + "/alone").isSymLink());
+    EXPECT_EQ(batchFolders(), batches);
+    EXPECT_EQ(records().size(), 2);
 }
 
 TEST_F(RemovePeerTest, CancelDoesNothingAndWithoutTheQuestionTheRemovalRunsAtOnce)
@@ -113,10 +124,10 @@ TEST_F(RemovePeerTest, CancelDoesNothingAndWithoutTheQuestionTheRemovalRunsAtOnc
     ASSERT_TRUE(settled(session));
     EXPECT_FALSE(QFileInfo::exists(account.localFolder + "/one.bin"));
     EXPECT_FALSE(QFileInfo::exists(account.localFolder + "/two.bin"));
-    // Restore off: recorded all the same, with an empty batch folder and no copy.
-    EXPECT_EQ(records().size(), 2);
-    ASSERT_EQ(batchFolders().size(), 1);
-    EXPECT_TRUE(QDir(backupsFolder() + '/' + batchFolders().first()).isEmpty());
+    // Restore off: no copy, so neither a record that Restore would offer nor a batch folder.
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(batchFolders().isEmpty());
+    EXPECT_TRUE(session->session()->backups().isEmpty());
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -196,6 +207,12 @@ TEST_F(RemovePeerTest, WhatStaysIsNamed)
         << lines[1].toStdString();
     // The copy of the folder was whole before its removal began.
     EXPECT_EQ(readFile(copyOf(records().value(0)) + "/inner/locked.bin"), "locked");
+    // The copy that failed took its record back: Restore offers only the copy that exists.
+    QStringList recorded;
+    for (const BackupRecord &record : records())
+        recorded.append(record.itemName);
+    EXPECT_EQ(recorded, (QStringList { "box", "other.bin" }));
+    EXPECT_EQ(session->session()->backups(), records());
 }
 
 // vsftpd lists hidden entries only when asked: the removal and its copy both ask, over strict TLS.

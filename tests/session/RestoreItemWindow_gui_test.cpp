@@ -217,7 +217,7 @@ TEST_F(RestoreItemWindowTest, EvenRowsArePaintedBlueUnlessSelected)
 // connection.
 TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
 {
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     const QString copy = platform::ColonPath::resolve(DataPaths::BackupsFolder) + QStringLiteral("/batch/index.html");
     QDir().mkpath(QFileInfo(copy).path());
     QFile file(copy);

@@ -257,7 +257,7 @@ TEST_F(RestorePeerTest, WhatMustNotGoOutNeverReachesTheServer)
     RunningPeer peer;
     ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
     peer.put("index.html", "live");
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     QTemporaryDir outside;
     writeFile(outside.filePath("secret.txt"), "secret");
     writeFile(backupsFolder() + "/2026-01-01 10-00-00/kept.html", "kept");
@@ -305,7 +305,7 @@ TEST_F(RestorePeerTest, AnUploadTheServerRefusesIsToldWithItsReply)
     options.refuse = { QStringLiteral("STOR:index.html") };
     ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
     writeFile(server.account().localFolder + "/index.html", "live");
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     writeFile(backupsFolder() + "/2026-01-01 10-00-00/index.html", "kept");
     recordInRoot("index.html", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:index.html");
     restoreOn(true);
@@ -328,7 +328,7 @@ TEST_F(RestorePeerTest, TheFolderIsListedAgainWhileTheRestoredMessageIsUp)
 {
     RunningPeer peer;
     ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     writeFile(backupsFolder() + "/2026-01-01 10-00-00/index.html", "kept");
     recordInRoot("index.html", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:index.html");
     restoreOn(true);
@@ -356,7 +356,7 @@ TEST_F(RestorePeerTest, ACancelledRestoreIsNeverAnnounced)
     ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
     const PeerAccount account = server.account();
     writeFile(account.localFolder + "/doomed.bin", "d");
-    DataPaths::makeFolders();
+    ASSERT_TRUE(DataPaths::makeFolders());
     writeFile(backupsFolder() + "/2026-01-01 10-00-00/big.bin", QByteArray(2000000, 'b'));
     recordInRoot("big.bin", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:big.bin");
     restoreOn(true);

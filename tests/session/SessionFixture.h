@@ -29,7 +29,7 @@ protected:
         m_app = std::make_unique<App>();
         StoredSettings settings;
         settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
-        DataPaths::makeFolders();
+        ASSERT_TRUE(DataPaths::makeFolders());
         ASSERT_TRUE(SettingsFile::write(platform::ColonPath::resolve(DataPaths::SettingsFile), settings));
         controller = VorrinWindow::instance();
     }

@@ -691,7 +691,7 @@ TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
     session->close();
     EXPECT_EQ(controller->sessioncolumn2width, QStringLiteral("61"));
 
-    controller->write_prefs();
+    ASSERT_TRUE(controller->write_prefs());
     StoredSettings stored;
     ASSERT_TRUE(SettingsFile::read(platform::ColonPath::resolve(DataPaths::SettingsFile), stored));
     EXPECT_EQ(stored.sessionwinwidth, QStringLiteral("720"));

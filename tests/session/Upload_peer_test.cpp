@@ -89,9 +89,8 @@ TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
     QStringList rows = rowNames(session);
     rows.sort();
     EXPECT_EQ(rows, (QStringList { "chosen link.bin", "solo.bin", "tree" }));
-    // An operation is an operation: its batch folder is made, empty, and nothing is recorded.
-    EXPECT_EQ(batchFolders().size(), 1);
-    EXPECT_TRUE(QDir(backupsFolder() + QLatin1Char('/') + batchFolders().value(0)).isEmpty());
+    // Nothing was replaced, so no copy: no batch folder stays, and nothing is recorded.
+    EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_TRUE(records().isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(errorSheets(session).isEmpty());
@@ -197,11 +196,9 @@ TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
 
     EXPECT_EQ(readFile(account.localFolder + "/notes.txt"), "new notes");
     EXPECT_EQ(readFile(account.localFolder + "/more.bin"), "more");
-    // Restore off: the replacement is recorded, its copy never made.
-    ASSERT_EQ(records().size(), 1);
-    EXPECT_EQ(records().first().itemName, QStringLiteral("notes.txt"));
-    EXPECT_FALSE(QFileInfo::exists(copyOf(records().first())));
-    EXPECT_EQ(batchFolders().size(), 2);
+    // Restore off: no copy, so no record that Restore would offer, and no batch folder.
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_EQ(dialogs.fileRequests.size(), 3);
 }
 
@@ -235,7 +232,10 @@ TEST_F(UploadPeerTest, ABackupTheServerRefusesKeepsTheOriginal)
         QStringLiteral("\"guarded.bin\" was kept: its backup copy could not be made: 550 ")))
         << dialogs.messages.first().explanation.toStdString();
     EXPECT_EQ(dialogs.messages.first().parent, session);
-    EXPECT_EQ(readFile(copyOf(records().value(1))), "old plain");
+    // The copy that was not made took its record back.
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records().first().itemName, QStringLiteral("plain.bin"));
+    EXPECT_EQ(readFile(copyOf(records().first())), "old plain");
 }
 
 // A folder dropped on a listed folder of its name: asked about, backed up whole (hidden entries included)

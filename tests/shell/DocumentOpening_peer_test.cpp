@@ -113,13 +113,17 @@ TEST_F(DocumentOpeningPeerTest, AFileThatCannotBeALinkIsToldAndOpensNothing)
     app->Event_OpenDocument(damaged);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.at(0).message.contains(QStringLiteral("broken.lnkx")));
+    EXPECT_EQ(dialogs.messages.at(0).explanation,
+        QStringLiteral("It is not a Tarvel Quenby desktop link, or it is damaged."));
 
-    // With its codes but too large to be one: told too.
+    // With its codes but too large to be one: told too, and why.
     const QString huge = link(QStringLiteral("huge.lnkx"), QStringLiteral("/one"));
     ASSERT_TRUE(QFile::resize(huge, 1024 * 1024));
     dialogs.answerMessage(platform::MessageButton::Action);
     app->Event_OpenDocument(huge);
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.at(1).explanation,
+        QStringLiteral("The file \u201c%1\u201d was not read: it is larger than 65536 bytes.").arg(huge));
 
     // Of no kind of ours: ignored without a word.
     const QString other = documents.filePath(QStringLiteral("notes.txt"));

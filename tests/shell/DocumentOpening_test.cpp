@@ -75,21 +75,39 @@ TEST_F(DocumentOpeningTest, RecognisesByCodesAndWithoutCodesByExtensionAndBody)
 
 TEST_F(DocumentOpeningTest, WhatCannotBeReadIsNeverTakenForADocument)
 {
-    EXPECT_EQ(DocumentOpening::recognise(dir.filePath(QStringLiteral("missing.lnkx"))), Kind::DamagedDesktopLink);
+    QString why;
+    EXPECT_EQ(DocumentOpening::recognise(dir.filePath(QStringLiteral("missing.lnkx")), &why), Kind::DamagedDesktopLink);
+    EXPECT_EQ(why, QStringLiteral("The file \u201c%1\u201d does not exist.").arg(dir.filePath("missing.lnkx")));
     EXPECT_EQ(DocumentOpening::recognise(dir.filePath(QStringLiteral("missing.txt"))), Kind::Other);
     QDir(dir.path()).mkdir(QStringLiteral("folder.kvb"));
-    EXPECT_EQ(DocumentOpening::recognise(dir.filePath(QStringLiteral("folder.kvb"))), Kind::DamagedBookmarksFile);
+    EXPECT_EQ(DocumentOpening::recognise(dir.filePath(QStringLiteral("folder.kvb")), &why), Kind::DamagedBookmarksFile);
+    EXPECT_EQ(why,
+        QStringLiteral("The file \u201c%1\u201d was not read: it is not a regular file.")
+            .arg(dir.filePath("folder.kvb")));
 
     // A pipe named like a link would never end: it is not read.
     const QString pipe = dir.filePath(QStringLiteral("pipe.lnkx"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_EQ(DocumentOpening::recognise(pipe), Kind::DamagedDesktopLink);
-    EXPECT_FALSE(DesktopLinkFile::read(pipe).has_value());
+    why.clear();
+    EXPECT_FALSE(DesktopLinkFile::read(pipe, &why).has_value());
+    EXPECT_EQ(why, QStringLiteral("The file \u201c%1\u201d was not read: it is not a regular file.").arg(pipe));
 
     // A link larger than any link file is not read, with or without its codes.
     const QByteArray huge = GoodLink + QByteArray(100 * 1024, 'x');
-    EXPECT_EQ(DocumentOpening::recognise(file(QStringLiteral("huge.lnkx"), huge)), Kind::DamagedDesktopLink);
-    EXPECT_FALSE(DesktopLinkFile::read(file(QStringLiteral("huge.lnkx"), huge, "L!nK", "kVr0")).has_value());
+    const QString tooLarge = QStringLiteral("The file \u201c%1\u201d was not read: it is larger than 65536 bytes.")
+                                 .arg(dir.filePath("huge.lnkx"));
+    EXPECT_EQ(DocumentOpening::recognise(file(QStringLiteral("huge.lnkx"), huge), &why), Kind::DamagedDesktopLink);
+    EXPECT_EQ(why, tooLarge);
+    why.clear();
+    EXPECT_FALSE(DesktopLinkFile::read(file(QStringLiteral("huge.lnkx"), huge, "L!nK", "kVr0"), &why).has_value());
+    EXPECT_EQ(why, tooLarge);
+
+    // Read and not one of ours: nothing is known but that.
+    why.clear();
+    EXPECT_EQ(
+        DocumentOpening::recognise(file(QStringLiteral("text.lnkx"), "not a link"), &why), Kind::DamagedDesktopLink);
+    EXPECT_TRUE(why.isEmpty());
 }
 
 TEST_F(DocumentOpeningTest, ReadsTheSixLinesOfALinkAsTheyStand)
@@ -145,6 +163,9 @@ TEST(DocumentBodies, AWellFormedBookmarksFileHoldsTheRecordsItCounts)
         { "2\na\nh\nu\np\n21\nFTP\n/\nb\nh\nu\np\n21\n", false },
         { "2\na\nh\nu\np\n21\nFTP\n/\n", false },
         { "2000000000\na\nh\nu\np\n21\nFTP\n/\n", false },
+        // A Latin-1 password, which the bookmarks reader and editor keep as it is; a NUL is no text.
+        { "1\nHome\nh\nu\np\xe4ss\n21\nFTP\n/\n", true },
+        { QByteArray("1\nHome\nh\nu\np\0ss\n21\nFTP\n/\n", 25), false },
         { "-1\n", false },
         { "x\n", false },
         { "", false },

@@ -22,6 +22,7 @@ protected:
     {
         ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
         QDir().mkpath(server.account().localFolder + QStringLiteral("/linked"));
+        QDir().mkpath(server.account().localFolder + QStringLiteral("/other"));
     }
 
     void TearDown() override
@@ -34,14 +35,15 @@ protected:
         }
     }
 
-    QString linkFile()
+    QString linkFile(
+        const QString &name = QStringLiteral("Linked Server.lnkx"), const QString &folder = QStringLiteral("/linked"))
     {
         const PeerAccount account = server.account();
-        const QString path = documents.filePath(QStringLiteral("Linked Server.lnkx"));
+        const QString path = documents.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write((QStringList { account.host, account.user, account.password, QString::number(account.port),
-                        QStringLiteral("/linked"), QStringLiteral("FTP") }
+        file.write((QStringList { account.host, account.user, account.password, QString::number(account.port), folder,
+                        QStringLiteral("FTP") }
                         .join(QLatin1Char('\n'))
             + QLatin1Char('\n'))
                        .toUtf8());
@@ -99,6 +101,36 @@ TEST_F(ProgramDocuments, ALinkHandedOverByALaterLaunchConnects)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(listedTheLinkedFolder()) << server.receivedCommands().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Two launches at once both found no instance to hand over to, and both ran, writing one settings file:
+// exactly one runs, and the other hands its document to it and ends.
+TEST_F(ProgramDocuments, OfTwoLaunchesAtOnceOneRunsAndTakesTheOthersDocument)
+{
+    const QString one = linkFile(QStringLiteral("One.lnkx"), QStringLiteral("/linked"));
+    const QString two = linkFile(QStringLiteral("Two.lnkx"), QStringLiteral("/other"));
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(program, { one });
+    second.start(program, { two });
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(second.waitForStarted());
+
+    // The one that ends, ends by handing over; the other stays.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }, 20000));
+    QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess &running = &ended == &first ? second : first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList commands = server.receivedCommands();
+            return commands.contains(QStringLiteral("CWD /linked")) && commands.contains(QStringLiteral("CWD /other"));
+        },
+        20000))
+        << server.receivedCommands().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running);
 }
 
 } // namespace

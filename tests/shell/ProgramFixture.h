@@ -36,7 +36,7 @@ protected:
         platform::Folders::setResources(QStringLiteral(TQ_RESOURCES_DIR));
         StoredSettings settings;
         settings.prefs_OnStartUp = QStringLiteral("OnStartUp:Off");
-        DataPaths::makeFolders();
+        ASSERT_TRUE(DataPaths::makeFolders());
         ASSERT_TRUE(SettingsFile::write(settingsPath(), settings));
         app = Startup();
         controller = platform::WindowList::instance().find<VorrinWindow>();
