@@ -1,5 +1,6 @@
 #include "ftpkit/FTPDataConnection.h"
 
+#include "ftpkit/LocalFileError.h"
 #include "ftpkit/SocketDrain.h"
 #include "ftpkit/TlsDataChannel.h"
 
@@ -270,8 +271,10 @@ void FTPDataConnection::writeLocal(const char *data, qint64 size)
         out = m_converted.data();
         outSize = qint64(m_converted.size());
     }
-    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize)
-        failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize) {
+        const int error = errno;
+        failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
+    }
 }
 
 void FTPDataConnection::onPeerClosed()
@@ -298,8 +301,11 @@ void FTPDataConnection::onPeerClosed()
         m_converted.clear();
         m_fromNetwork.finish(m_converted);
         if (!m_converted.empty()
-            && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
-            failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+            && m_payload.download->write(m_converted.data(), qint64(m_converted.size()))
+                != qint64(m_converted.size())) {
+            const int error = errno;
+            failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
+        }
     }
     if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));

@@ -2,6 +2,7 @@
 #include "peers/TestCa.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -1251,6 +1254,24 @@ TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
     EXPECT_TRUE(lastError.startsWith(QStringLiteral("The local file could not be written"))) << lastError.toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("TimedOut")));
     EXPECT_EQ(readFile(local("full.bin")), QByteArray("old"));
+}
+
+TEST_F(KitSocket, aLocalFolderThatCannotBeMadeSaysWhy)
+{
+    const FullFileSystem disk(local(QStringLiteral("disk")));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    ASSERT_TRUE(disk.makeReadOnly());
+    login();
+    const QString folder = disk.folder() + QStringLiteral("/down");
+    FTPQueue queue;
+    queue.DownloadDirectory(QStringLiteral("/remote"), folder, false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(queue.Item(0).failure,
+        QStringLiteral("The local folder %1 could not be made: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(EROFS))));
+    EXPECT_TRUE(commandsLike("LIST").isEmpty());
 }
 
 TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
