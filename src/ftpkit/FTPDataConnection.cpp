@@ -508,6 +508,8 @@ void FTPDataConnection::failLocally(const QString &failure)
     // connection nobody reads.
     if (m_socket)
         abortSoon(m_socket);
+    if (m_tls)
+        m_tls->abort();
     finish(failure);
 }
 

@@ -4,6 +4,9 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
+#include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
@@ -14,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -606,6 +611,45 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     const std::optional<FTPListing> listing = kit.list(remote);
     ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
+// A transfer that fails here (a full disk, a file-size limit) ends at once and says why, whatever the data
+// connection, and the session goes on: its data connection is closed, so the server stops and answers.
+TEST_P(FTPSocketPeer, aLocalWriteThatFailsEndsTheDownloadAtOnceWithItsReason)
+{
+    // Larger than what the sockets' buffers hold: the server ends only once the data is read or the
+    // connection closed.
+    writeFile(serverSide + QStringLiteral("/big.bin"), randomBytes(24 * 1024 * 1024));
+    handOver();
+    KitDriver kit;
+    // Short enough that a transfer waiting for the server's time-out shows, long enough for a loaded machine.
+    kit.socket.setTimeout(10);
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const QString disk = local.filePath(QStringLiteral("disk"));
+    for (const bool fullDisk : { true, false }) {
+        SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
+        std::optional<FullFileSystem> small;
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            small.emplace(disk, 256);
+            if (!small->isMounted())
+                continue;
+        } else {
+            QDir().mkpath(disk);
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        const bool ended = kit.run(
+            [&] { kit.socket.DownloadFile(remote + QStringLiteral("/big.bin"), disk + "/big.bin", false, false); });
+        limit.reset();
+        ASSERT_TRUE(ended);
+        const QString reason = QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG));
+        EXPECT_EQ(kit.events,
+            (QStringList { QStringLiteral("ProtocolError The local file could not be written: ") + reason,
+                QStringLiteral("OperationCompleted") }));
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList());
+        ASSERT_TRUE(kit.list(remote)) << kit.events.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FTPSocketPeer,

@@ -1274,6 +1274,86 @@ TEST_F(KitSocket, aLocalFolderThatCannotBeMadeSaysWhy)
     EXPECT_TRUE(commandsLike("LIST").isEmpty());
 }
 
+class KitLocalFailure : public KitSocket, public ::testing::WithParamInterface<bool>
+{
+};
+
+// A transfer that fails here (a full disk, a file-size limit, a listing past its bound) ends at once and says
+// why, over either kind of data connection: closing the data connection makes the server stop and answer,
+// and the session stays logged in for the next command.
+TEST_P(KitLocalFailure, endsTheTransferAtOnceWithItsReasonAndTheSessionGoesOn)
+{
+    const bool secure = GetParam();
+    if (secure)
+        secureLogin();
+    else
+        login();
+    const auto systemText = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // More than the sockets' buffers hold: the server can end only once the data connection is read or closed.
+    // As a listing it is one line, far past a line's bound.
+    const QByteArray big(8 * 1024 * 1024, 'x');
+    enum class Way { FullDisk, SizeLimit, LongListing };
+    const struct
+    {
+        const char *name;
+        Way way;
+        QString reason;
+    } cases[] = {
+        { "a disk that fills up", Way::FullDisk,
+            QStringLiteral("The local file could not be written: ") + systemText(ENOSPC) },
+        { "a file-size limit", Way::SizeLimit,
+            QStringLiteral("The local file could not be written: ") + systemText(EFBIG) },
+        { "a listing past its bound", Way::LongListing,
+            QStringLiteral("The server sent a listing line that is too long.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small file system with room for the first part of the file only, or a limit on every file's size.
+        std::optional<FullFileSystem> disk;
+        std::optional<FileSizeLimit> limit;
+        const QString folder = local(QStringLiteral("disk"));
+        if (c.way == Way::FullDisk) {
+            disk.emplace(folder, 256);
+            if (!disk->isMounted())
+                continue;
+        }
+        QDir().mkpath(folder);
+        if (c.way == Way::SizeLimit) {
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        events.clear();
+        lastError.clear();
+        const QString target = folder + QStringLiteral("/big.bin");
+        if (c.way == Way::LongListing) {
+            server.expect("LIST", sending(big));
+            socket.ListFiles(QStringLiteral("/endless"), false);
+        } else {
+            server.expect("RETR big.bin", sending(big));
+            socket.DownloadFile(QStringLiteral("/big.bin"), target, false, false);
+        }
+        const FTPSocket::Operation operation
+            = c.way == Way::LongListing ? FTPSocket::Operation::List : FTPSocket::Operation::Download;
+        ASSERT_TRUE(waitUntil(
+            [&] { return events.contains(completed(operation)) || events.contains(QStringLiteral("TimedOut")); },
+            15000));
+        limit.reset();
+        EXPECT_EQ(events, (QStringList { QStringLiteral("ProtocolError 0"), completed(operation) }));
+        EXPECT_EQ(lastError, c.reason);
+        EXPECT_TRUE(socket.IsLoggedIn());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no partial file";
+
+        events.clear();
+        server.expect("MKD /next", "257 \"/next\" created.");
+        socket.CreateDirectory(QStringLiteral("/next"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+        EXPECT_EQ(events.value(0), QStringLiteral("DirectoryCreated /next"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, KitLocalFailure, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "protected" : "clear"; });
+
 TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
 {
     login();
