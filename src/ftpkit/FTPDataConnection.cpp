@@ -114,7 +114,8 @@ void FTPDataConnection::startEncryption()
     }
     m_tls = new TlsDataChannel(descriptor, m_security.peer, this);
     connect(m_tls, &TlsDataChannel::secured, this, &FTPDataConnection::onReady);
-    connect(m_tls, &TlsDataChannel::failed, this, [this](const QString &reason) { finish(reason); });
+    connect(m_tls, &TlsDataChannel::failed, this,
+        [this](const QString &reason) { m_tls->refusedPeer() ? failLocally(reason) : finish(reason); });
     connect(m_tls, &TlsDataChannel::readable, this, &FTPDataConnection::onTlsReadable);
     connect(m_tls, &TlsDataChannel::writable, this, &FTPDataConnection::pumpUpload);
     connect(m_tls, &TlsDataChannel::drained, this, &FTPDataConnection::finishUpload);

@@ -58,7 +58,7 @@ public:
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
-    // The failure was ours (a local file, a listing beyond its limits), not the connection's.
+    // The failure was ours (a local file, a listing beyond its limits, a peer we refused), not the connection's.
     bool failedLocally() const { return m_failedLocally; }
     // Stops at once; what has come so far stays where it was written.
     void close();

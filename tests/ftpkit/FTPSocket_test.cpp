@@ -397,20 +397,28 @@ INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),
 
 TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertificate)
 {
-    // Trusted and valid for the address, but not the server's: nothing is taken from it or given to it.
+    // Trusted and valid for the address, but not the server's: nothing is taken from it or given to it, and
+    // the refusal is what the user reads, whatever the server answers to the connection we dropped.
     const TestCa &ca = TestCa::instance();
     secureLogin(ca.otherServerCertFile(), ca.otherServerKeyFile());
-    writeFile(local("kept.bin"), "old contents");
-    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
-        s.reply("150 Opening data connection.");
-        s.sendData(QByteArray(5000, 'x'), [&s] { s.reply("226 Transfer complete."); });
-    });
-    socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
-    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
-    EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
-    EXPECT_TRUE(lastError.contains(QStringLiteral("certificate"))) << lastError.toStdString();
-    EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    const QString refusal
+        = QStringLiteral("The data connection was secured with another certificate than the server's.");
+    for (const QByteArray &answer :
+        { QByteArray("426 Connection closed; transfer aborted."), QByteArray("226 Transfer complete.") }) {
+        SCOPED_TRACE(answer.toStdString());
+        events.clear();
+        writeFile(local("kept.bin"), "old contents");
+        server.expect("RETR *", [answer](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening data connection.");
+            s.sendData(QByteArray(5000, 'x'), [&s, answer] { s.reply(answer); });
+        });
+        socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+        EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+        EXPECT_EQ(lastError, refusal);
+        EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    }
 
     writeFile(local("up.bin"), QByteArray(5000, 'u'));
     QByteArray received = "unset";
@@ -418,7 +426,7 @@ TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertif
         s.reply("150 Send it.");
         s.receiveData([&s, &received](const QByteArray &bytes) {
             received = bytes;
-            s.reply("226 Stored.");
+            s.reply("426 Connection closed; transfer aborted.");
         });
     });
     FTPQueue queue;
@@ -427,7 +435,7 @@ TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertif
     socket.Perform(queue);
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
     EXPECT_FALSE(queue.Item(0).Succeeded());
-    EXPECT_TRUE(queue.Item(0).failure.contains(QStringLiteral("certificate"))) << queue.Item(0).failure.toStdString();
+    EXPECT_EQ(queue.Item(0).failure, refusal);
     EXPECT_TRUE(waitUntil([&] { return received != "unset"; }, 5000));
     EXPECT_TRUE(received.isEmpty()) << received.size();
 }
