@@ -31,6 +31,9 @@ constexpr qint64 progressIntervalMs = 50;
 // this much over TLS (a few milliseconds of work), so the window answers meanwhile.
 constexpr qint64 tlsTurn = 512 * 1024;
 
+// How long a disposed connection may still take to finish its TLS handshake.
+constexpr int handshakeGraceMs = 5000;
+
 // A socket's state is still in use further up the stack inside its own signals: the abort waits for the
 // event loop.
 void abortSoon(QTcpSocket *socket)
@@ -145,6 +148,10 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
 
 void FTPDataConnection::onReady()
 {
+    if (m_disposing) {
+        closeDisposed(); // secured only to be closed: the server's handshake succeeded, the close is an ordinary one
+        return;
+    }
     if (m_ended)
         return;
     m_ready = true;
@@ -516,6 +523,10 @@ void FTPDataConnection::failLocally(const QString &failure)
 
 void FTPDataConnection::finish(const QString &failure)
 {
+    if (m_disposing) {
+        deleteLater(); // its handshake failed: nothing is left to wait for
+        return;
+    }
     if (m_ended)
         return;
     m_ended = true;
@@ -523,6 +534,26 @@ void FTPDataConnection::finish(const QString &failure)
     if (failure.isEmpty())
         reportProgress(0, true);
     emit ended();
+}
+
+void FTPDataConnection::dispose()
+{
+    // In active mode the server may have connected already, unseen: it then waits in its handshake too.
+    if (m_listener && m_security.enabled && !m_socket && !m_tls)
+        m_listener->waitForNewConnection(0);
+    const bool inHandshake = m_security.enabled && !m_ready && !m_ended && (m_socket || m_tls);
+    if (!inHandshake) {
+        closeDisposed();
+        return;
+    }
+    m_disposing = true;
+    QTimer::singleShot(handshakeGraceMs, this, &FTPDataConnection::closeDisposed);
+}
+
+void FTPDataConnection::closeDisposed()
+{
+    close();
+    deleteLater();
 }
 
 void FTPDataConnection::close()

@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -611,6 +614,65 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     const std::optional<FTPListing> listing = kit.list(remote);
     ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
+// A cancel at any moment of a transfer leaves the session logged in: as its data connection opens, in the
+// connection's TLS handshake, or as the data flows. vsftpd ends the whole session when a data connection's
+// handshake is cut short.
+TEST_P(FTPSocketPeer, aCancelAtAnyMomentOfADownloadLeavesTheSessionLoggedIn)
+{
+    writeFile(serverSide + QStringLiteral("/small.bin"), randomBytes(20000));
+    handOver();
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+
+    // The kit's protocol log tells when the transfer's command goes out, its data connection opening with it;
+    // the cancel comes a number of turns of the event loop, then of milliseconds, after it.
+    static std::function<void()> *commandSent = nullptr;
+    std::function<void()> cancelLater;
+    commandSent = &cancelLater;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+              if (commandSent && *commandSent && context.category == QLatin1String("tq.ftpkit")
+                  && message.contains(QLatin1String("> RETR ")))
+                  (*commandSent)();
+          });
+    QLoggingCategory::setFilterRules(QStringLiteral("tq.ftpkit.debug=true"));
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        commandSent = nullptr;
+    });
+
+    const QString target = local.filePath(QStringLiteral("small.bin"));
+    for (int delay = 0; delay < 24; ++delay) {
+        SCOPED_TRACE(delay);
+        const int turns = std::min(delay, 12);
+        const int ms = std::max(delay - 12, 0);
+        auto cancel = std::make_shared<std::function<void(int)>>();
+        *cancel = [&kit, cancel, ms](int left) {
+            if (left > 0)
+                QTimer::singleShot(0, &kit.socket, [cancel, left] { (*cancel)(left - 1); });
+            else
+                QTimer::singleShot(ms, &kit.socket, [&kit] { kit.socket.Abort(true); });
+        };
+        cancelLater = [cancel, turns] { (*cancel)(turns); };
+        const int aborts = kit.aborts;
+        kit.events.clear();
+        kit.socket.DownloadFile(remote + QStringLiteral("/small.bin"), target, false, false);
+        // Either the cancel stopped it, or the download was complete before it came.
+        ASSERT_TRUE(
+            waitUntil([&] { return (kit.aborts > aborts && !kit.socket.IsBusy()) || !kit.socket.IsLoggedIn(); }, 60000))
+            << kit.events.join(QLatin1Char('|')).toStdString();
+        cancelLater = nullptr;
+        *cancel = nullptr;
+        EXPECT_TRUE(kit.socket.IsLoggedIn()) << kit.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(kit.events.filter(QRegularExpression(QStringLiteral("^(TCPError|TimedOut)"))), QStringList());
+
+        const std::optional<FTPListing> listing = kit.list(remote);
+        ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(listing->Count(), 1);
+    }
 }
 
 // A transfer that fails here (a full disk, a file-size limit) ends at once and says why, whatever the data

@@ -1153,6 +1153,53 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
     }
 }
 
+// vsftpd ends the whole session when a data connection's TLS handshake is cut short: an abort lets the
+// handshake finish, then closes the connection, and waits for the server's answer as for any other transfer.
+TEST_F(KitSocket, anAbortDuringTheDataConnectionsHandshakeLeavesTheSessionLoggedIn)
+{
+    secureLogin();
+    server.endSessionOnBrokenDataHandshake(true);
+    for (const bool upload : { false, true }) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        events.clear();
+        writeFile(local("big.bin"), upload ? QByteArray(8 * 1024 * 1024, 'u') : QByteArray("old"));
+        server.holdDataHandshake(true);
+        server.expect(upload ? "STOR big.bin" : "RETR big.bin", [upload](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening.");
+            const auto answer = [&s] { s.reply("426 Connection closed; transfer aborted."); };
+            if (upload)
+                s.receiveData([answer](const QByteArray &) { answer(); });
+            else
+                s.sendData(QByteArray(8 * 1024 * 1024, 'b'), answer);
+        });
+        if (upload) {
+            FTPQueue queue;
+            queue.UploadFile(local("big.bin"), QStringLiteral("/"), QStringLiteral("big.bin"), false, false);
+            socket.Perform(queue);
+        } else {
+            socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
+        }
+        const QByteArray command = upload ? "STOR big.bin" : "RETR big.bin";
+        const int connections = server.dataConnections();
+        ASSERT_TRUE(waitUntil(
+            [&] { return server.commands().endsWith(command) && server.dataConnections() > connections; }, 5000));
+        socket.Abort(true);
+        server.holdDataHandshake(false);
+        ASSERT_TRUE(waitUntil([&] { return !events.isEmpty() && !socket.IsBusy(); }, 10000));
+        EXPECT_EQ(events, QStringList { QStringLiteral("AbortSuccess") });
+        EXPECT_TRUE(socket.IsLoggedIn());
+        if (!upload) {
+            EXPECT_EQ(readFile(local("big.bin")), QByteArray("old"));
+        }
+
+        events.clear();
+        server.expect("MKD /next", "257 \"/next\" created.");
+        socket.CreateDirectory(QStringLiteral("/next"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+        EXPECT_EQ(events.value(0), QStringLiteral("DirectoryCreated /next"));
+    }
+}
+
 TEST_F(KitSocket, abortWhileIdleSucceedsAtOnce)
 {
     login();
