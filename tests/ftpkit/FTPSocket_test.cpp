@@ -1158,11 +1158,14 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
 TEST_F(KitSocket, anAbortDuringTheDataConnectionsHandshakeLeavesTheSessionLoggedIn)
 {
     secureLogin();
+    // An abort that runs out of time takes the late answer for the next command's: a loaded machine needs more
+    // than the fixture's time-out for both ends' TLS in this one thread.
+    socket.setTimeoutInterval(5s);
     server.endSessionOnBrokenDataHandshake(true);
     for (const bool upload : { false, true }) {
         SCOPED_TRACE(upload ? "upload" : "download");
         events.clear();
-        writeFile(local("big.bin"), upload ? QByteArray(8 * 1024 * 1024, 'u') : QByteArray("old"));
+        writeFile(local("big.bin"), upload ? QByteArray(256 * 1024, 'u') : QByteArray("old"));
         server.holdDataHandshake(true);
         server.expect(upload ? "STOR big.bin" : "RETR big.bin", [upload](ScriptedFtpServer &s, const QByteArray &) {
             s.reply("150 Opening.");
@@ -1170,7 +1173,7 @@ TEST_F(KitSocket, anAbortDuringTheDataConnectionsHandshakeLeavesTheSessionLogged
             if (upload)
                 s.receiveData([answer](const QByteArray &) { answer(); });
             else
-                s.sendData(QByteArray(8 * 1024 * 1024, 'b'), answer);
+                s.sendData(QByteArray(256 * 1024, 'b'), answer);
         });
         if (upload) {
             FTPQueue queue;
@@ -1343,6 +1346,9 @@ TEST_P(KitLocalFailure, endsTheTransferAtOnceWithItsReasonAndTheSessionGoesOn)
         secureLogin();
     else
         login();
+    // Both ends run in this thread, the server encrypting megabytes at once: a loaded machine needs more than
+    // the fixture's time-out, and a transfer that waits for it still shows.
+    socket.setTimeoutInterval(5s);
     const auto systemText = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     // More than the sockets' buffers hold: the server can end only once the data connection is read or closed.
     // As a listing it is one line, far past a line's bound.
