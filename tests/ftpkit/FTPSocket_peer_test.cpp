@@ -666,7 +666,7 @@ TEST_P(FTPSocketPeer, aCancelAtAnyMomentOfADownloadLeavesTheSessionLoggedIn)
             << kit.events.join(QLatin1Char('|')).toStdString();
         cancelLater = nullptr;
         *cancel = nullptr;
-        EXPECT_TRUE(kit.socket.IsLoggedIn()) << kit.events.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(kit.socket.IsLoggedIn()) << kit.events.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(kit.events.filter(QRegularExpression(QStringLiteral("^(TCPError|TimedOut)"))), QStringList());
 
         const std::optional<FTPListing> listing = kit.list(remote);
