@@ -1,5 +1,6 @@
 #include "ftpkit/FTPDataConnection.h"
 
+#include "ftpkit/LocalFileError.h"
 #include "ftpkit/SocketDrain.h"
 #include "ftpkit/TlsDataChannel.h"
 
@@ -29,6 +30,9 @@ constexpr qint64 progressIntervalMs = 50;
 // A fast server empties or refills the connection as fast as we go: one turn of the event loop moves at most
 // this much over TLS (a few milliseconds of work), so the window answers meanwhile.
 constexpr qint64 tlsTurn = 512 * 1024;
+
+// How long a disposed connection may still take to finish its TLS handshake.
+constexpr int handshakeGraceMs = 5000;
 
 // A socket's state is still in use further up the stack inside its own signals: the abort waits for the
 // event loop.
@@ -113,7 +117,8 @@ void FTPDataConnection::startEncryption()
     }
     m_tls = new TlsDataChannel(descriptor, m_security.peer, this);
     connect(m_tls, &TlsDataChannel::secured, this, &FTPDataConnection::onReady);
-    connect(m_tls, &TlsDataChannel::failed, this, [this](const QString &reason) { finish(reason); });
+    connect(m_tls, &TlsDataChannel::failed, this,
+        [this](const QString &reason) { m_tls->refusedPeer() ? failLocally(reason) : finish(reason); });
     connect(m_tls, &TlsDataChannel::readable, this, &FTPDataConnection::onTlsReadable);
     connect(m_tls, &TlsDataChannel::writable, this, &FTPDataConnection::pumpUpload);
     connect(m_tls, &TlsDataChannel::drained, this, &FTPDataConnection::finishUpload);
@@ -143,6 +148,10 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
 
 void FTPDataConnection::onReady()
 {
+    if (m_disposing) {
+        closeDisposed(); // secured only to be closed: the server's handshake succeeded, the close is an ordinary one
+        return;
+    }
     if (m_ended)
         return;
     m_ready = true;
@@ -270,8 +279,10 @@ void FTPDataConnection::writeLocal(const char *data, qint64 size)
         out = m_converted.data();
         outSize = qint64(m_converted.size());
     }
-    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize)
-        failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize) {
+        const int error = errno;
+        failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
+    }
 }
 
 void FTPDataConnection::onPeerClosed()
@@ -298,8 +309,11 @@ void FTPDataConnection::onPeerClosed()
         m_converted.clear();
         m_fromNetwork.finish(m_converted);
         if (!m_converted.empty()
-            && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
-            failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
+            && m_payload.download->write(m_converted.data(), qint64(m_converted.size()))
+                != qint64(m_converted.size())) {
+            const int error = errno;
+            failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
+        }
     }
     if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));
@@ -502,11 +516,17 @@ void FTPDataConnection::failLocally(const QString &failure)
     // connection nobody reads.
     if (m_socket)
         abortSoon(m_socket);
+    if (m_tls)
+        m_tls->abort();
     finish(failure);
 }
 
 void FTPDataConnection::finish(const QString &failure)
 {
+    if (m_disposing) {
+        deleteLater(); // its handshake failed: nothing is left to wait for
+        return;
+    }
     if (m_ended)
         return;
     m_ended = true;
@@ -514,6 +534,26 @@ void FTPDataConnection::finish(const QString &failure)
     if (failure.isEmpty())
         reportProgress(0, true);
     emit ended();
+}
+
+void FTPDataConnection::dispose()
+{
+    // In active mode the server may have connected already, unseen: it then waits in its handshake too.
+    if (m_listener && m_security.enabled && !m_socket && !m_tls)
+        m_listener->waitForNewConnection(0);
+    const bool inHandshake = m_security.enabled && !m_ready && !m_ended && (m_socket || m_tls);
+    if (!inHandshake) {
+        closeDisposed();
+        return;
+    }
+    m_disposing = true;
+    QTimer::singleShot(handshakeGraceMs, this, &FTPDataConnection::closeDisposed);
+}
+
+void FTPDataConnection::closeDisposed()
+{
+    close();
+    deleteLater();
 }
 
 void FTPDataConnection::close()

@@ -58,10 +58,14 @@ public:
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
-    // The failure was ours (a local file, a listing beyond its limits), not the connection's.
+    // The failure was ours (a local file, a listing beyond its limits, a peer we refused), not the connection's.
     bool failedLocally() const { return m_failedLocally; }
     // Stops at once; what has come so far stays where it was written.
     void close();
+    // Closes and deletes this connection; nothing more is delivered or reported. One still in its TLS handshake
+    // finishes it first (within a few seconds): vsftpd ends the whole session when a data connection's
+    // handshake is cut short.
+    void dispose();
 
 signals:
     void activity(); // bytes moved: the reply timer starts again
@@ -90,6 +94,7 @@ private:
     void reportProgress(qint64 step, bool final);
     void failLocally(const QString &failure);
     void finish(const QString &failure);
+    void closeDisposed();
 
     Payload m_payload;
     qint64 m_blockSize;
@@ -114,6 +119,7 @@ private:
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
     bool m_failedLocally = false;
+    bool m_disposing = false; // waits for its handshake's end, only to close
     QString m_failure;
 };
 

@@ -1,5 +1,7 @@
 #include "ftpkit/FTPDownloadTarget.h"
 
+#include "ftpkit/LocalFileError.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -58,7 +60,7 @@ bool FTPDownloadTarget::open()
 bool FTPDownloadTarget::commit()
 {
     if (!m_temp.flush()) {
-        m_error = m_temp.errorString();
+        m_error = localFileError(errno, m_temp);
         return false;
     }
     const QFileInfo existing(m_target);

@@ -22,10 +22,10 @@ public:
     FTPDownloadTarget(const FTPDownloadTarget &) = delete;
     FTPDownloadTarget &operator=(const FTPDownloadTarget &) = delete;
 
-    bool open();
+    [[nodiscard]] bool open();
     QFileDevice *device() { return &m_temp; }
     // Replaces the target with what was written. False (see errorString()) leaves the target untouched.
-    bool commit();
+    [[nodiscard]] bool commit();
     // Removes what was written, at once: for a transfer that failed, not one the user is waiting to cancel.
     void discard();
     QString errorString() const { return m_error; }

@@ -126,10 +126,8 @@ QString FTPSession::quoted(const QString &text)
 
 FTPSession::Transfer::~Transfer()
 {
-    if (data) {
-        data->close();
-        data->deleteLater();
-    }
+    if (data)
+        data->dispose();
 }
 
 FTPSession::FTPSession(FTPSocket *socket)

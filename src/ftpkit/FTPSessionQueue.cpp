@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 
 // The queue runner: each item becomes steps (tasks); a folder's steps are added as its listing arrives.
@@ -256,7 +258,9 @@ void FTPSession::downloadTree(const Task &task)
                         task.local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
                                           : QDir().mkpath(task.local);
             if (!made) {
-                taskEnded(Outcome::failed(tr("The local folder %1 could not be made.").arg(task.local)));
+                const int error = errno;
+                taskEnded(Outcome::failed(tr("The local folder %1 could not be made: %2")
+                                              .arg(task.local, QString::fromLocal8Bit(std::strerror(error)))));
                 return;
             }
             listDownloadedFolder(task, allFiles);

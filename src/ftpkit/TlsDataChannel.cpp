@@ -201,6 +201,7 @@ void TlsDataChannel::handshake()
     if (result == 1) {
         m_writer->setEnabled(false);
         if (!presentsTheControlCertificate()) {
+            m_refusedPeer = true;
             fail(tr("The data connection was secured with another certificate than the server's."));
             return;
         }

@@ -49,6 +49,8 @@ public:
     void awaitReadable();
     End end() const { return m_end; }
     QString errorString() const { return m_error; }
+    // The handshake failed because we refused the peer, not because the connection or the server failed.
+    bool refusedPeer() const { return m_refusedPeer; }
 
     // Sends close_notify and the end of the stream, then reads until the server closes: drained() says how.
     void finishSending();
@@ -111,6 +113,7 @@ private:
     bool m_readWaitsOnWrite = false;
     bool m_writeWaitsOnRead = false;
     bool m_closeNotifyGiven = false;
+    bool m_refusedPeer = false;
     End m_end = End::Open;
     QString m_error;
 };

@@ -1,4 +1,6 @@
 #include "ftpkit/FTPDownloadTarget.h"
+#include "support/FullFileSystem.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +8,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,4 +101,30 @@ TEST(FTPDownloadTarget, ACommittedDownloadReplacesTheTargetAndLeavesNothingBehin
     ftpkit::FTPDownloadTarget::removals().waitForDone();
     EXPECT_EQ(entries(dir), QStringList { QStringLiteral("a.txt") });
     EXPECT_EQ(contents(target), "new");
+}
+
+// A target that cannot be made or saved gives the system's reason, not Qt's "Unknown error": a read-only file
+// system refuses the file, and a disk with less room left than the bytes held back until the commit takes
+// them in part, then refuses the rest.
+TEST(FTPDownloadTarget, ATargetThatCannotBeMadeOrSavedSaysWhy)
+{
+    QTemporaryDir dir;
+    const FullFileSystem disk(dir.filePath(QStringLiteral("disk")));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const QString filler = disk.folder() + QStringLiteral("/.filler");
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() - 8192));
+    {
+        ftpkit::FTPDownloadTarget download(disk.folder() + QStringLiteral("/a.bin"));
+        ASSERT_TRUE(download.open());
+        ASSERT_EQ(download.device()->write(QByteArray(12 * 1024, 'x')), 12 * 1024);
+        EXPECT_FALSE(download.commit());
+        EXPECT_EQ(download.errorString(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        download.discard();
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+    ftpkit::FTPDownloadTarget readOnly(disk.folder() + QStringLiteral("/b.bin"));
+    EXPECT_FALSE(readOnly.open());
+    EXPECT_EQ(readOnly.errorString(), QString::fromLocal8Bit(std::strerror(EROFS)));
 }

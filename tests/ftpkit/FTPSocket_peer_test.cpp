@@ -4,16 +4,24 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
+#include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -606,6 +614,104 @@ TEST_P(FTPSocketPeer, abortStopsATransferAndLeavesNoHalfFile)
     const std::optional<FTPListing> listing = kit.list(remote);
     ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
+// A cancel at any moment of a transfer leaves the session logged in: as its data connection opens, in the
+// connection's TLS handshake, or as the data flows. vsftpd ends the whole session when a data connection's
+// handshake is cut short.
+TEST_P(FTPSocketPeer, aCancelAtAnyMomentOfADownloadLeavesTheSessionLoggedIn)
+{
+    writeFile(serverSide + QStringLiteral("/small.bin"), randomBytes(20000));
+    handOver();
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+
+    // The kit's protocol log tells when the transfer's command goes out, its data connection opening with it;
+    // the cancel comes a number of turns of the event loop, then of milliseconds, after it.
+    static std::function<void()> *commandSent = nullptr;
+    std::function<void()> cancelLater;
+    commandSent = &cancelLater;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+              if (commandSent && *commandSent && context.category == QLatin1String("tq.ftpkit")
+                  && message.contains(QLatin1String("> RETR ")))
+                  (*commandSent)();
+          });
+    QLoggingCategory::setFilterRules(QStringLiteral("tq.ftpkit.debug=true"));
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        commandSent = nullptr;
+    });
+
+    const QString target = local.filePath(QStringLiteral("small.bin"));
+    for (int delay = 0; delay < 24; ++delay) {
+        SCOPED_TRACE(delay);
+        const int turns = std::min(delay, 12);
+        const int ms = std::max(delay - 12, 0);
+        auto cancel = std::make_shared<std::function<void(int)>>();
+        *cancel = [&kit, cancel, ms](int left) {
+            if (left > 0)
+                QTimer::singleShot(0, &kit.socket, [cancel, left] { (*cancel)(left - 1); });
+            else
+                QTimer::singleShot(ms, &kit.socket, [&kit] { kit.socket.Abort(true); });
+        };
+        cancelLater = [cancel, turns] { (*cancel)(turns); };
+        const int aborts = kit.aborts;
+        kit.events.clear();
+        kit.socket.DownloadFile(remote + QStringLiteral("/small.bin"), target, false, false);
+        // Either the cancel stopped it, or the download was complete before it came.
+        ASSERT_TRUE(
+            waitUntil([&] { return (kit.aborts > aborts && !kit.socket.IsBusy()) || !kit.socket.IsLoggedIn(); }, 60000))
+            << kit.events.join(QLatin1Char('|')).toStdString();
+        cancelLater = nullptr;
+        *cancel = nullptr;
+        ASSERT_TRUE(kit.socket.IsLoggedIn()) << kit.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(kit.events.filter(QRegularExpression(QStringLiteral("^(TCPError|TimedOut)"))), QStringList());
+
+        const std::optional<FTPListing> listing = kit.list(remote);
+        ASSERT_TRUE(listing) << kit.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(listing->Count(), 1);
+    }
+}
+
+// A transfer that fails here (a full disk, a file-size limit) ends at once and says why, whatever the data
+// connection, and the session goes on: its data connection is closed, so the server stops and answers.
+TEST_P(FTPSocketPeer, aLocalWriteThatFailsEndsTheDownloadAtOnceWithItsReason)
+{
+    // Larger than what the sockets' buffers hold: the server ends only once the data is read or the
+    // connection closed.
+    writeFile(serverSide + QStringLiteral("/big.bin"), randomBytes(24 * 1024 * 1024));
+    handOver();
+    KitDriver kit;
+    // Short enough that a transfer waiting for the server's time-out shows, long enough for a loaded machine.
+    kit.socket.setTimeout(10);
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const QString disk = local.filePath(QStringLiteral("disk"));
+    for (const bool fullDisk : { true, false }) {
+        SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
+        std::optional<FullFileSystem> small;
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            small.emplace(disk, 256);
+            if (!small->isMounted())
+                continue;
+        } else {
+            QDir().mkpath(disk);
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        const bool ended = kit.run(
+            [&] { kit.socket.DownloadFile(remote + QStringLiteral("/big.bin"), disk + "/big.bin", false, false); });
+        limit.reset();
+        ASSERT_TRUE(ended);
+        const QString reason = QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG));
+        EXPECT_EQ(kit.events,
+            (QStringList { QStringLiteral("ProtocolError The local file could not be written: ") + reason,
+                QStringLiteral("OperationCompleted") }));
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList());
+        ASSERT_TRUE(kit.list(remote)) << kit.events.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FTPSocketPeer,

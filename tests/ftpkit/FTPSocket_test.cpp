@@ -2,6 +2,7 @@
 #include "peers/TestCa.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedFtpServer.h"
 #include "support/WaitUntil.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -394,20 +397,28 @@ INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),
 
 TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertificate)
 {
-    // Trusted and valid for the address, but not the server's: nothing is taken from it or given to it.
+    // Trusted and valid for the address, but not the server's: nothing is taken from it or given to it, and
+    // the refusal is what the user reads, whatever the server answers to the connection we dropped.
     const TestCa &ca = TestCa::instance();
     secureLogin(ca.otherServerCertFile(), ca.otherServerKeyFile());
-    writeFile(local("kept.bin"), "old contents");
-    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
-        s.reply("150 Opening data connection.");
-        s.sendData(QByteArray(5000, 'x'), [&s] { s.reply("226 Transfer complete."); });
-    });
-    socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
-    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
-    EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
-    EXPECT_TRUE(lastError.contains(QStringLiteral("certificate"))) << lastError.toStdString();
-    EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    const QString refusal
+        = QStringLiteral("The data connection was secured with another certificate than the server's.");
+    for (const QByteArray &answer :
+        { QByteArray("426 Connection closed; transfer aborted."), QByteArray("226 Transfer complete.") }) {
+        SCOPED_TRACE(answer.toStdString());
+        events.clear();
+        writeFile(local("kept.bin"), "old contents");
+        server.expect("RETR *", [answer](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening data connection.");
+            s.sendData(QByteArray(5000, 'x'), [&s, answer] { s.reply(answer); });
+        });
+        socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+        EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+        EXPECT_EQ(lastError, refusal);
+        EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    }
 
     writeFile(local("up.bin"), QByteArray(5000, 'u'));
     QByteArray received = "unset";
@@ -415,7 +426,7 @@ TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertif
         s.reply("150 Send it.");
         s.receiveData([&s, &received](const QByteArray &bytes) {
             received = bytes;
-            s.reply("226 Stored.");
+            s.reply("426 Connection closed; transfer aborted.");
         });
     });
     FTPQueue queue;
@@ -424,7 +435,7 @@ TEST_F(KitSocket, aProtectedDataConnectionMustPresentTheControlConnectionsCertif
     socket.Perform(queue);
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
     EXPECT_FALSE(queue.Item(0).Succeeded());
-    EXPECT_TRUE(queue.Item(0).failure.contains(QStringLiteral("certificate"))) << queue.Item(0).failure.toStdString();
+    EXPECT_EQ(queue.Item(0).failure, refusal);
     EXPECT_TRUE(waitUntil([&] { return received != "unset"; }, 5000));
     EXPECT_TRUE(received.isEmpty()) << received.size();
 }
@@ -1142,6 +1153,56 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
     }
 }
 
+// vsftpd ends the whole session when a data connection's TLS handshake is cut short: an abort lets the
+// handshake finish, then closes the connection, and waits for the server's answer as for any other transfer.
+TEST_F(KitSocket, anAbortDuringTheDataConnectionsHandshakeLeavesTheSessionLoggedIn)
+{
+    secureLogin();
+    // An abort that runs out of time takes the late answer for the next command's: a loaded machine needs more
+    // than the fixture's time-out for both ends' TLS in this one thread.
+    socket.setTimeoutInterval(5s);
+    server.endSessionOnBrokenDataHandshake(true);
+    for (const bool upload : { false, true }) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        events.clear();
+        writeFile(local("big.bin"), upload ? QByteArray(256 * 1024, 'u') : QByteArray("old"));
+        server.holdDataHandshake(true);
+        server.expect(upload ? "STOR big.bin" : "RETR big.bin", [upload](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening.");
+            const auto answer = [&s] { s.reply("426 Connection closed; transfer aborted."); };
+            if (upload)
+                s.receiveData([answer](const QByteArray &) { answer(); });
+            else
+                s.sendData(QByteArray(256 * 1024, 'b'), answer);
+        });
+        if (upload) {
+            FTPQueue queue;
+            queue.UploadFile(local("big.bin"), QStringLiteral("/"), QStringLiteral("big.bin"), false, false);
+            socket.Perform(queue);
+        } else {
+            socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
+        }
+        const QByteArray command = upload ? "STOR big.bin" : "RETR big.bin";
+        const int connections = server.dataConnections();
+        ASSERT_TRUE(waitUntil(
+            [&] { return server.commands().endsWith(command) && server.dataConnections() > connections; }, 5000));
+        socket.Abort(true);
+        server.holdDataHandshake(false);
+        ASSERT_TRUE(waitUntil([&] { return !events.isEmpty() && !socket.IsBusy(); }, 10000));
+        EXPECT_EQ(events, QStringList { QStringLiteral("AbortSuccess") });
+        EXPECT_TRUE(socket.IsLoggedIn());
+        if (!upload) {
+            EXPECT_EQ(readFile(local("big.bin")), QByteArray("old"));
+        }
+
+        events.clear();
+        server.expect("MKD /next", "257 \"/next\" created.");
+        socket.CreateDirectory(QStringLiteral("/next"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+        EXPECT_EQ(events.value(0), QStringLiteral("DirectoryCreated /next"));
+    }
+}
+
 TEST_F(KitSocket, abortWhileIdleSucceedsAtOnce)
 {
     login();
@@ -1252,6 +1313,107 @@ TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
     EXPECT_FALSE(events.contains(QStringLiteral("TimedOut")));
     EXPECT_EQ(readFile(local("full.bin")), QByteArray("old"));
 }
+
+TEST_F(KitSocket, aLocalFolderThatCannotBeMadeSaysWhy)
+{
+    const FullFileSystem disk(local(QStringLiteral("disk")));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a file system here";
+    ASSERT_TRUE(disk.makeReadOnly());
+    login();
+    const QString folder = disk.folder() + QStringLiteral("/down");
+    FTPQueue queue;
+    queue.DownloadDirectory(QStringLiteral("/remote"), folder, false, false);
+    socket.Perform(queue);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(queue.Item(0).failure,
+        QStringLiteral("The local folder %1 could not be made: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(EROFS))));
+    EXPECT_TRUE(commandsLike("LIST").isEmpty());
+}
+
+class KitLocalFailure : public KitSocket, public ::testing::WithParamInterface<bool>
+{
+};
+
+// A transfer that fails here (a full disk, a file-size limit, a listing past its bound) ends at once and says
+// why, over either kind of data connection: closing the data connection makes the server stop and answer,
+// and the session stays logged in for the next command.
+TEST_P(KitLocalFailure, endsTheTransferAtOnceWithItsReasonAndTheSessionGoesOn)
+{
+    const bool secure = GetParam();
+    if (secure)
+        secureLogin();
+    else
+        login();
+    // Both ends run in this thread, the server encrypting megabytes at once: a loaded machine needs more than
+    // the fixture's time-out, and a transfer that waits for it still shows.
+    socket.setTimeoutInterval(5s);
+    const auto systemText = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // More than the sockets' buffers hold: the server can end only once the data connection is read or closed.
+    // As a listing it is one line, far past a line's bound.
+    const QByteArray big(8 * 1024 * 1024, 'x');
+    enum class Way { FullDisk, SizeLimit, LongListing };
+    const struct
+    {
+        const char *name;
+        Way way;
+        QString reason;
+    } cases[] = {
+        { "a disk that fills up", Way::FullDisk,
+            QStringLiteral("The local file could not be written: ") + systemText(ENOSPC) },
+        { "a file-size limit", Way::SizeLimit,
+            QStringLiteral("The local file could not be written: ") + systemText(EFBIG) },
+        { "a listing past its bound", Way::LongListing,
+            QStringLiteral("The server sent a listing line that is too long.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small file system with room for the first part of the file only, or a limit on every file's size.
+        std::optional<FullFileSystem> disk;
+        std::optional<FileSizeLimit> limit;
+        const QString folder = local(QStringLiteral("disk"));
+        if (c.way == Way::FullDisk) {
+            disk.emplace(folder, 256);
+            if (!disk->isMounted())
+                continue;
+        }
+        QDir().mkpath(folder);
+        if (c.way == Way::SizeLimit) {
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        events.clear();
+        lastError.clear();
+        const QString target = folder + QStringLiteral("/big.bin");
+        if (c.way == Way::LongListing) {
+            server.expect("LIST", sending(big));
+            socket.ListFiles(QStringLiteral("/endless"), false);
+        } else {
+            server.expect("RETR big.bin", sending(big));
+            socket.DownloadFile(QStringLiteral("/big.bin"), target, false, false);
+        }
+        const FTPSocket::Operation operation
+            = c.way == Way::LongListing ? FTPSocket::Operation::List : FTPSocket::Operation::Download;
+        ASSERT_TRUE(waitUntil(
+            [&] { return events.contains(completed(operation)) || events.contains(QStringLiteral("TimedOut")); },
+            15000));
+        limit.reset();
+        EXPECT_EQ(events, (QStringList { QStringLiteral("ProtocolError 0"), completed(operation) }));
+        EXPECT_EQ(lastError, c.reason);
+        EXPECT_TRUE(socket.IsLoggedIn());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no partial file";
+
+        events.clear();
+        server.expect("MKD /next", "257 \"/next\" created.");
+        socket.CreateDirectory(QStringLiteral("/next"));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::CreateDirectory)));
+        EXPECT_EQ(events.value(0), QStringLiteral("DirectoryCreated /next"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, KitLocalFailure, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "protected" : "clear"; });
 
 TEST_F(KitSocket, aQueueWhoseEveryItemFailsAtOnceStillCompletes)
 {

@@ -1,5 +1,7 @@
 #include "CommandFixture.h"
 #include "peers/PyftpdlibServer.h"
+#include "peers/TestCa.h"
+#include "peers/VsftpdServer.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
 #include "support/ScriptedDialogs.h"
@@ -7,6 +9,8 @@
 
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 // The backups of what a session removes or replaces on a server: a record that cannot be written stops the
@@ -113,6 +117,56 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
             // The server was not even asked for a copy.
             EXPECT_TRUE(session->session()->socket()->IsIdle());
         }
+    }
+}
+
+// A backup copy that cannot be written (the disk fills up, a file-size limit) keeps the item on the server and
+// says why, at once and over TLS too, and the session stays for the next command.
+TEST_F(BackupSafetyPeerTest, ABackupCopyThatCannotBeWrittenKeepsTheItemAndSaysWhy)
+{
+    ASSERT_TRUE(TestCa::trusted());
+    VsftpdServer server;
+    ASSERT_TRUE(server.start(VsftpdServer::Security::Tls13)) << server.errorText().toStdString();
+    const PeerAccount secure = server.account();
+    // Larger than the sockets' buffers hold: the server ends only once the data is read or the connection closed.
+    const QString doomed = secure.localFolder + QStringLiteral("/doomed.bin");
+    writeFile(doomed, QByteArray(24 * 1024 * 1024, 'd'));
+    secure.handOver(doomed);
+    restoreOn(true);
+    SessionWin *session = sessionOn(secure);
+    // Short enough that a copy waiting for the server's time-out shows, long enough for a loaded machine.
+    session->session()->socket()->setTimeout(10);
+    for (const bool fullDisk : { true, false }) {
+        SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
+        std::optional<FullFileSystem> disk;
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            // Room for the record, not for the copy.
+            disk.emplace(backupsFolder(), 256);
+            if (!disk->isMounted())
+                continue;
+        } else {
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(MessageButton::Action);
+        selectRows(session, { "doomed.bin" });
+        session->remote_RemoveItem();
+        const bool told
+            = waitFor([&] { return !dialogs.messages.isEmpty() || !errorSheets(session).isEmpty(); }, 60000);
+        limit.reset();
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not removed."));
+        EXPECT_EQ(dialogs.messages.first().explanation,
+            QStringLiteral("\"doomed.bin\" was kept: its backup copy could not be made: "
+                           "The local file could not be written: ")
+                + QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG)));
+        EXPECT_EQ(QFileInfo(doomed).size(), 24 * 1024 * 1024);
+        EXPECT_TRUE(session->session()->socket()->IsLoggedIn());
+        ASSERT_TRUE(settled(session));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/DragOutSession.h"
 #include "platform/Folders.h"
 #include "platform/Timer.h"
+#include "support/FileSizeLimit.h"
+#include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
@@ -13,6 +15,9 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 // Downloads against real servers: the Download command for each download-folder setting, Save As with
 // one and with several rows, and the drag of a row to a folder, the file manager's answer given through
@@ -398,6 +403,56 @@ TEST_F(DownloadsPeerTest, ADownloadTheServerRefusesIsNamedWithItsReply)
         lines.filter(QRegularExpression("^\"album\" could not be downloaded: /album/inner/b.bin: 550 ")).size() == 1)
         << box.explanation.toStdString();
     EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A download that cannot be written (the disk fills up, a file-size limit) is named with the system's reason,
+// at once and over TLS too, and the session stays for the next command.
+TEST_F(DownloadsPeerTest, ADownloadThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibTls)) << peer.error.toStdString();
+    // Larger than the sockets' buffers hold: the server ends only once the data is read or the connection closed.
+    peer.put(QStringLiteral("big.bin"), QByteArray(24 * 1024 * 1024, 'b'));
+    SessionWin *session = newSession();
+    start(session, peer.account, peer.account.remoteFolder);
+    ASSERT_TRUE(waitFor([&] { return rowNames(session).size() == 1 && session->session()->socket()->IsIdle(); }))
+        << firstErrorText(session);
+    // Short enough that a download waiting for the server's time-out shows, long enough for a loaded machine.
+    session->session()->socket()->setTimeout(10);
+    controller->prefs_DownloadFolder = QString();
+    const QString downloads = home("Downloads");
+    for (const bool fullDisk : { true, false }) {
+        SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
+        QDir(downloads).removeRecursively();
+        std::optional<FullFileSystem> disk;
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            disk.emplace(downloads, 256);
+            if (!disk->isMounted())
+                continue;
+        } else {
+            QDir().mkpath(downloads);
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->isSet());
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answerMessage(platform::MessageButton::Action);
+        selectRows(session, { "big.bin" });
+        session->remote_Download();
+        const bool told
+            = waitFor([&] { return !dialogs.messages.isEmpty() || !errorSheets(session).isEmpty(); }, 60000);
+        limit.reset();
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Some items were not downloaded."));
+        EXPECT_EQ(dialogs.messages.first().explanation,
+            QStringLiteral("\"big.bin\" could not be downloaded: The local file could not be written: ")
+                + QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG)));
+        EXPECT_EQ(entries(downloads), QStringList());
+        EXPECT_TRUE(session->session()->socket()->IsLoggedIn());
+        ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
+    }
 }
 
 } // namespace

@@ -33,6 +33,13 @@ public:
     bool isMounted() const { return m_mounted; }
     const QString &folder() const { return m_folder; }
 
+    // Mounts it again, read-only.
+    bool makeReadOnly() const
+    {
+        return m_mounted
+            && ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
     // Takes every byte left; true when the file system is then full.
     bool fill() const
     {

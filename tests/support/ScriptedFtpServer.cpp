@@ -115,6 +115,15 @@ void ScriptedFtpServer::secureData(const QString &certFile, const QString &keyFi
     m_dataKey = keyFile;
 }
 
+void ScriptedFtpServer::holdDataHandshake(bool hold)
+{
+    m_holdHandshake = hold;
+    auto *secure = qobject_cast<QSslSocket *>(m_data.data());
+    if (!hold && secure && secure->state() == QAbstractSocket::ConnectedState
+        && secure->mode() == QSslSocket::UnencryptedMode)
+        secure->startServerEncryption();
+}
+
 void ScriptedFtpServer::dropControl()
 {
     if (m_control)
@@ -269,11 +278,18 @@ void ScriptedFtpServer::onNewDataConnection()
             auto *secure = qobject_cast<QSslSocket *>(socket);
             secure->setLocalCertificate(m_dataCert);
             secure->setPrivateKey(m_dataKey, QSsl::Ec);
-            connect(secure, &QSslSocket::encrypted, this, [this] {
+            auto secured = std::make_shared<bool>(false);
+            connect(secure, &QSslSocket::encrypted, this, [this, secured] {
+                *secured = true;
                 if (m_plan)
                     startDataPlan();
             });
-            secure->startServerEncryption();
+            connect(secure, &QAbstractSocket::disconnected, this, [this, secured] {
+                if (m_endOnBrokenHandshake && !*secured)
+                    dropControl();
+            });
+            if (!m_holdHandshake)
+                secure->startServerEncryption();
             continue;
         }
         if (m_plan)

@@ -78,6 +78,10 @@ public:
     // Secures every data connection from now on as the server side of TLS (as after "PROT P"), with this
     // certificate and key (PEM files). The data plan starts once the handshake is done.
     void secureData(const QString &certFile, const QString &keyFile);
+    // While held, a secured data connection's handshake waits: the client's hello stays unanswered.
+    void holdDataHandshake(bool hold);
+    // As vsftpd does: a secured data connection that ends before its handshake is done ends the session.
+    void endSessionOnBrokenDataHandshake(bool end) { m_endOnBrokenHandshake = end; }
 
     // Opens a data listener on 127.0.0.1 and gives the 227 reply for it, naming `named` as the address
     // (the listener stays on 127.0.0.1 whatever the reply names). A data plan already given stays.
@@ -163,6 +167,8 @@ private:
 
     QString m_dataCert;
     QString m_dataKey;
+    bool m_holdHandshake = false;
+    bool m_endOnBrokenHandshake = false;
     QPointer<QTcpServer> m_dataServer;
     QPointer<QTcpSocket> m_data;
     std::unique_ptr<DataPlan> m_plan;
