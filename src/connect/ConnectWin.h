@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +58,9 @@ public:
     QCheckBox *bookmarkit;
     QPushButton *ConnectButton;
     QPushButton *CancelButton;
+    // Says that a saved or handed-over type was not understood, and which type stands for it; hidden
+    // otherwise.
+    QLabel *typeNote;
 
 signals:
     // Command-N: the controller makes a further connection pair.
@@ -76,6 +80,8 @@ private:
     // The connection as the fields hold it now.
     ConnectionDetails details() const;
     void EnableConnect();
+    void showTypeNote(const QString &savedType);
+    void hideTypeNote();
     // The port as Start receives it: the field's leading number.
     int port() const;
 
