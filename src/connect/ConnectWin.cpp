@@ -1,6 +1,5 @@
 #include "connect/ConnectWin.h"
 
-#include "connect/BookmarksFile.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
@@ -201,6 +200,11 @@ ConnectionDetails ConnectWin::details() const
         connectiontype->currentText(), PathField->text() };
 }
 
+BookmarkRecord ConnectWin::bookmark() const
+{
+    return { ServerField->text(), details() };
+}
+
 void ConnectWin::save_recent_ftp()
 {
     Settings::rememberLastConnection(details());
@@ -295,6 +299,11 @@ void ConnectWin::read_bookmarks()
     }
     bookmarkcount = text.count;
     allbookmarks = text.records;
+    // Each retry after a failed login would add the same bookmark once more.
+    if (BookmarksFile::holds(text, bookmark())) {
+        bookmarkit->setChecked(false);
+        return;
+    }
     write_bookmarks();
 }
 
@@ -302,12 +311,13 @@ void ConnectWin::write_bookmarks()
 {
     const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
     BookmarksFile::Text text { bookmarkcount, allbookmarks };
-    if (const platform::WriteResult written = BookmarksFile::append(path, text, { ServerField->text(), details() });
-        !written) {
+    if (const platform::WriteResult written = BookmarksFile::append(path, text, bookmark()); !written) {
         tellNotAdded(QStringLiteral("\u201c%1\u201d could not be written: %2.").arg(path, written.why()));
         return;
     }
     // What this window now knows of the file, should it be gone at the next append.
     bookmarkcount = text.count;
     allbookmarks = text.records;
+    // Added: the window that comes back after a failed login adds nothing more unless ticked again.
+    bookmarkit->setChecked(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/BookmarksFile.h"
 #include "connect/ConnectionDetails.h"
 #include "platform/Window.h"
 
@@ -79,6 +80,8 @@ private:
     void fill(const ConnectionDetails &details);
     // The connection as the fields hold it now.
     ConnectionDetails details() const;
+    // The bookmark "Add to Bookmarks" adds: the connection, named by its host.
+    BookmarkRecord bookmark() const;
     void EnableConnect();
     void showTypeNote(const QString &savedType);
     void hideTypeNote();
