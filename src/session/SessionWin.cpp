@@ -730,7 +730,8 @@ void SessionWin::remote_RestoreItem()
 
 void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
 {
-    startOperation(new RestoreOperation(*m_session, copyLocation, itemName, chosenIn));
+    startOperation(new RestoreOperation(
+        *m_session, copyLocation, itemName, chosenIn, [this] { return FileList->listModel()->items(); }));
 }
 
 void SessionWin::RemoveAllRestorableItems()

@@ -6,6 +6,7 @@
 #include "platform/ShownName.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
+#include "session/BackupRules.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -22,17 +23,6 @@ struct Upload
     bool isFolder = false;
     std::optional<ftpkit::FTPListItem> replaced;
 };
-
-// The listed item a local name replaces: the last row whose name equals it, letter case aside.
-std::optional<ftpkit::FTPListItem> listedItem(const QList<ftpkit::FTPListItem> &rows, const QString &name)
-{
-    std::optional<ftpkit::FTPListItem> match;
-    for (const ftpkit::FTPListItem &row : rows) {
-        if (row.Name.compare(name, Qt::CaseInsensitive) == 0)
-            match = row;
-    }
-    return match;
-}
 
 enum class Answer { Replace, ReplaceAll, Cancel };
 
@@ -115,7 +105,7 @@ void UploadOperation::begin()
             Upload upload { info.filePath(), info.fileName(), info.isDir(), std::nullopt };
             if (upload.name.isEmpty())
                 continue;
-            upload.replaced = listedItem(listed, upload.name);
+            upload.replaced = BackupRules::replacedItem(listed, upload.name);
             if (upload.replaced && confirm && !replaceAll) {
                 const Answer answer = askToReplace(upload.name);
                 if (!alive)
