@@ -96,6 +96,19 @@ BookmarksFile::Reading BookmarksFile::readText(const QString &path, Text &text, 
     return platform::CountedRecords::read(file, text);
 }
 
+bool BookmarksFile::holds(const Text &text, const BookmarkRecord &record)
+{
+    QStringList written;
+    for (const QString &value : lines(record))
+        written.append(platform::TextFileWriter::oneLine(value));
+    platform::LineReader reader = platform::LineReader::fromBytes(text.records);
+    for (const QByteArrayList &bytes : reader.readRecordBytes(text.count, LinesPerRecord)) {
+        if (lines(::record(bytes, FileLines::Dropped)) == written)
+            return true;
+    }
+    return false;
+}
+
 platform::WriteResult BookmarksFile::append(const QString &path, Text &text, const BookmarkRecord &record)
 {
     const Text now = text.appended(lines(record), LinesPerRecord);

@@ -66,6 +66,9 @@ public:
     // Fills text from the file; leaves it as it was when the file is missing or was not read, and then puts
     // the sentence saying why in problem, when given.
     static Reading readText(const QString &path, Text &text, QString *problem = nullptr);
+    // Whether the records readers find in text hold one with the same texts as record, as an append would
+    // write it.
+    static bool holds(const Text &text, const BookmarkRecord &record);
     // Writes text with one record more, counted, where the readers find it (see CountedRecords); the lines the
     // readers never reach stay after it, unchanged. On success text is what the file now holds.
     static platform::WriteResult append(const QString &path, Text &text, const BookmarkRecord &record);

@@ -1,11 +1,11 @@
 #include "connect/ConnectWin.h"
 
-#include "connect/BookmarksFile.h"
 #include "controller/ConnectionPairs.h"
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/LeadingNumber.h"
+#include "platform/ShownName.h"
 #include "platform/WindowList.h"
 #include "session/SessionWin.h"
 #include "shell/AppImages.h"
@@ -22,6 +22,12 @@
 namespace {
 
 constexpr int MaxPort = 65535;
+constexpr int WindowWidth = 357;
+constexpr int WindowHeight = 260;
+// Room below the buttons for the type note.
+constexpr int NoteHeight = 44;
+// A saved type is outside input: the note shows it within a line.
+constexpr qsizetype ShownTypeLength = 24;
 
 // The connection goes ahead; only the bookmark is missing, and the user must know it.
 void tellNotAdded(const QString &why)
@@ -55,7 +61,7 @@ ConnectWin::ConnectWin()
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("New Connection"));
-    setFixedSize(357, 260);
+    setFixedSize(WindowWidth, WindowHeight);
 
     // Made in tab order.
     label(this, QStringLiteral("Hostname:"), QRect(20, 18, 100, 22));
@@ -86,6 +92,12 @@ ConnectWin::ConnectWin()
     bookmarkit->setGeometry(132, 184, 200, 20);
     label(this, QStringLiteral("Initial Path:"), QRect(20, 150, 100, 22));
     PathField = field(this, QRect(132, 150, 200, 22));
+    typeNote = new QLabel(this);
+    typeNote->setFont(platform::Fonts::system());
+    typeNote->setTextFormat(Qt::PlainText);
+    typeNote->setWordWrap(true);
+    typeNote->setGeometry(20, WindowHeight - 8, WindowWidth - 40, NoteHeight);
+    typeNote->hide();
 
     setTabOrder(PortField, ServerField);
     setTabOrder(ServerField, UserField);
@@ -102,6 +114,8 @@ ConnectWin::ConnectWin()
     connect(ConnectButton, &QPushButton::clicked, this, &ConnectWin::ConnectButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &ConnectWin::CancelButton_Action);
     connect(connectiontype, &QComboBox::currentIndexChanged, this, &ConnectWin::connectiontype_Change);
+    // The user's own choice: the note has said what it had to.
+    connect(connectiontype, &QComboBox::activated, this, &ConnectWin::hideTypeNote);
 }
 
 void ConnectWin::Event_Open()
@@ -109,7 +123,8 @@ void ConnectWin::Event_Open()
     if (const std::optional<ConnectionDetails> handOver = ConnectionPairs::takeHandOver()) {
         fill(*handOver);
         // A disabled Connect (no host, or no usable port) does not press: the user sees the window. Nor is
-        // Connect pressed for a type that is neither "FTP" nor "SFTP": the user sees the window and picks one.
+        // Connect pressed for a type that is neither "FTP" nor "SFTP": the user sees the window, the note
+        // and the secure type that stands for it.
         if (ConnectionType::read(handOver->type) != ConnectionType::Reading::Unknown)
             ConnectButton->click();
     } else if (const ConnectionDetails last = Settings::lastConnection();
@@ -128,7 +143,29 @@ void ConnectWin::fill(const ConnectionDetails &details)
     PassField->setText(details.password);
     PortField->setText(details.port);
     PathField->setText(details.initialPath);
-    connectiontype->setCurrentIndex(ConnectionType::read(details.type) == ConnectionType::Reading::Secure ? 1 : 0);
+    // A type not understood ("FTPS" typed by hand) was most likely meant secure: preset so, one Return
+    // never sends the password in clear on a guess.
+    const ConnectionType::Reading reading = ConnectionType::read(details.type);
+    connectiontype->setCurrentIndex(reading == ConnectionType::Reading::Plain ? 0 : 1);
+    if (reading == ConnectionType::Reading::Unknown)
+        showTypeNote(details.type);
+    else
+        hideTypeNote();
+}
+
+void ConnectWin::showTypeNote(const QString &savedType)
+{
+    typeNote->setText(QStringLiteral("The saved type \u201c%1\u201d was not understood: the secure type SFTP "
+                                     "(FTP over TLS) is chosen.")
+                          .arg(platform::shownName(savedType, ShownTypeLength)));
+    setFixedSize(WindowWidth, WindowHeight + NoteHeight);
+    typeNote->show();
+}
+
+void ConnectWin::hideTypeNote()
+{
+    typeNote->hide();
+    setFixedSize(WindowWidth, WindowHeight);
 }
 
 int ConnectWin::port() const
@@ -161,6 +198,11 @@ ConnectionDetails ConnectWin::details() const
 {
     return { ServerField->text(), UserField->text(), PassField->text(), PortField->text(),
         connectiontype->currentText(), PathField->text() };
+}
+
+BookmarkRecord ConnectWin::bookmark() const
+{
+    return { ServerField->text(), details() };
 }
 
 void ConnectWin::save_recent_ftp()
@@ -257,6 +299,11 @@ void ConnectWin::read_bookmarks()
     }
     bookmarkcount = text.count;
     allbookmarks = text.records;
+    // Each retry after a failed login would add the same bookmark once more.
+    if (BookmarksFile::holds(text, bookmark())) {
+        bookmarkit->setChecked(false);
+        return;
+    }
     write_bookmarks();
 }
 
@@ -264,12 +311,13 @@ void ConnectWin::write_bookmarks()
 {
     const QString path = BookmarksFile::path(Settings::current().prefs_BookmarksFile);
     BookmarksFile::Text text { bookmarkcount, allbookmarks };
-    if (const platform::WriteResult written = BookmarksFile::append(path, text, { ServerField->text(), details() });
-        !written) {
+    if (const platform::WriteResult written = BookmarksFile::append(path, text, bookmark()); !written) {
         tellNotAdded(QStringLiteral("\u201c%1\u201d could not be written: %2.").arg(path, written.why()));
         return;
     }
     // What this window now knows of the file, should it be gone at the next append.
     bookmarkcount = text.count;
     allbookmarks = text.records;
+    // Added: the window that comes back after a failed login adds nothing more unless ticked again.
+    bookmarkit->setChecked(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connect/BookmarksFile.h"
 #include "connect/ConnectionDetails.h"
 #include "platform/Window.h"
 
@@ -9,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +59,9 @@ public:
     QCheckBox *bookmarkit;
     QPushButton *ConnectButton;
     QPushButton *CancelButton;
+    // Says that a saved or handed-over type was not understood, and which type stands for it; hidden
+    // otherwise.
+    QLabel *typeNote;
 
 signals:
     // Command-N: the controller makes a further connection pair.
@@ -75,7 +80,11 @@ private:
     void fill(const ConnectionDetails &details);
     // The connection as the fields hold it now.
     ConnectionDetails details() const;
+    // The bookmark "Add to Bookmarks" adds: the connection, named by its host.
+    BookmarkRecord bookmark() const;
     void EnableConnect();
+    void showTypeNote(const QString &savedType);
+    void hideTypeNote();
     // The port as Start receives it: the field's leading number.
     int port() const;
 

@@ -39,6 +39,12 @@ void FTPDownloadTarget::discard()
         m_temp.remove();
 }
 
+bool FTPDownloadTarget::replacesFile(const QString &target)
+{
+    const QFileInfo existing(target);
+    return existing.exists() && !existing.isSymLink() && !existing.isDir();
+}
+
 bool FTPDownloadTarget::open()
 {
     // A link in the target's place is never written through, nor replaced: it may lead anywhere.

@@ -22,6 +22,10 @@ public:
     FTPDownloadTarget(const FTPDownloadTarget &) = delete;
     FTPDownloadTarget &operator=(const FTPDownloadTarget &) = delete;
 
+    // Whether a download to target would replace a file that is there: a link or a folder in its place is
+    // never replaced (open() fails for them).
+    static bool replacesFile(const QString &target);
+
     [[nodiscard]] bool open();
     QFileDevice *device() { return &m_temp; }
     // Replaces the target with what was written. False (see errorString()) leaves the target untouched.

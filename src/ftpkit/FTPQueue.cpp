@@ -76,6 +76,12 @@ void FTPQueue::setPrivateCopy(int index, bool privateCopy)
         (*m_items)[index].privateCopy = privateCopy;
 }
 
+void FTPQueue::setAskBeforeReplacing(int index, bool ask)
+{
+    if (index >= 0 && index < Count())
+        (*m_items)[index].askBeforeReplacing = ask;
+}
+
 int FTPQueue::Count() const
 {
     return int(m_items->size());

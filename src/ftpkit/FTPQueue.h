@@ -22,6 +22,7 @@ struct FTPQueueItem
     bool allFiles = false; // folder transfers: hidden entries too (LIST -a down, dot-files up), at every level
     bool fileWhenNoFolder = false; // a folder download of a link: a file when the server will not change into it
     bool privateCopy = false; // downloads: for the user alone, files 0600 and new folders 0700, at every level
+    bool askBeforeReplacing = false; // folder downloads: a file inside that would replace a local one waits
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -56,6 +57,9 @@ public:
     // Makes a download's files and folders private to the user (a backup copy); other downloads get the modes
     // of ordinary user files.
     void setPrivateCopy(int index, bool privateCopy = true);
+    // Makes a folder download ask before a file inside it replaces a local file: the socket raises
+    // LocalFileExists and waits for the answer. The item's own target is the caller's to ask about.
+    void setAskBeforeReplacing(int index, bool ask = true);
 
     int Count() const;
     const FTPQueueItem &Item(int index) const;

@@ -997,6 +997,7 @@ void FTPSession::finishAbort()
     QPointer<FTPSocket> guard(q);
     if (m_abortKeepsQueue && m_run) {
         m_run->tasks.clear();
+        m_run->asking.reset();
         m_run->failure = tr("The transfer was aborted.");
         emit q->AbortSuccess();
         if (guard && m_run)

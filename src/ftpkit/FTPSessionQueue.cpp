@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <utility>
 
 // The queue runner: each item becomes steps (tasks); a folder's steps are added as its listing arrives.
 
@@ -197,8 +198,14 @@ void FTPSession::runTask(const Task &task)
     const Done ended = [this](const Outcome &outcome) { taskEnded(outcome); };
     switch (task.kind) {
     case Task::Kind::GetFile:
-        getFile(task.remote, task.local, textModeFor(lastPart(task.remote)), ended,
-            m_run->queue.Item(m_run->index).privateCopy);
+        if (asksBeforeReplacing(task)) {
+            // Nothing is awaited from the server while the user decides.
+            m_timer.stop();
+            m_run->asking = task;
+            emit q->LocalFileExists(task.remote, task.local);
+            return;
+        }
+        getQueuedFile(task);
         return;
     case Task::Kind::PutFile:
         putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
@@ -226,6 +233,30 @@ void FTPSession::runTask(const Task &task)
         removeDirectory(task);
         return;
     }
+}
+
+void FTPSession::getQueuedFile(const Task &task)
+{
+    getFile(
+        task.remote, task.local, textModeFor(lastPart(task.remote)),
+        [this](const Outcome &outcome) { taskEnded(outcome); }, m_run->queue.Item(m_run->index).privateCopy);
+}
+
+bool FTPSession::asksBeforeReplacing(const Task &task) const
+{
+    // The item's own target was the caller's to ask about; what a folder holds is found only as it runs.
+    return m_run->queue.Item(m_run->index).askBeforeReplacing && task.remote != m_run->itemPath
+        && FTPDownloadTarget::replacesFile(task.local);
+}
+
+void FTPSession::replaceLocalFile()
+{
+    if (!m_run || !m_run->asking || m_aborting)
+        return;
+    const Task task = *std::exchange(m_run->asking, std::nullopt);
+    // An answer given inside LocalFileExists comes while the queue's loop still runs: the loop takes what
+    // follows, as for any step.
+    getQueuedFile(task);
 }
 
 void FTPSession::downloadTree(const Task &task)

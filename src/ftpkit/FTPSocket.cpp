@@ -156,6 +156,11 @@ void FTPSocket::Perform(const FTPQueue &queue)
     m_session->perform(queue);
 }
 
+void FTPSocket::ReplaceLocalFile()
+{
+    m_session->replaceLocalFile();
+}
+
 void FTPSocket::Abort(bool clearQueue)
 {
     m_session->abort(clearQueue);

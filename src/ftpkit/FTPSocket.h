@@ -73,6 +73,9 @@ public:
     // is a file and comes down to localFile as DownloadFile(remotePath, localFile, false, false) would bring it.
     void OpenLink(const QString &remotePath, bool allFiles, const QString &localFile);
     void Perform(const FTPQueue &queue);
+    // Answers LocalFileExists: the file comes down in place of the local one. Abort(true) is the other
+    // answer: the queue stops there and the local file stays as it is.
+    void ReplaceLocalFile();
     // Stops the running operation (and with clearQueue the rest of its queue) and closes the data connection.
     // AbortSuccess follows once the aborted command's reply has been read, or at once when nothing ran.
     void Abort(bool clearQueue);
@@ -102,6 +105,9 @@ signals:
     void DirectoryComplete(
         const QString &remotePath, const QString &localFolder, bool customMode, bool textMode, bool upload);
     void QueueCompleted(const ftpkit::FTPQueue &queue);
+    // A file of a folder download that asks before replacing (FTPQueue::setAskBeforeReplacing) would replace
+    // localFile. The queue waits, with no reply timer running, for ReplaceLocalFile or Abort.
+    void LocalFileExists(const QString &remotePath, const QString &localFile);
 
 private:
     std::unique_ptr<FTPSession> m_session;

@@ -60,6 +60,7 @@ public:
     void rename(const QString &from, const QString &to);
     void downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
     void perform(const FTPQueue &queue);
+    void replaceLocalFile();
     void abort(bool clearQueue);
     void disconnectFromServer();
     void setTimeoutInterval(std::chrono::milliseconds interval);
@@ -116,6 +117,7 @@ private:
         QString failure; // the current item's first failure
         QString itemPath; // the current item's remote path, made absolute when it began
         QString step; // the remote path of the step running
+        std::optional<Task> asking; // a file that waits for the answer to LocalFileExists
     };
 
     // Control connection.
@@ -174,6 +176,8 @@ private:
     void runNextTask();
     void runTask(const Task &task);
     void runFirst(std::vector<Task> &&tasks);
+    void getQueuedFile(const Task &task);
+    bool asksBeforeReplacing(const Task &task) const;
     static QString switchingText(const QString &path);
     // Changes to a folder and lists it; a failure ends the running task.
     void listFolder(const QString &path, bool allFiles, const std::function<void(const FTPListing &)> &then);

@@ -66,14 +66,17 @@ void BackupQueue::watch(int action, int backup, const QString &name, const QStri
 }
 
 void BackupQueue::addUpload(
-    const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced)
+    const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced, Copying copying)
 {
     int backup = -1;
     std::optional<BackupRecord> record;
     if (replaced && !backUp(*replaced, false, backup, record))
         return;
-    const int action = isFolder ? m_queue.UploadFolder(localPath, m_setup.remoteFolder, name, false, true)
-                                : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, false, true);
+    const bool exact = copying == Copying::Exact;
+    const int action = isFolder ? m_queue.UploadFolder(localPath, m_setup.remoteFolder, name, exact, !exact)
+                                : m_queue.UploadFile(localPath, m_setup.remoteFolder, name, exact, !exact);
+    if (exact && isFolder)
+        m_queue.setAllFiles(action);
     watch(action, backup, name, replaced ? replaced->Name : name, false);
     if (record)
         m_records.append({ *record, backup });

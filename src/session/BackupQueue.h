@@ -30,8 +30,13 @@ public:
 
     explicit BackupQueue(Setup setup);
 
+    // How an upload goes: text or binary by its names, a folder without its hidden entries; or, for a
+    // restore, which puts back exactly what was kept, binary and with every entry.
+    enum class Copying { ByName, Exact };
+
     // Uploads a local file or folder into the remote folder under name, replacing `replaced` when given.
-    void addUpload(const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced);
+    void addUpload(const QString &localPath, const QString &name, bool isFolder, const ftpkit::FTPListItem *replaced,
+        Copying copying = Copying::ByName);
     // Removes a listed item: a file or a link by DELE (a link never by what it points to), anything else as a
     // folder with its contents.
     void addRemoval(const ftpkit::FTPListItem &item);

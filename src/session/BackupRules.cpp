@@ -30,6 +30,16 @@ BackupRecord backupRecord(
         times.keepUntilText };
 }
 
+std::optional<ftpkit::FTPListItem> replacedItem(const QList<ftpkit::FTPListItem> &rows, const QString &name)
+{
+    std::optional<ftpkit::FTPListItem> match;
+    for (const ftpkit::FTPListItem &row : rows) {
+        if (row.Name.compare(name, Qt::CaseInsensitive) == 0)
+            match = row;
+    }
+    return match;
+}
+
 QString numberedName(const QString &name, int n)
 {
     if (n <= 1)

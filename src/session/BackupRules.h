@@ -5,8 +5,10 @@
 #include "session/LocalName.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 // The rules of backup copies and records that need no window: what an operation fixes at its start, the
 // record of an item, and the local names of its copies. A backup copy never lands outside its batch folder,
@@ -26,6 +28,10 @@ BackupTimes backupTimes(const QDateTime &now, int restoreDays);
 // The record of a listed item whose copy is at copyLocation.
 BackupRecord backupRecord(const ftpkit::FTPListItem &item, const QString &remoteFolder, const BackupTimes &times,
     const QString &copyLocation);
+
+// The listed item an upload under name replaces: the last row whose name equals it, letter case aside
+// (a server that ignores case replaces it too).
+std::optional<ftpkit::FTPListItem> replacedItem(const QList<ftpkit::FTPListItem> &rows, const QString &name);
 
 // Whether a name can be one file name in a local folder.
 using LocalName::isLocalName;

@@ -1,15 +1,19 @@
 #include "session/DownloadOperation.h"
 
+#include "controller/Settings.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPQueue.h"
 #include "ftpkit/RemotePath.h"
 #include "platform/Dialogs.h"
 #include "platform/ShownName.h"
 #include "session/DownloadRules.h"
+#include "session/ReplaceQuestion.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -78,6 +82,15 @@ void DownloadOperation::begin()
     // What came before this may have waited long: the connection may be gone or at other work by now.
     if (m_checked && !session().canRunCommand())
         return tellNothingDownloaded();
+    m_confirm = Settings::confirmsReplacing();
+    if (m_confirm && !saveAs) {
+        if (!askAboutLocalFiles())
+            return;
+        if (m_items.isEmpty())
+            return finish(Outcome::stopped());
+        if (!session().canRunCommand())
+            return tellNothingDownloaded();
+    }
     if (saveAs && m_items.size() > 1) {
         // The save dialog asked only about the name it was given; the rows' own names may be the user's files.
         QList<ftpkit::FTPListItem> existing;
@@ -131,6 +144,66 @@ bool DownloadOperation::askToReplace(const QList<ftpkit::FTPListItem> &existing,
     return false;
 }
 
+bool DownloadOperation::askAboutLocalFiles()
+{
+    const QPointer<DownloadOperation> alive(this);
+    const Session::UserQuestion asking(session());
+    const QList<ftpkit::FTPListItem> items = std::exchange(m_items, {});
+    for (const ftpkit::FTPListItem &item : items) {
+        const QString target = m_targetOf(item);
+        // Only a file, or a link that may turn out to be one, takes a file's place; a folder never does.
+        if (!m_replaceAll && (item.IsFile() || item.IsLink()) && !target.isEmpty()
+            && ftpkit::FTPDownloadTarget::replacesFile(target)) {
+            const ReplaceQuestion::Answer answer
+                = ReplaceQuestion::ask(item.Name, ReplaceQuestion::downloadExplanation(target));
+            if (!alive)
+                return false;
+            if (answer == ReplaceQuestion::Answer::Cancel)
+                continue;
+            m_replaceAll = answer == ReplaceQuestion::Answer::ReplaceAll;
+        }
+        m_items.append(item);
+    }
+    return true;
+}
+
+void DownloadOperation::localFileExists(const QString &localFile)
+{
+    ftpkit::FTPSocket *socket = session().socket();
+    if (m_replaceAll) {
+        socket->ReplaceLocalFile();
+        return;
+    }
+    // A message waits in an event loop of its own: inside the socket's event its connection would go unread.
+    QTimer::singleShot(0, this, [this, localFile] {
+        const QPointer<DownloadOperation> alive(this);
+        ReplaceQuestion::Answer answer;
+        {
+            const Session::UserQuestion asking(session());
+            answer = ReplaceQuestion::ask(shownInFolder(localFile), ReplaceQuestion::downloadExplanation(localFile));
+        }
+        // The connection may have gone meanwhile, and the operation with it.
+        if (!alive || !m_watchingFolders)
+            return;
+        ftpkit::FTPSocket *socket = session().socket();
+        if (answer == ReplaceQuestion::Answer::Cancel) {
+            socket->Abort(true);
+            return;
+        }
+        m_replaceAll = answer == ReplaceQuestion::Answer::ReplaceAll;
+        socket->ReplaceLocalFile();
+    });
+}
+
+QString DownloadOperation::shownInFolder(const QString &localFile) const
+{
+    for (const QString &folder : m_folderTargets) {
+        if (localFile.startsWith(folder + QLatin1Char('/')))
+            return QFileInfo(folder).fileName() + localFile.mid(folder.size());
+    }
+    return QFileInfo(localFile).fileName();
+}
+
 void DownloadOperation::download()
 {
     ftpkit::FTPQueue queue;
@@ -146,12 +219,16 @@ void DownloadOperation::download()
         // Anything that is not a file comes down as a folder, as the file manager would copy it; a link whose
         // target turns out not to be a folder, as a file.
         const QString path = ftpkit::joinRemote(m_folder, item.Name);
-        if (item.IsFile())
+        if (item.IsFile()) {
             queue.DownloadFile(path, target, false, false);
-        else if (item.IsLink())
-            queue.DownloadLink(path, target, false, false);
-        else
-            queue.DownloadDirectory(path, target, false, false);
+            continue;
+        }
+        const int index = item.IsLink() ? queue.DownloadLink(path, target, false, false)
+                                        : queue.DownloadDirectory(path, target, false, false);
+        if (m_confirm && !m_replaceAll) {
+            queue.setAskBeforeReplacing(index);
+            m_folderTargets.append(target);
+        }
     }
     Outcome refusal;
     if (!refused.isEmpty()) {
@@ -164,6 +241,15 @@ void DownloadOperation::download()
     }
     if (queue.IsEmpty() || session().socket()->IsBusy())
         return finish(refusal);
+    if (!m_folderTargets.isEmpty()) {
+        const QMetaObject::Connection watch = connect(session().socket(), &ftpkit::FTPSocket::LocalFileExists, this,
+            [this](const QString &, const QString &localFile) { localFileExists(localFile); });
+        m_watchingFolders = true;
+        connect(this, &Operation::finished, this, [this, watch] {
+            disconnect(watch);
+            m_watchingFolders = false;
+        });
+    }
     run(queue, [refusal, queued](const ftpkit::FTPQueue &ran) {
         Outcome outcome = refusal;
         outcome.headline = tr("Some items were not downloaded.");

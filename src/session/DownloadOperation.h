@@ -5,11 +5,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Downloads listed items of a remote folder in one queue: by the Download command, by Save As, or by the
 // drag of a row to a file manager's folder. A name from the server that cannot be a local name is never
-// made one; the user learns which were left out.
+// made one; the user learns which were left out. While "Confirm before replacing file(s)" is on, a local
+// file is replaced only after the replace question: an item's own file before anything runs (Cancel leaves
+// that item out), a file inside a folder download when its turn comes (Cancel stops the operation there);
+// "Replace All" answers for the rest of the operation. Save As asks its own questions about the items' own
+// files.
 class DownloadOperation : public Operation
 {
     Q_OBJECT
@@ -34,10 +39,21 @@ private:
     // from which Skip has taken those; false to download nothing.
     bool askToReplace(const QList<ftpkit::FTPListItem> &existing, const QString &folder);
     void download();
+    // The replace question for each item whose own local file a download would replace; false when the
+    // operation went while the user answered.
+    bool askAboutLocalFiles();
+    // The socket waits with a file of a folder download that would replace localFile.
+    void localFileExists(const QString &localFile);
+    // localFile as the question names it: from the folder downloaded, whose name it begins with.
+    QString shownInFolder(const QString &localFile) const;
 
     QString m_folder;
     QList<ftpkit::FTPListItem> m_items;
     TargetOf m_targetOf;
     bool m_checked;
     QString m_saveAsPath;
+    bool m_confirm = false;
+    bool m_replaceAll = false;
+    bool m_watchingFolders = false;
+    QStringList m_folderTargets; // the local targets of the folders (and links) queued
 };

@@ -16,6 +16,10 @@ QString nameProblem(const QString &name)
     // The kit's own rule, so a name is refused here exactly when the socket would refuse it.
     if (ftpkit::breaksCommandLine(std::u16string_view(QStringView(name).utf16(), size_t(name.size()))))
         return QObject::tr("A name cannot hold a line break or a NUL character.");
+    if (name.contains(QLatin1Char('/')))
+        return QObject::tr("A name cannot hold \"/\": it names an item in this folder.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QObject::tr("\"%1\" is not the name of an item in this folder.").arg(name);
     return QString();
 }
 

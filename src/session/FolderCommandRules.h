@@ -7,7 +7,9 @@
 namespace FolderCommandRules {
 
 // Why a typed name cannot be sent to the server, as the user is told; empty when it can. A line break
-// or NUL would end the command line early and let the rest pass as a command of its own.
+// or NUL would end the command line early and let the rest pass as a command of its own. A new name
+// names an item of the folder shown: "/" would reach another folder (a rename to "../a" replaces the
+// parent's "a" on many servers, and nothing keeps a copy of it), "." and ".." name no item at all.
 QString nameProblem(const QString &name);
 
 // The name to hand to the socket so that the request acts on the folder the window shows. The socket

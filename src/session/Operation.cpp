@@ -96,6 +96,17 @@ void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const f
 
 void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline)
 {
+    runBackedUp(queue, nothingDone, [headline](const BackupQueue &ran) {
+        Outcome outcome;
+        outcome.headline = headline;
+        outcome.problems = ran.problems();
+        return outcome;
+    });
+}
+
+void Operation::runBackedUp(
+    const BackupQueue &queue, const QString &nothingDone, std::function<Outcome(const BackupQueue &)> report)
+{
     QString problem;
     if (!BackupBatch::writeRecords(m_session, queue, problem))
         return tell(nothingDone, problem);
@@ -112,10 +123,8 @@ void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone
     // The copy shares the queue's items, and so their results once it has run.
     run(
         queue.queue(),
-        [queue, headline, recordsTakenBack](const ftpkit::FTPQueue &) {
-            Outcome outcome;
-            outcome.headline = headline;
-            outcome.problems = queue.problems();
+        [queue, report, recordsTakenBack](const ftpkit::FTPQueue &) {
+            Outcome outcome = report(queue);
             recordsTakenBack(outcome);
             return outcome;
         },

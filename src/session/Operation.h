@@ -70,6 +70,9 @@ protected:
     // headline. Records that cannot be written stop it before anything changes, told under nothingDone. Once
     // the queue has run or stopped, the records of copies that were not made are taken back (BackupBatch).
     void runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline);
+    // The same, with what the user hears once the queue has run given by report.
+    void runBackedUp(
+        const BackupQueue &queue, const QString &nothingDone, std::function<Outcome(const BackupQueue &)> report);
 
 private:
     void stopWatching();

@@ -74,15 +74,13 @@ Copy locateCopy(const QString &copyLocation)
     return copy;
 }
 
-platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue)
+platform::MessageBox outcome(const QString &name, const QStringList &problems)
 {
     platform::MessageBox box;
-    for (int i = 0; i < queue.Count(); ++i) {
-        if (!queue.Item(i).Succeeded()) {
-            box.message = QStringLiteral("The item '%1' could not be restored.").arg(messageName(name, box.details));
-            box.explanation = queue.Item(i).failure;
-            return box;
-        }
+    if (!problems.isEmpty()) {
+        box.message = QStringLiteral("The item '%1' could not be restored.").arg(messageName(name, box.details));
+        box.explanation = problems.join(QLatin1Char('\n'));
+        return box;
     }
     box.message = QStringLiteral("The item '") + messageName(name, box.details)
         + QStringLiteral(" has been successfully restored!");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ftpkit/FTPQueue.h"
 #include "platform/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 class Session;
 
@@ -25,9 +25,10 @@ Copy locateCopy(const QString &copyLocation);
 // The item's name as a message's text shows it; details gets it whole when the text gives it shortened.
 QString messageName(const QString &name, QString &details);
 
-// What the user hears when the restore queue has run: the restored message when the upload succeeded,
-// otherwise that it failed, with the reason (the server's reply).
-platform::MessageBox outcome(const QString &name, const ftpkit::FTPQueue &queue);
+// What the user hears when the restore queue has run: the restored message when nothing went wrong,
+// otherwise that it failed, with the problems of its queue (the item kept when its backup copy could not
+// be made, the upload the server refused, with its reply).
+platform::MessageBox outcome(const QString &name, const QStringList &problems);
 
 // After the question, deletes the Backups folder (only the link, when it is one) and makes it again, empty;
 // every open session reads its backups anew.

@@ -1,15 +1,22 @@
 #include "session/RestoreOperation.h"
 
 #include "ftpkit/FTPModule.h"
+#include "session/BackupBatch.h"
+#include "session/BackupQueue.h"
+#include "session/BackupRules.h"
 #include "session/RestoreCommand.h"
 #include "session/Session.h"
 
-RestoreOperation::RestoreOperation(
-    Session &session, const QString &copyLocation, const QString &name, const QString &chosenIn)
+#include <utility>
+
+RestoreOperation::RestoreOperation(Session &session, const QString &copyLocation, const QString &name,
+    const QString &chosenIn, std::function<QList<ftpkit::FTPListItem>()> listed)
     : Operation(session)
     , m_copyLocation(copyLocation)
     , m_name(name)
     , m_chosenIn(chosenIn)
+    , m_listed(std::move(listed))
+    , m_start(QDateTime::currentDateTime())
 { }
 
 void RestoreOperation::refuse(const QString &why)
@@ -33,15 +40,15 @@ void RestoreOperation::begin()
         return refuse(copy.problem);
     if (!session().canRunCommand())
         return refuse(QStringLiteral("The connection is busy or closed."));
-    ftpkit::FTPQueue queue;
-    // Binary whatever the name, and a folder with its dot-files: exactly what was kept goes back.
-    if (copy.isFolder)
-        queue.setAllFiles(queue.UploadFolder(copy.path, session().path(), m_name, true, false));
-    else
-        queue.UploadFile(copy.path, session().path(), m_name, true, false);
-    run(queue, [name = m_name](const ftpkit::FTPQueue &ran) {
-        Outcome outcome;
-        outcome.announcement = RestoreCommand::outcome(name, ran);
-        return outcome;
-    });
+    const std::optional<ftpkit::FTPListItem> replaced = BackupRules::replacedItem(m_listed(), m_name);
+    BackupQueue queue(BackupBatch::begin(session().path(), m_start));
+    queue.addUpload(copy.path, m_name, copy.isFolder, replaced ? &*replaced : nullptr, BackupQueue::Copying::Exact);
+    QString details;
+    const QString shown = RestoreCommand::messageName(m_name, details);
+    runBackedUp(
+        queue, QStringLiteral("The item '%1' was not restored.").arg(shown), [name = m_name](const BackupQueue &ran) {
+            Outcome outcome;
+            outcome.announcement = RestoreCommand::outcome(name, ran.problems());
+            return outcome;
+        });
 }

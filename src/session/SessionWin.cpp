@@ -7,6 +7,7 @@
 #include "dialogs/ErrorWin.h"
 #include "dialogs/ProgressWin.h"
 #include "dialogs/RestoreItemWindow.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPModule.h"
 #include "ftpkit/HeapTuning.h"
 #include "ftpkit/RemotePath.h"
@@ -29,6 +30,7 @@
 #include "session/FileListView.h"
 #include "session/ProgressStrip.h"
 #include "session/RemoveOperation.h"
+#include "session/ReplaceQuestion.h"
 #include "session/RestoreCommand.h"
 #include "session/RestoreOperation.h"
 #include "session/SaveConnection.h"
@@ -517,6 +519,18 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
     // The name comes from the server: it must stay one name inside the Desktop.
     const QString desktop = ftpkit::IsSafeLocalName(item.Name) ? platform::Folders::desktop() : QString();
     const QString target = desktop.isEmpty() ? QString() : QDir(desktop).filePath(item.Name);
+    // The user's own file there goes only after the question. A link may turn out to be a folder, which
+    // replaces nothing: whether it is, only the server says once asked, so a link is asked about first.
+    if (!target.isEmpty() && Settings::confirmsReplacing() && ftpkit::FTPDownloadTarget::replacesFile(target)) {
+        const QPointer<SessionWin> alive(this);
+        ReplaceQuestion::Answer answer;
+        {
+            const Session::UserQuestion asking(*m_session);
+            answer = ReplaceQuestion::ask(item.Name, ReplaceQuestion::downloadExplanation(target));
+        }
+        if (!alive || answer == ReplaceQuestion::Answer::Cancel)
+            return;
+    }
     // A link is opened as a folder, and downloaded as a file when the server will not change into it.
     ftpkit::FTPSocket *mySocket = m_session->socket();
     if (item.IsLink() && target.isEmpty())
@@ -730,7 +744,8 @@ void SessionWin::remote_RestoreItem()
 
 void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
 {
-    startOperation(new RestoreOperation(*m_session, copyLocation, itemName, chosenIn));
+    startOperation(new RestoreOperation(
+        *m_session, copyLocation, itemName, chosenIn, [this] { return FileList->listModel()->items(); }));
 }
 
 void SessionWin::RemoveAllRestorableItems()

@@ -3,9 +3,10 @@
 #include "controller/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DragMarker.h"
-#include "platform/ShownName.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
+#include "session/BackupRules.h"
+#include "session/ReplaceQuestion.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -22,41 +23,6 @@ struct Upload
     bool isFolder = false;
     std::optional<ftpkit::FTPListItem> replaced;
 };
-
-// The listed item a local name replaces: the last row whose name equals it, letter case aside.
-std::optional<ftpkit::FTPListItem> listedItem(const QList<ftpkit::FTPListItem> &rows, const QString &name)
-{
-    std::optional<ftpkit::FTPListItem> match;
-    for (const ftpkit::FTPListItem &row : rows) {
-        if (row.Name.compare(name, Qt::CaseInsensitive) == 0)
-            match = row;
-    }
-    return match;
-}
-
-enum class Answer { Replace, ReplaceAll, Cancel };
-
-Answer askToReplace(const QString &name)
-{
-    platform::MessageBox box;
-    const QString shown = platform::shownName(name, platform::MessageNameLength);
-    box.message = shown + QStringLiteral(" already exists at this location. Are you sure you want to replace it?");
-    if (const QString whole = platform::shownName(name); shown != whole)
-        box.details = whole;
-    box.explanation = QStringLiteral("This action cannot be undone unless Restore is currently enabled.");
-    box.actionButton = QStringLiteral("Replace");
-    box.cancelButton = QStringLiteral("Cancel");
-    box.alternateButton = QStringLiteral("Replace All");
-    switch (platform::Dialogs::instance().showMessage(box)) {
-    case platform::MessageButton::Action:
-        return Answer::Replace;
-    case platform::MessageButton::Alternate:
-        return Answer::ReplaceAll;
-    case platform::MessageButton::Cancel:
-        break;
-    }
-    return Answer::Cancel;
-}
 
 } // namespace
 
@@ -115,14 +81,15 @@ void UploadOperation::begin()
             Upload upload { info.filePath(), info.fileName(), info.isDir(), std::nullopt };
             if (upload.name.isEmpty())
                 continue;
-            upload.replaced = listedItem(listed, upload.name);
+            upload.replaced = BackupRules::replacedItem(listed, upload.name);
             if (upload.replaced && confirm && !replaceAll) {
-                const Answer answer = askToReplace(upload.name);
+                const ReplaceQuestion::Answer answer = ReplaceQuestion::ask(
+                    upload.name, QStringLiteral("This action cannot be undone unless Restore is currently enabled."));
                 if (!alive)
                     return;
-                if (answer == Answer::Cancel)
+                if (answer == ReplaceQuestion::Answer::Cancel)
                     continue;
-                replaceAll = answer == Answer::ReplaceAll;
+                replaceAll = answer == ReplaceQuestion::Answer::ReplaceAll;
             }
             uploads.append(upload);
         }

@@ -106,21 +106,45 @@ TEST_F(BookmarkAppend, TheNewRecordIsOneTheReadersFindAndTheCountMatchesThem)
     }
 }
 
-TEST_F(BookmarkAppend, EveryConnectOfATickedWindowAppendsAgain)
+// The window that comes back after a failed login must not add the same bookmark at every retry: the box is
+// unticked once the bookmark is added, and a bookmark the file already holds, value for value, is never
+// added again, whoever wrote it. One that differs in any value is another bookmark.
+TEST_F(BookmarkAppend, ARetryAddsNoSecondIdenticalBookmark)
 {
     QFile::remove(defaultBookmarksPath());
     ConnectWin *w = typed();
     w->ConnectButton->click();
-    // The error sheet brings the window back; Connect again.
-    w->show();
-    w->ConnectButton->click();
-    EXPECT_EQ(readFile(defaultBookmarksPath()), "2\n" + newRecord() + newRecord());
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "1\n" + newRecord());
+    EXPECT_FALSE(w->bookmarkit->isChecked());
 
-    // Unticked: nothing is written.
+    // The error sheet brings the window back; Connect again, unticked and then ticked again.
     w->show();
-    w->bookmarkit->setChecked(false);
     w->ConnectButton->click();
-    EXPECT_EQ(namesReadersSee(defaultBookmarksPath()).size(), 2);
+    w->show();
+    w->bookmarkit->setChecked(true);
+    w->ConnectButton->click();
+    EXPECT_EQ(readFile(defaultBookmarksPath()), "1\n" + newRecord());
+    EXPECT_FALSE(w->bookmarkit->isChecked());
+
+    // Another password makes another bookmark.
+    w->show();
+    w->PassField->setText(QStringLiteral("other"));
+    w->bookmarkit->setChecked(true);
+    w->ConnectButton->click();
+    EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), (QStringList { "127.0.0.1", "127.0.0.1" }));
+
+    // The same bookmark among others, written by another hand (CRLF line ends): found, nothing added. Past
+    // the count, where no reader looks, it is not a bookmark the file holds.
+    const QByteArray crlf = QByteArray(newRecord()).replace("\n", "\r\n");
+    for (const QByteArray &before : { "2\n" + record("a") + crlf, "1\n" + record("a") + newRecord() }) {
+        writeFile(defaultBookmarksPath(), before);
+        w = typed();
+        w->ConnectButton->click();
+        const bool held = before.startsWith("2");
+        EXPECT_EQ(readFile(defaultBookmarksPath()) == before, held) << before.toStdString();
+        EXPECT_EQ(namesReadersSee(defaultBookmarksPath()), (QStringList { "a", "127.0.0.1" })) << before.toStdString();
+        EXPECT_FALSE(w->bookmarkit->isChecked());
+    }
 }
 
 TEST_F(BookmarkAppend, ValuesStayOnTheirLines)

@@ -10,6 +10,7 @@
 #include "session/FileListView.h"
 
 #include <QFileInfo>
+#include <QLabel>
 
 // From a bookmark, made in the editor or found in the bookmarks file, through the Bookmarks menu to a
 // session that logs in and lists, against pyftpdlib.
@@ -100,7 +101,7 @@ TEST_F(BookmarkRoad, ABookmarkAddedInTheEditorConnectsFromTheMenu)
 }
 
 // A bookmark whose type no connection reads ("FTPS" typed by hand) never logs in on a guess: nothing reaches
-// the server, and its connect window waits, filled in, for the user to pick a type.
+// the server, and its connect window waits, filled in and preset to the secure type, saying why.
 TEST_F(BookmarkRoad, ABookmarkOfAnUnreadableTypeWaitsForTheUser)
 {
     PyftpdlibServer server;
@@ -122,6 +123,8 @@ TEST_F(BookmarkRoad, ABookmarkOfAnUnreadableTypeWaitsForTheUser)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->PassField->text(), account.password);
     EXPECT_EQ(window->PortField->text(), QString::number(account.port));
+    EXPECT_EQ(window->connectiontype->currentText(), QStringLiteral("SFTP"));
+    EXPECT_TRUE(window->typeNote->isVisible());
     EXPECT_FALSE(session->session()->socket()->IsConnected());
     EXPECT_TRUE(server.receivedCommands().isEmpty()) << server.receivedCommands().join('|').toStdString();
 }

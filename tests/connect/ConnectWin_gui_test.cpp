@@ -1,6 +1,7 @@
 #include "PairFixture.h"
 #include "support/ClippedTexts.h"
 
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -173,8 +174,9 @@ TEST_F(ConnectWinTest, EverySpellingOfAHandedOverTypeConnectsAsItSaysAndIsSavedB
         // An empty type is plain FTP, as the program has always read it.
         { "", true, false },
         // A type the program cannot read could be a secure one spelled otherwise: nothing connects on a guess,
-        // the window shows and the user picks the type.
-        { "junk", false, false },
+        // the window shows, preset to the secure type, and says why.
+        { "FTPS", false, true },
+        { "junk", false, true },
     };
     for (const auto &c : cases) {
         controller->tempconnectiontype.clear();
@@ -184,6 +186,7 @@ TEST_F(ConnectWinTest, EverySpellingOfAHandedOverTypeConnectsAsItSaysAndIsSavedB
         EXPECT_EQ(w->sslconnection, c.secure) << c.type;
         EXPECT_EQ(w->connectiontype->currentText(), shown) << c.type;
         EXPECT_EQ(w->isVisible(), !c.connects) << c.type;
+        EXPECT_EQ(w->typeNote->isVisibleTo(w), !c.connects) << c.type;
         if (c.connects) {
             EXPECT_EQ(session->session()->socket()->ConnectionType(), c.secure ? 3 : 0) << c.type;
             EXPECT_EQ(session->session()->connection().type, shown) << c.type;
@@ -195,19 +198,43 @@ TEST_F(ConnectWinTest, EverySpellingOfAHandedOverTypeConnectsAsItSaysAndIsSavedB
     }
 }
 
+// A last connection whose type is neither "FTP" nor "SFTP" ("FTPS" typed by hand) opens preset to the
+// secure type and says so: one Return never sends the password in clear.
 TEST_F(ConnectWinTest, ALastConnectionOfAnySpellingShowsItsType)
 {
     controller->tempconnectionhost = QStringLiteral("127.0.0.1");
     controller->tempconnectionport = silentPort();
-    for (const char *type : { "sftp", "Sftp", "SFTP", "ftp", "junk" }) {
+    for (const char *type : { "sftp", "Sftp", "SFTP", "ftp", "FTPS", "junk" }) {
         controller->tempconnectiontype = QString::fromLatin1(type);
         ConnectWin *w = makePair();
-        const bool secure = QString::fromLatin1(type).compare(QLatin1String("sftp"), Qt::CaseInsensitive) == 0;
-        EXPECT_EQ(w->sslconnection, secure) << type;
+        const bool plain = QString::fromLatin1(type).compare(QLatin1String("ftp"), Qt::CaseInsensitive) == 0;
+        const bool understood = plain || QString::fromLatin1(type).compare("sftp", Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(w->sslconnection, !plain) << type;
         EXPECT_TRUE(w->isVisible()) << type;
-        w->ConnectButton->click();
-        EXPECT_EQ(controller->tempconnectiontype, secure ? QStringLiteral("SFTP") : QStringLiteral("FTP")) << type;
+        EXPECT_EQ(w->typeNote->isVisible(), !understood) << type;
+        if (!understood) {
+            EXPECT_EQ(w->typeNote->text(),
+                QStringLiteral("The saved type \u201c%1\u201d was not understood: the secure type SFTP (FTP over "
+                               "TLS) is chosen.")
+                    .arg(QString::fromLatin1(type)));
+            EXPECT_EQ(clippedTexts(w), QStringList()) << "the note shows whole";
+        }
+        QTest::keyClick(w->ServerField, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible()) << type;
+        EXPECT_EQ(controller->tempconnectiontype, plain ? QStringLiteral("FTP") : QStringLiteral("SFTP")) << type;
+        EXPECT_EQ(controller->NewSession->session()->socket()->ConnectionType(), plain ? 0 : 3) << type;
     }
+
+    // The user's own choice of type takes the note away.
+    controller->tempconnectiontype = QStringLiteral("FTPS");
+    ConnectWin *w = makePair();
+    ASSERT_TRUE(w->typeNote->isVisible());
+    const int tall = w->height();
+    w->connectiontype->setFocus();
+    QTest::keyClick(w->connectiontype, Qt::Key_Up);
+    EXPECT_EQ(w->connectiontype->currentText(), QStringLiteral("FTP"));
+    EXPECT_FALSE(w->typeNote->isVisible());
+    EXPECT_LT(w->height(), tall);
 }
 
 TEST_F(ConnectWinTest, KeysOfTheWindow)

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -158,6 +160,94 @@ TEST_P(FTPQueueItemsPeer, aFolderUploadTakesHiddenEntriesOnlyWhenAsked)
     EXPECT_EQ(entries(serverSide + QStringLiteral("/all")),
         (QStringList { ".git/", ".git/HEAD", ".htaccess", "index.html", "pics/", "pics/.thumbs" }));
     EXPECT_EQ(readFile(serverSide + QStringLiteral("/all/.git/HEAD")), "ref");
+}
+
+// A folder download that asks before replacing: each file inside that would replace a local file waits,
+// with no reply timer running, until it is answered. ReplaceLocalFile brings it down in place of the local
+// one; Abort stops the queue there and the local file stays. New files, a link or a folder in a file's
+// place, and the item's own target are never asked about.
+TEST_P(FTPQueueItemsPeer, aFolderDownloadWaitsForTheAnswerBeforeItReplacesALocalFile)
+{
+    writeFile(serverSide + QStringLiteral("/album/a.bin"), "server a");
+    writeFile(serverSide + QStringLiteral("/album/c.bin"), "server c");
+    writeFile(serverSide + QStringLiteral("/album/d.bin"), "server d");
+    writeFile(serverSide + QStringLiteral("/album/new.bin"), "new");
+    writeFile(serverSide + QStringLiteral("/album/sub/e.bin"), "server e");
+    writeFile(serverSide + QStringLiteral("/solo.bin"), "server solo");
+    server.account.handOver(serverSide + QStringLiteral("/album"));
+    server.account.handOver(serverSide + QStringLiteral("/solo.bin"));
+    const QString mine = local.filePath(QStringLiteral("album"));
+    writeFile(mine + QStringLiteral("/a.bin"), "mine a");
+    QDir().mkpath(mine + QStringLiteral("/c.bin"));
+    ASSERT_TRUE(QFile::link(local.filePath(QStringLiteral("elsewhere")), mine + QStringLiteral("/d.bin")));
+    writeFile(local.filePath(QStringLiteral("solo.bin")), "mine solo");
+
+    QStringList asked;
+    QObject::connect(&socket, &FTPSocket::LocalFileExists, [&](const QString &remotePath, const QString &localFile) {
+        asked << QDir(remote).relativeFilePath(remotePath) + QStringLiteral(" > ")
+                + QDir(local.path()).relativeFilePath(localFile);
+        asked.sort();
+    });
+    bool aborted = false;
+    QObject::connect(&socket, &FTPSocket::AbortSuccess, [&] { aborted = true; });
+    socket.setTimeoutInterval(std::chrono::milliseconds(300));
+    FTPQueue queue;
+    queue.DownloadFile(remote + QStringLiteral("solo.bin"), local.filePath(QStringLiteral("solo.bin")), true, false);
+    queue.setAskBeforeReplacing(queue.DownloadDirectory(remote + QStringLiteral("album"), mine, true, false));
+
+    // Abort: the queue ends there, the local file as it was; the item's own target came down unasked.
+    socket.Perform(queue);
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }, 60000));
+    EXPECT_EQ(asked, QStringList { "album/a.bin > album/a.bin" });
+    socket.Abort(true);
+    ASSERT_TRUE(waitUntil([&] { return aborted; }));
+    EXPECT_TRUE(socket.IsIdle());
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "mine a");
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("solo.bin"))), "server solo");
+    // What came down before the question (the listing's order decides) goes, so only a.bin asks again.
+    QFile::remove(mine + QStringLiteral("/new.bin"));
+    QDir(mine + QStringLiteral("/sub")).removeRecursively();
+
+    // Answered later: the queue waits, longer than its reply timer (the user's time is not the server's),
+    // then goes on.
+    asked.clear();
+    socket.Perform(queue);
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }, 60000));
+    QTest::qWait(600);
+    EXPECT_TRUE(socket.IsBusy());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "mine a");
+    ASSERT_TRUE(run([&] { socket.ReplaceLocalFile(); }));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "server a");
+    EXPECT_EQ(readFile(mine + QStringLiteral("/new.bin")), "new");
+    EXPECT_EQ(readFile(mine + QStringLiteral("/sub/e.bin")), "server e");
+    // The link and the folder in the way fail on their own, unasked and untouched.
+    EXPECT_TRUE(QFileInfo(mine + QStringLiteral("/d.bin")).isSymLink());
+    EXPECT_TRUE(QFileInfo(mine + QStringLiteral("/c.bin")).isDir());
+    EXPECT_FALSE(queue.Item(1).Succeeded());
+
+    // Answered inside the signal: every file there now is asked about, at every level, and replaced.
+    writeFile(mine + QStringLiteral("/a.bin"), "mine a");
+    writeFile(mine + QStringLiteral("/sub/e.bin"), "mine e");
+    asked.clear();
+    const auto answerAtOnce
+        = QObject::connect(&socket, &FTPSocket::LocalFileExists, &socket, &FTPSocket::ReplaceLocalFile);
+    ASSERT_TRUE(perform(queue));
+    QObject::disconnect(answerAtOnce);
+    EXPECT_EQ(asked,
+        (QStringList {
+            "album/a.bin > album/a.bin", "album/new.bin > album/new.bin", "album/sub/e.bin > album/sub/e.bin" }));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "server a");
+    EXPECT_EQ(readFile(mine + QStringLiteral("/sub/e.bin")), "server e");
+
+    // Without the flag nothing is asked.
+    writeFile(mine + QStringLiteral("/a.bin"), "mine again");
+    asked.clear();
+    FTPQueue plain;
+    plain.DownloadDirectory(remote + QStringLiteral("album"), mine, true, false);
+    ASSERT_TRUE(perform(plain));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "server a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FTPQueueItemsPeer, ::testing::Values("pyftpdlib", "vsftpd-tls"));

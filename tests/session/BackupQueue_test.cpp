@@ -123,6 +123,28 @@ TEST(BackupQueue, ALinkReplacedIsCopiedThroughItAndALinkRemovedIsNot)
     EXPECT_EQ(queue.records().first().itemType, QStringLiteral("Link"));
 }
 
+// A restore is an upload that replaces: the listed item is copied and recorded first, and the copy put back
+// goes exactly as it was kept, binary whatever its name and a folder with its hidden entries.
+TEST(BackupQueue, ARestoredCopyGoesExactlyAfterTheCopyOfWhatItReplaces)
+{
+    BackupQueue queue(setup(true));
+    const FTPListItem file = listed(QStringLiteral("notes.txt"), "File");
+    const FTPListItem folder = listed(QStringLiteral("site"), "Directory");
+    queue.addUpload(
+        QStringLiteral("/b/1/notes.txt"), QStringLiteral("notes.txt"), false, &file, BackupQueue::Copying::Exact);
+    queue.addUpload(QStringLiteral("/b/1/site"), QStringLiteral("site"), true, &folder, BackupQueue::Copying::Exact);
+    queue.addUpload(
+        QStringLiteral("/b/1/gone.txt"), QStringLiteral("gone.txt"), false, nullptr, BackupQueue::Copying::Exact);
+    EXPECT_EQ(steps(queue.queue()),
+        (QStringList { "get /pub/notes.txt <> /prefs/Tarvel Quenby Data/Backups/B/notes.txt binary",
+            "put /pub/notes.txt <> /b/1/notes.txt binary after",
+            "getdir /pub/site <> /prefs/Tarvel Quenby Data/Backups/B/site binary all",
+            "putdir /pub/site <> /b/1/site binary all after", "put /pub/gone.txt <> /b/1/gone.txt binary" }));
+    ASSERT_EQ(queue.records().size(), 2);
+    EXPECT_EQ(queue.records().at(0).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:notes.txt"));
+    EXPECT_EQ(queue.records().at(1).itemName, QStringLiteral("site"));
+}
+
 TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
 {
     BackupQueue queue(setup(true));

@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -259,6 +260,174 @@ TEST_F(DownloadsPeerTest, SaveAsWithSeveralRowsAsksBeforeReplacingTheUsersFiles)
     ASSERT_TRUE(downloaded(session, { home("Downloads/photo.bin") }));
     EXPECT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(readFile(home("Downloads/notes.txt")), TextBytes);
+}
+
+// With "Confirm before replacing file(s)" on (as it is unless switched off), a download replaces the user's
+// own file only after the question an upload asks: an item's own file before anything is fetched, where
+// Cancel leaves that item out; a file inside a folder download when its turn comes, where Cancel stops the
+// operation and Replace All answers for the rest of it. Opening a row (double-click or Return, to the
+// Desktop) asks too.
+TEST_F(DownloadsPeerTest, ADownloadAsksBeforeItReplacesTheUsersOwnFiles)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    ScriptedDialogs dialogs;
+    controller->prefs_DownloadFolder = QString();
+    const auto mine = [&] {
+        writeFile(home("Downloads/photo.bin"), "my photo");
+        writeFile(home("Downloads/album/a.bin"), "my a");
+        writeFile(home("Downloads/album/inner/b.bin"), "my b");
+        writeFile(home("Desktop/photo.bin"), "my desktop photo");
+    };
+    mine();
+    const auto retrievals = [&] { return peer.commands().filter(QStringLiteral("RETR")).size(); };
+
+    // Opening the row: Cancel fetches nothing; Return, answered Replace, replaces it.
+    selectRows(session, { "photo.bin" });
+    dialogs.answerMessage(platform::MessageButton::Cancel);
+    session->FileList_DoubleClick();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const platform::MessageBox question = dialogs.messages.first();
+    EXPECT_EQ(question.message,
+        QStringLiteral("photo.bin already exists at this location. Are you sure you want to replace it?"));
+    EXPECT_EQ(question.explanation,
+        "The file in \u201c" + home("Desktop")
+            + "\u201d is replaced by the downloaded one, and no copy of it is kept.");
+    EXPECT_EQ(question.actionButton, QStringLiteral("Replace"));
+    EXPECT_EQ(question.cancelButton, QStringLiteral("Cancel"));
+    EXPECT_EQ(question.alternateButton, QStringLiteral("Replace All"));
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
+    EXPECT_EQ(readFile(home("Desktop/photo.bin")), "my desktop photo");
+    dialogs.answerMessage(platform::MessageButton::Action);
+    selectRow(session, rowOf(session, "photo.bin"));
+    session->FileList->setFocus();
+    QTest::keyClick(session->FileList, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Desktop/photo.bin")) == BinaryBytes; }));
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
+
+    // Download: the row's own file, Cancel: left out. Inside the folder (listed in the server's order), the
+    // first of its two files asked about, Cancel: the operation stops there, nothing more is fetched.
+    const QString albumFiles[] = { "album/a.bin", "album/inner/b.bin" };
+    const auto namedFile = [&](const platform::MessageBox &box) {
+        const QString name = box.message.section(' ', 0, 0);
+        return name == albumFiles[0] || name == albumFiles[1] ? name : QString();
+    };
+    selectRows(session, { "photo.bin", "album" });
+    dialogs.answerMessage(platform::MessageButton::Cancel);
+    dialogs.answerMessage(platform::MessageButton::Cancel);
+    const qsizetype before = retrievals();
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 4 && session->session()->socket()->IsIdle(); }, 30000));
+    EXPECT_EQ(dialogs.messages.at(2).message.section(' ', 0, 0), QStringLiteral("photo.bin"));
+    const QString first = namedFile(dialogs.messages.at(3));
+    ASSERT_FALSE(first.isEmpty()) << dialogs.messages.at(3).message.toStdString();
+    EXPECT_EQ(dialogs.messages.at(3).explanation,
+        "The file in \u201c" + QFileInfo(home("Downloads") + QLatin1Char('/') + first).path()
+            + "\u201d is replaced by the downloaded one, and no copy of it is kept.");
+    EXPECT_EQ(retrievals(), before);
+    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(readFile(home("Downloads/photo.bin")), "my photo");
+    EXPECT_EQ(readFile(home("Downloads/album/a.bin")), "my a");
+    EXPECT_EQ(readFile(home("Downloads/album/inner/b.bin")), "my b");
+    EXPECT_FALSE(session->progressSheet() && session->progressSheet()->isVisible());
+
+    // Replace for each: both asked, both replaced.
+    selectRows(session, { "album" });
+    dialogs.answerMessage(platform::MessageButton::Action);
+    dialogs.answerMessage(platform::MessageButton::Action);
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 6 && session->session()->socket()->IsIdle(); }, 30000));
+    EXPECT_EQ(QSet<QString>({ namedFile(dialogs.messages.at(4)), namedFile(dialogs.messages.at(5)) }),
+        QSet<QString>({ albumFiles[0], albumFiles[1] }));
+    expectAlbumIn(home("Downloads/album"));
+
+    // Replace All at the row's own file answers for the rest of the operation, inside the folder too.
+    mine();
+    selectRows(session, { "photo.bin", "album" });
+    dialogs.answerMessage(platform::MessageButton::Alternate);
+    session->remote_Download();
+    ASSERT_TRUE(downloaded(session, {}));
+    EXPECT_EQ(dialogs.messages.size(), 7);
+    EXPECT_EQ(readFile(home("Downloads/photo.bin")), BinaryBytes);
+    expectAlbumIn(home("Downloads/album"));
+
+    // The same answered inside the folder: its other file goes without a question.
+    mine();
+    selectRows(session, { "album" });
+    dialogs.answerMessage(platform::MessageButton::Alternate);
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 8 && session->session()->socket()->IsIdle(); }, 30000));
+    EXPECT_EQ(dialogs.messages.size(), 8);
+    expectAlbumIn(home("Downloads/album"));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A row dropped on a file manager's folder: the folder is known only once the drag has ended, so the question
+// can be asked then, as for any download. With the confirmation switched off, every download replaces without
+// a question.
+TEST_F(DownloadsPeerTest, ADropAsksBeforeItReplacesAndNothingAsksWithTheConfirmationOff)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::VsftpdTls)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    ScriptedDialogs dialogs;
+    const QString inbox = home("Documents/inbox");
+    writeFile(inbox + "/photo.bin", "my photo");
+    writeFile(inbox + "/album/a.bin", "my a");
+    session->rowDrag->setDragStandIn(
+        [&](platform::DragOutSession &answer, const QMimeData &) { return answer.answerDropExtract(inbox); });
+    FileListView *list = session->FileList;
+    const auto drag = [&](const QString &name) {
+        const QPoint at = list->visualRect(list->listModel()->index(rowOf(session, name), 0)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(list->viewport(), at + QPoint(10, 0));
+        QTest::mouseMove(list->viewport(), at + QPoint(30, 30));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 30));
+    };
+
+    dialogs.answerMessage(platform::MessageButton::Cancel);
+    drag(QStringLiteral("photo.bin"));
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1; }));
+    EXPECT_EQ(dialogs.messages.first().message,
+        QStringLiteral("photo.bin already exists at this location. Are you sure you want to replace it?"));
+    EXPECT_TRUE(session->session()->socket()->IsIdle());
+    EXPECT_EQ(readFile(inbox + "/photo.bin"), "my photo");
+
+    dialogs.answerMessage(platform::MessageButton::Action);
+    drag(QStringLiteral("photo.bin"));
+    ASSERT_TRUE(waitFor([&] { return readFile(inbox + "/photo.bin") == BinaryBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    dialogs.answerMessage(platform::MessageButton::Action);
+    drag(QStringLiteral("album"));
+    ASSERT_TRUE(waitFor([&] { return readFile(inbox + "/album/inner/b.bin") == "b"; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages.last().message.section(' ', 0, 0), QStringLiteral("album/a.bin"));
+    expectAlbumIn(inbox + "/album");
+
+    // Switched off: the drop, the Download command and opening a row replace without a word.
+    controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
+    controller->prefs_DownloadFolder = QStringLiteral("DownloadFolder:DocumentsFolder");
+    writeFile(inbox + "/photo.bin", "my photo");
+    writeFile(inbox + "/album/a.bin", "my a");
+    writeFile(home("Documents/photo.bin"), "my photo");
+    writeFile(home("Desktop/notes.txt"), "my notes");
+    drag(QStringLiteral("album"));
+    ASSERT_TRUE(waitFor([&] { return readFile(inbox + "/album/a.bin") == QByteArray(150000, 'a'); }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    drag(QStringLiteral("photo.bin"));
+    ASSERT_TRUE(waitFor([&] { return readFile(inbox + "/photo.bin") == BinaryBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    selectRows(session, { "photo.bin" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Documents/photo.bin")) == BinaryBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    selectRows(session, { "notes.txt" });
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Desktop/notes.txt")) == TextBytes; }, 30000));
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 // A row dragged with the mouse onto a file manager's folder (the file manager played through the seam),

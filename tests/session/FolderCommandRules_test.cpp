@@ -5,7 +5,8 @@
 
 using namespace FolderCommandRules;
 
-TEST(FolderCommandRules, NamesWithLineBreaksOrNulAreRefusedAndEverythingElseGoesAsTyped)
+// A typed name is one name in the folder shown, and one line of a command.
+TEST(FolderCommandRules, NamesThatReachAnotherFolderOrBreakTheCommandAreRefused)
 {
     const struct
     {
@@ -14,9 +15,15 @@ TEST(FolderCommandRules, NamesWithLineBreaksOrNulAreRefusedAndEverythingElseGoes
     } cases[] = {
         { "new folder", false },
         { "  blanks around  ", false },
-        { "a/b", false },
-        { "/abs", false },
-        { "..", false },
+        { ".hidden", false },
+        { "...", false },
+        { "a\\b:c", false },
+        { "a/b", true },
+        { "/abs", true },
+        { "../good.bin", true },
+        { "trailing/", true },
+        { ".", true },
+        { "..", true },
         { "", true },
         { "two\nlines", true },
         { "line\r", true },
@@ -27,6 +34,9 @@ TEST(FolderCommandRules, NamesWithLineBreaksOrNulAreRefusedAndEverythingElseGoes
         EXPECT_EQ(!nameProblem(c.name).isEmpty(), c.refused) << c.name.toStdString();
     EXPECT_EQ(
         nameProblem(QStringLiteral("a\nb")), QStringLiteral("A name cannot hold a line break or a NUL character."));
+    EXPECT_EQ(nameProblem(QStringLiteral("../good.bin")),
+        QStringLiteral("A name cannot hold \"/\": it names an item in this folder."));
+    EXPECT_EQ(nameProblem(QStringLiteral("..")), QStringLiteral("\"..\" is not the name of an item in this folder."));
 }
 
 TEST(FolderCommandRules, ARequestActsOnTheFolderShown)

@@ -157,6 +157,52 @@ TEST_F(FolderCommandsPeerTest, NamesWithLineBreaksAreRefusedWithAMessage)
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
+// A new name names an item in the folder shown. vsftpd would take "../good.bin" to the parent folder and
+// replace its good.bin there without a word, with restore on and no copy kept: a name holding "/" (or "."
+// or "..") is refused with a message, for a rename and a new folder alike, and nothing on the server changes.
+TEST_F(FolderCommandsPeerTest, ANameReachingAnotherFolderIsRefusedAndChangesNothing)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::VsftpdTls)) << peer.error.toStdString();
+    peer.put(QStringLiteral("good.bin"), "the parent's good bytes");
+    peer.put(QStringLiteral("pub/bad.bin"), "bad bytes");
+    peer.put(QStringLiteral("pub/sub/keep.txt"), "kept");
+    controller->prefs_EnableRestore = QStringLiteral("EnableRestore:On");
+    SessionWin *session = sessionIn(peer, QStringLiteral("pub"), 1);
+    ScriptedDialogs dialogs;
+
+    for (const char *to : { "../good.bin", "sub/bad.bin", "/good.bin", "..", "." }) {
+        dialogs.answerMessage(platform::MessageButton::Action);
+        session->renameItem(QStringLiteral("bad.bin"), QString::fromUtf8(to));
+        EXPECT_TRUE(session->session()->socket()->IsIdle()) << to;
+    }
+    for (const char *name : { "../made", "sub/made", ".." }) {
+        dialogs.answerMessage(platform::MessageButton::Action);
+        session->remote_NewFolderCreate(QString::fromUtf8(name));
+        EXPECT_TRUE(session->session()->socket()->IsIdle()) << name;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 8);
+    EXPECT_EQ(dialogs.messages.at(0).message, QStringLiteral("The item was not renamed."));
+    EXPECT_EQ(dialogs.messages.at(0).explanation,
+        QStringLiteral("A name cannot hold \"/\": it names an item in this folder."));
+    EXPECT_EQ(dialogs.messages.at(0).parent, session);
+    EXPECT_EQ(dialogs.messages.at(3).explanation, QStringLiteral("\"..\" is not the name of an item in this folder."));
+    EXPECT_EQ(dialogs.messages.at(5).message, QStringLiteral("The folder was not made."));
+    EXPECT_EQ(dialogs.messages.at(5).explanation, dialogs.messages.at(0).explanation);
+
+    // Whatever was sent would have arrived by now: a listing after it shows the same folder.
+    session->remote_RefreshList();
+    ASSERT_TRUE(listed(session, peer.remote(QStringLiteral("pub"))));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("good.bin"))), QByteArray("the parent's good bytes"));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/bad.bin"))), QByteArray("bad bytes"));
+    EXPECT_EQ(QDir(peer.server(QStringLiteral("pub/sub"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "keep.txt" });
+    EXPECT_FALSE(QFileInfo::exists(peer.server(QStringLiteral("made"))));
+    EXPECT_EQ(QDir(peer.account.localFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        (QStringList { "good.bin", "pub" }));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
 // vsftpd lets RNTO replace an item without a word: a rename onto another listed item, however it is
 // spelled, is refused with a message naming that item, and nothing on the server changes. A change of
 // letter case alone is a rename like any other.
@@ -170,19 +216,18 @@ TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing
     SessionWin *session = sessionIn(peer, QStringLiteral("pub"), 1);
     ScriptedDialogs dialogs;
 
-    for (const char *onto : { "b.txt", "B.TXT", "./b.txt", "docs" }) {
+    for (const char *onto : { "b.txt", "B.TXT", "docs" }) {
         dialogs.answerMessage(platform::MessageButton::Action);
         session->renameItem(QStringLiteral("a.txt"), QString::fromUtf8(onto));
         EXPECT_TRUE(session->session()->socket()->IsIdle()) << onto;
     }
-    ASSERT_EQ(dialogs.messages.size(), 4);
+    ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(dialogs.messages.at(0).message, QStringLiteral("The item was not renamed."));
     EXPECT_EQ(
         dialogs.messages.at(0).explanation, QStringLiteral("An item named \"b.txt\" already exists in this folder."));
     EXPECT_EQ(dialogs.messages.at(1).explanation, dialogs.messages.at(0).explanation);
-    EXPECT_EQ(dialogs.messages.at(2).explanation, dialogs.messages.at(0).explanation);
     EXPECT_EQ(
-        dialogs.messages.at(3).explanation, QStringLiteral("An item named \"Docs\" already exists in this folder."));
+        dialogs.messages.at(2).explanation, QStringLiteral("An item named \"Docs\" already exists in this folder."));
     EXPECT_EQ(dialogs.messages.at(0).parent, session);
     EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/a.txt"))), QByteArray("bytes of a"));
     EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/b.txt"))), QByteArray("bytes of b"));
@@ -192,7 +237,7 @@ TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing
     ASSERT_TRUE(shows(session, QStringLiteral("A.txt")));
     EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/A.txt"))), QByteArray("bytes of a"));
     EXPECT_FALSE(QFileInfo::exists(peer.server(QStringLiteral("pub/a.txt"))));
-    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(dialogs.messages.size(), 3);
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -131,23 +131,21 @@ TEST_F(RestoreCopyTest, APipeOrAnUnreadableCopyIsRefused)
     QFile::setPermissions(batch + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST(RestoreOutcome, TheRestoredMessageComesOnlyAfterAnUploadThatSucceeded)
+TEST(RestoreOutcome, TheRestoredMessageComesOnlyWhenNothingWentWrong)
 {
-    ftpkit::FTPQueue queue;
-    queue.UploadFile("/local/index.html", "/www", "index.html", true, false);
-    queue.item(0).result = ftpkit::FTPQueueItem::Result::Succeeded;
-    platform::MessageBox box = RestoreCommand::outcome("index.html", queue);
+    platform::MessageBox box = RestoreCommand::outcome("index.html", {});
     // One apostrophe before the name and none after it, as the message has always read.
     EXPECT_EQ(box.message, QStringLiteral("The item 'index.html has been successfully restored!"));
     EXPECT_TRUE(box.explanation.isEmpty());
     EXPECT_EQ(box.actionButton, QStringLiteral("OK"));
     EXPECT_TRUE(box.cancelButton.isEmpty());
 
-    queue.item(0).result = ftpkit::FTPQueueItem::Result::Failed;
-    queue.item(0).failure = QStringLiteral("553 Could not create file.");
-    box = RestoreCommand::outcome("index.html", queue);
+    // The item kept because its own copy failed, or the upload refused: each line of the queue's problems.
+    const QStringList problems { "\"index.html\" was kept: its backup copy could not be made: 550 Refused.",
+        "\"index.html\" could not be uploaded: 553 Could not create file." };
+    box = RestoreCommand::outcome("index.html", problems);
     EXPECT_EQ(box.message, QStringLiteral("The item 'index.html' could not be restored."));
-    EXPECT_EQ(box.explanation, QStringLiteral("553 Could not create file."));
+    EXPECT_EQ(box.explanation, problems.join('\n'));
 }
 
 } // namespace

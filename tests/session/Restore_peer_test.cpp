@@ -124,8 +124,8 @@ private:
 
 } // namespace
 
-// A removed file comes back byte for byte, in binary though its name says text; the exact message is shown,
-// and the restore itself keeps no backup and writes no record.
+// A removed file comes back byte for byte, in binary though its name says text; the exact message is shown.
+// Nothing of that name is listed, so nothing is replaced: the restore keeps no copy and writes no record.
 TEST_P(RestoreOnServers, ARemovedFileComesBackByteForByte)
 {
     RunningPeer peer;
@@ -196,6 +196,61 @@ TEST_P(RestoreOnServers, AFolderCopyMergesIntoTheFolderOfThatName)
         (std::map<std::string, std::string> { { ".htaccess", "deny" }, { "index.html", "old page" },
             { "new.txt", "new" }, { "sub", "folder" }, { "sub/deep.bin", contents(QByteArray(70000, 'd')) } }));
     EXPECT_EQ(dialogs.messages.first().message, successText("site"));
+}
+
+// A restore replaces the item listed under its name: like every replacing upload it first keeps a copy of
+// that item, with its record, so the user who put back the wrong version gets the newer one back from the
+// restore window.
+TEST_P(RestoreOnServers, AWrongRestoreIsUndoneFromItsOwnCopy)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(GetParam())) << peer.error.toStdString();
+    const QByteArray older("older version\r\n");
+    const QByteArray newer("the newer version, much longer\n");
+    peer.put("report.bin", older);
+    restoreOn(true);
+    controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
+    QTemporaryDir local;
+    writeFile(local.filePath("report.bin"), newer);
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = sessionOn(peer.account);
+    session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("report.bin")) });
+    ASSERT_TRUE(settled(session));
+    ASSERT_EQ(readFile(peer.server("report.bin")), newer);
+    ASSERT_EQ(records().size(), 1);
+
+    // The wrong version put back: the newer one is copied first, byte for byte, and recorded.
+    ASSERT_TRUE(nextSecond());
+    dialogs.answerMessage(MessageButton::Action);
+    restore(session, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1; }, 60000));
+    ASSERT_TRUE(settled(session));
+    EXPECT_EQ(dialogs.messages.last().message, successText("report.bin"));
+    EXPECT_EQ(readFile(peer.server("report.bin")), older);
+    const QList<BackupRecord> written = records();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[1].remoteFolder, peer.account.remoteFolder);
+    EXPECT_EQ(written[1].itemName, QStringLiteral("report.bin"));
+    EXPECT_EQ(written[1].itemType, QStringLiteral("File"));
+    EXPECT_EQ(readFile(copyOf(written[1])), newer);
+    EXPECT_LT(written[0].backupDate, written[1].backupDate);
+
+    // Undone from that copy: the newest version is the last one listed.
+    ASSERT_TRUE(nextSecond());
+    dialogs.answerMessage(MessageButton::Action);
+    RestoreItemWindow *window = openRestore(session);
+    ASSERT_NE(window, nullptr);
+    choose(window, 0);
+    EXPECT_EQ(column(window, 2), (QStringList { written[0].backupDate, written[1].backupDate }));
+    choose(window, 1);
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2; }, 60000));
+    ASSERT_TRUE(settled(session));
+    EXPECT_EQ(dialogs.messages.last().message, successText("report.bin"));
+    EXPECT_EQ(readFile(peer.server("report.bin")), newer);
+    ASSERT_EQ(records().size(), 3);
+    EXPECT_EQ(readFile(copyOf(records().last())), older);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RestoreOnServers, testing::Values(Peer::PyftpdlibPlain, Peer::VsftpdTls),
@@ -298,28 +353,52 @@ TEST_F(RestorePeerTest, WhatMustNotGoOutNeverReachesTheServer)
     EXPECT_FALSE(session->session()->isRunningOperation());
 }
 
-TEST_F(RestorePeerTest, AnUploadTheServerRefusesIsToldWithItsReply)
+// What the server refuses is told with its reply. The copy of the item to be replaced comes first: when the
+// server will not send it, the item stays as it is and nothing is uploaded.
+TEST_F(RestorePeerTest, WhatTheServerRefusesIsToldWithItsReplyAndTheItemStays)
 {
-    PyftpdlibServer server;
-    PyftpdlibServer::Options options;
-    options.refuse = { QStringLiteral("STOR:index.html") };
-    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
-    writeFile(server.account().localFolder + "/index.html", "live");
-    ASSERT_TRUE(DataPaths::makeFolders());
-    writeFile(backupsFolder() + "/2026-01-01 10-00-00/index.html", "kept");
-    recordInRoot("index.html", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:index.html");
-    restoreOn(true);
+    const struct
+    {
+        const char *refused;
+        const char *explanation;
+        bool copied;
+    } cases[] = {
+        { "STOR:index.html", "\"index.html\" could not be uploaded: 550 Refused by the test server.", true },
+        { "RETR:index.html",
+            "\"index.html\" was kept: its backup copy could not be made: 550 Refused by the test "
+            "server.",
+            false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refused);
+        PyftpdlibServer server;
+        PyftpdlibServer::Options options;
+        options.refuse = { QString::fromLatin1(c.refused) };
+        ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+        writeFile(server.account().localFolder + "/index.html", "live");
+        QDir(backupsFolder()).removeRecursively();
+        ASSERT_TRUE(DataPaths::makeFolders());
+        writeFile(backupsFolder() + "/2026-01-01 10-00-00/index.html", "kept");
+        recordInRoot("index.html", ":Tarvel Quenby Data:Backups:2026-01-01 10-00-00:index.html");
+        restoreOn(true);
 
-    ScriptedDialogs dialogs;
-    SessionWin *session = sessionOn(server.account());
-    dialogs.answerMessage(MessageButton::Action);
-    restore(session, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
-    ASSERT_TRUE(settled(session));
-    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item 'index.html' could not be restored."));
-    EXPECT_EQ(dialogs.messages.first().explanation, QStringLiteral("550 Refused by the test server."));
-    EXPECT_EQ(readFile(server.account().localFolder + "/index.html"), "live");
-    EXPECT_FALSE(session->session()->isRunningOperation());
+        ScriptedDialogs dialogs;
+        SessionWin *session = sessionOn(server.account());
+        dialogs.answerMessage(MessageButton::Action);
+        restore(session, 0, 0);
+        ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }, 60000));
+        ASSERT_TRUE(settled(session));
+        EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("The item 'index.html' could not be restored."));
+        EXPECT_EQ(dialogs.messages.first().explanation, QString::fromUtf8(c.explanation));
+        EXPECT_EQ(readFile(server.account().localFolder + "/index.html"), "live");
+        EXPECT_FALSE(session->session()->isRunningOperation());
+        // The copy of what was there, when the server sent it, with its record.
+        if (c.copied) {
+            ASSERT_EQ(records().size(), 2);
+            EXPECT_EQ(readFile(copyOf(records().last())), "live");
+        }
+        session->close();
+    }
 }
 
 // The message waits for the user while the folder is listed again: the listing asked for just before it

@@ -9,6 +9,7 @@
 #include "session/ToolbarSettingControls.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
 
 #include <QAction>
@@ -595,14 +596,18 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
     }
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath(QStringLiteral("escape.txt"))));
-    // A sound name next to them still downloads, replacing a file of the same name.
+    // A sound name next to them still downloads, replacing a file of the same name once the user agrees.
     const QString fine = QDir(platform::Folders::desktop()).filePath(QStringLiteral("fine.txt"));
     QFile old(fine);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::MessageButton::Action);
     selectRow(session, 0);
     session->FileList_DoubleClick();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().message.startsWith(QStringLiteral("fine.txt already exists")));
     ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     QFile downloaded(fine);
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
