@@ -1119,9 +1119,13 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
             s.reply("150 Opening.");
             s.sendData(QByteArray(2000, 'b')); // and no final reply yet
         });
+        double received = 0;
+        const QMetaObject::Connection progress
+            = QObject::connect(&socket, &FTPSocket::TransferProgress, [&](double done, double) { received = done; });
         socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
-        ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
-        QTest::qWait(100);
+        // The transfer is under way: its first bytes have come.
+        ASSERT_TRUE(waitUntil([&] { return received > 0; }, 5000));
+        QObject::disconnect(progress);
         socket.Abort(true);
         QTest::qWait(100);
         EXPECT_TRUE(socket.IsBusy());
