@@ -124,7 +124,8 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=DragOutOnDisplay.*") }, childEnvironment));
     const bool ended = child.finish(90000);
-    const QString output = QString::fromLocal8Bit(child.process().readAll());
+    const QString output
+        = QString::fromLocal8Bit(child.process().readAllStandardOutput() + child.process().readAllStandardError());
     ASSERT_TRUE(ended) << "the dragging process did not end:\n" << output.toStdString();
     EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
