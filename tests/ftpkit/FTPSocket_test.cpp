@@ -1224,6 +1224,9 @@ TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
 TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
 {
     login();
+    // The server ends its 8 MiB only once it notices the closed data connection: on a busy machine that may
+    // take longer than the fixture's reply time-out, which is not what this case is about.
+    socket.setTimeoutInterval(30s);
     // More than the sockets' buffers hold: the server can finish only once the data connection is read or closed.
     const auto big = [](ScriptedFtpServer &s, const QByteArray &) {
         s.reply("150 Opening.");
