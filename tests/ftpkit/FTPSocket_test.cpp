@@ -741,6 +741,9 @@ TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
 TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
 {
     login();
+    // Reading a million lines takes far longer than the fixture's reply time-out in a sanitized build, and
+    // the time-out is not what this case is about.
+    socket.setTimeoutInterval(30s);
     static constexpr int count = 1000000;
     server.expect("LIST", [](ScriptedFtpServer &s, const QByteArray &) {
         s.reply("150 Here it comes.");
