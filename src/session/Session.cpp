@@ -2,6 +2,7 @@
 
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ConsoleNote.h"
+#include "session/Operation.h"
 
 #include <QWidget>
 
@@ -26,6 +27,9 @@ Session::Session(QWidget *window)
 Session::~Session()
 {
     openSessions().removeOne(this);
+    // Its operations go first, while this is still a session: deleted with the other children, one would
+    // hear of its socket's end and count itself off a session already gone.
+    qDeleteAll(findChildren<Operation *>(Qt::FindDirectChildrenOnly));
 }
 
 QWidget *Session::window() const

@@ -2,12 +2,12 @@
 #include "controller/SettingsFile.h"
 #include "platform/ColonPath.h"
 #include "platform/Folders.h"
+#include "support/FileClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utility>
@@ -212,7 +212,7 @@ TEST(DataFolders, ThatAreAlreadyPrivateAreNotTouched)
     };
     const auto before = std::pair(changed(data), changed(data + QStringLiteral("/Backups")));
     // Past the file system's clock tick, so a rewrite would show.
-    QThread::msleep(30);
+    ASSERT_TRUE(waitForFileClockPast(platform::Folders::preferences(), { data, data + QStringLiteral("/Backups") }));
     ASSERT_TRUE(DataPaths::makeFolders());
     EXPECT_EQ(std::pair(changed(data), changed(data + QStringLiteral("/Backups"))), before);
 }

@@ -310,7 +310,11 @@ TEST_F(UpdateInstallationPeer, AFailureBringsTheWindowsBackAndSaysWhy)
         if (c.closeWindow)
             platform::WindowList::instance().find<downloadupdatewindow>()->close();
         ASSERT_TRUE(waitUntil([&] { return w->updateCheck().installer()->zipstatus == AUC::Failed; }, 30000));
-        QTest::qWait(100);
+        // The windows come back and the user is told, each on a later turn of the loop.
+        waitUntil([&] {
+            return visibleWindows() == shownAfter && stacking() == stackedAfter
+                && dialogs.messages.size() == (c.message.isEmpty() ? 1 : 2);
+        });
 
         EXPECT_EQ(visibleAtLaunch.has_value(), c.launched);
         if (visibleAtLaunch) {

@@ -752,6 +752,9 @@ TEST_F(KitSocket, anEndlessListingEndsInAnErrorBeforeTheProcessHoldsAGibibyte)
 TEST_F(KitSocket, aFolderOfAMillionEntriesStillLists)
 {
     login();
+    // Reading a million lines takes far longer than the fixture's reply time-out in a sanitized build, and
+    // the time-out is not what this case is about.
+    socket.setTimeoutInterval(30s);
     static constexpr int count = 1000000;
     server.expect("LIST", [](ScriptedFtpServer &s, const QByteArray &) {
         s.reply("150 Here it comes.");
@@ -1130,9 +1133,13 @@ TEST_F(KitSocket, abortWaitsForTheAbortedTransfersLateReply)
             s.reply("150 Opening.");
             s.sendData(QByteArray(2000, 'b')); // and no final reply yet
         });
+        double received = 0;
+        const QMetaObject::Connection progress
+            = QObject::connect(&socket, &FTPSocket::TransferProgress, [&](double done, double) { received = done; });
         socket.DownloadFile(QStringLiteral("/big.bin"), local("big.bin"), false, false);
-        ASSERT_TRUE(waitUntil([&] { return server.commands().endsWith("RETR big.bin"); }, 5000));
-        QTest::qWait(100);
+        // The transfer is under way: its first bytes have come.
+        ASSERT_TRUE(waitUntil([&] { return received > 0; }, 5000));
+        QObject::disconnect(progress);
         socket.Abort(true);
         QTest::qWait(100);
         EXPECT_TRUE(socket.IsBusy());
@@ -1281,6 +1288,9 @@ TEST_F(KitSocket, activeModeTakesTheDataOnlyFromTheServer)
 TEST_F(KitSocket, aLocalWriteThatFailsEndsTheDownloadAtOnceAndTheQueueGoesOn)
 {
     login();
+    // The server ends its 8 MiB only once it notices the closed data connection: on a busy machine that may
+    // take longer than the fixture's reply time-out, which is not what this case is about.
+    socket.setTimeoutInterval(30s);
     // More than the sockets' buffers hold: the server can finish only once the data connection is read or closed.
     const auto big = [](ScriptedFtpServer &s, const QByteArray &) {
         s.reply("150 Opening.");

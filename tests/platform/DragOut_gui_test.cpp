@@ -5,7 +5,6 @@
 #include "support/WaitUntil.h"
 #include "support/XvfbDisplay.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -81,28 +81,36 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     StartedProcess thunar;
     ASSERT_TRUE(thunar.start(QStringLiteral("thunar"), { folder }, thunarEnvironment));
 
+    // Each search waits up to a few seconds for a window (--sync), within runTool's own bound.
     QByteArray window;
-    const QDeadlineTimer shown(30000);
-    while (window.isEmpty() && !shown.hasExpired()) {
-        window = runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                QStringLiteral("Thunar") },
-            environment)
-                     .split('\n')
-                     .value(0)
-                     .trimmed();
-        if (window.isEmpty())
-            QTest::qWait(200);
-    }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            window = runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--class"), QStringLiteral("Thunar") },
+                environment)
+                         .split('\n')
+                         .value(0)
+                         .trimmed();
+            return !window.isEmpty();
+        },
+        30000));
     ASSERT_FALSE(window.isEmpty()) << "Thunar showed no window";
     const QString id = QString::fromLatin1(window);
     runTool(QStringLiteral("xdotool"),
         { QStringLiteral("windowmove"), id, QStringLiteral("480"), QStringLiteral("60"), QStringLiteral("windowsize"),
             id, QStringLiteral("720"), QStringLiteral("600") },
         environment);
-    QTest::qWait(500);
-    const QRect thunarWindow = geometryOf(runTool(QStringLiteral("xdotool"),
-        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id }, environment));
+    // The window manager has its turn: the window is placed once it has the size asked for.
+    QRect thunarWindow;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            thunarWindow = geometryOf(runTool(QStringLiteral("xdotool"),
+                { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id }, environment));
+            return thunarWindow.size() == QSize(720, 600);
+        },
+        10000))
+        << "Thunar's window is " << thunarWindow.width() << "x" << thunarWindow.height();
     ASSERT_TRUE(thunarWindow.isValid());
     // Right of the side pane and below the tool bar: the empty view of the folder.
     const QPoint dropAt(
@@ -116,7 +124,8 @@ TEST(DragOutOnX11, DropOnAThunarFolderWindowNamesThatFolder)
     ASSERT_TRUE(child.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=DragOutOnDisplay.*") }, childEnvironment));
     const bool ended = child.finish(90000);
-    const QString output = QString::fromLocal8Bit(child.process().readAll());
+    const QString output
+        = QString::fromLocal8Bit(child.process().readAllStandardOutput() + child.process().readAllStandardError());
     ASSERT_TRUE(ended) << "the dragging process did not end:\n" << output.toStdString();
     EXPECT_EQ(child.process().exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
@@ -153,7 +162,9 @@ public:
         row.setGeometry(40, 80, 300, 120);
         row.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
-        QTest::qWait(300);
+        // Framed and placed by the window manager: the row is where a pointer on the display finds it.
+        ASSERT_TRUE(waitUntil([&] { return row.windowHandle()->frameMargins().top() > 0; }, 15000))
+            << "no window manager framed the window";
         const QPoint from = row.mapToGlobal(row.rect().center());
 
         // Never hang: a drag still running after this long is cancelled.
@@ -162,24 +173,42 @@ public:
         QObject::connect(&watchdog, &QTimer::timeout, [] { QDrag::cancel(); });
         watchdog.start(30000);
 
+        // The mouse moves on as each step shows: the press has started the drag (Qt's own loop runs it, so
+        // the steps are taken from a timer), then the folder window has taken the offer at the point, and
+        // only then is the button let go.
         auto point = [](const QPoint &p) { return QStringList { QString::number(p.x()), QString::number(p.y()) }; };
-        QStringList steps { QStringLiteral("mousemove") };
-        steps << point(from) << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousedown")
-              << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
-        for (int i = 1; i <= 6; ++i) {
-            const QPoint step = from + (dropAt - from) * i / 6;
-            steps << QStringLiteral("mousemove") << point(step) << QStringLiteral("sleep") << QStringLiteral("0.2");
-        }
-        steps << QStringLiteral("mousemove") << point(dropAt + QPoint(2, 2)) << QStringLiteral("sleep")
-              << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
-        QProcess mouse;
-        mouse.start(QStringLiteral("xdotool"), steps);
-        ASSERT_TRUE(mouse.waitForStarted(5000));
+        auto mouse = [](const QStringList &steps) {
+            runTool(QStringLiteral("xdotool"), steps, QProcessEnvironment::systemEnvironment());
+        };
+        enum class Step { Pressed, Moved, Released } step = Step::Pressed;
+        Qt::DropAction offered = Qt::IgnoreAction;
+        QTimer driver;
+        driver.setInterval(2);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (step == Step::Pressed) {
+                auto *drag = row.findChild<QDrag *>();
+                if (!drag)
+                    return;
+                QObject::connect(drag, &QDrag::actionChanged, [&](Qt::DropAction action) { offered = action; });
+                QStringList moves;
+                for (int i = 1; i <= 6; ++i)
+                    moves << QStringLiteral("mousemove") << point(from + (dropAt - from) * i / 6);
+                mouse(moves << QStringLiteral("mousemove") << point(dropAt + QPoint(2, 2)));
+                step = Step::Moved;
+            } else if (step == Step::Moved && offered != Qt::IgnoreAction) {
+                mouse({ QStringLiteral("mouseup"), QStringLiteral("1") });
+                step = Step::Released;
+                driver.stop();
+            }
+        });
+        driver.start();
+        mouse(QStringList { QStringLiteral("mousemove") } << point(from) << QStringLiteral("mousedown")
+                                                          << QStringLiteral("1"));
 
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, 40000)) << "no answer from the drag";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, 40000))
+            << "no answer from the drag; it got as far as step " << int(step);
         EXPECT_EQ(answer.value_or(QStringLiteral("<none>")), qEnvironmentVariable(ExpectVariable));
         EXPECT_EQ(dragOut.dropFolder(), qEnvironmentVariable(ExpectVariable));
-        mouse.waitForFinished(5000);
     }
 };
 

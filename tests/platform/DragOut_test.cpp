@@ -2,6 +2,7 @@
 #include "platform/DragOut.h"
 #include "platform/DragOutSession.h"
 #include "platform/DropExtractService.h"
+#include "support/FileClock.h"
 #include "support/QtPrinters.h"
 #include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
@@ -60,7 +61,8 @@ TEST_F(DragOutTest, TheMarkerCopyInDownloadsAnswersAndOnlyItIsCleanedUp)
     QFile own(markerIn(desktop));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.close();
-    QTest::qWait(20); // status-change times are stamped by a clock of a few milliseconds' grain
+    // Status-change times are stamped by a clock of a few milliseconds' grain: the drag's own files come later.
+    ASSERT_TRUE(waitForFileClockPast(QDir::homePath(), { markerIn(desktop) }));
 
     dragOut.setDragStandIn([&](DragOutSession &, const QMimeData &offered) {
         EXPECT_FALSE(offered.hasFormat(QStringLiteral("XdndDirectSave0")));

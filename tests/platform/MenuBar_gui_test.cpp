@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/WindowList.h"
 #include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
 #include "support/WindowListReset.h"
 
 #include <QAction>
@@ -198,9 +199,7 @@ TEST_F(MenuBarTest, HostWindowKeepsTheMenusWhileNoOtherWindowShows)
 
     auto *win = platform::openWindow<DocWin>(menus);
     win->show();
-    QTest::qWait(1);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(host->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !host->isVisible(); }, 5000));
 
     win->close();
     QCoreApplication::processEvents();

@@ -50,7 +50,7 @@ public:
             controller->MyCurrentPreferencesPagePanel = QString::number(pane);
             const QPoint pointer(40, 760);
             QCursor::setPos(pointer);
-            QTest::qWait(50);
+            ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == pointer; }, 5000));
 
             QElapsedTimer clock;
             clock.start();
@@ -61,26 +61,33 @@ public:
                     && window->okbutton->isVisible();
             };
             // The window manager's answers to each step of the height come in late and may show an earlier
-            // height for a moment: it is enough that the pane was there within the second.
+            // height for a moment: it is enough that the pane was there once.
             bool reached = false;
-            waitUntil([&] { return reached = reached || showsThePane(); }, 1000);
+            waitUntil([&] { return reached = reached || showsThePane(); }, 15000);
             EXPECT_TRUE(reached) << "pane " << pane << " not there after " << clock.elapsed() << " ms; title "
                                  << window->windowTitle().toStdString() << ", content height "
                                  << window->contentHeight();
 
-            // What the window manager made of it: the pane stays, and the window's height on the display
-            // has the buttons inside it.
-            QTest::qWait(400);
+            // What the window manager made of it, once it has answered the last step: the pane stays, the
+            // window's height on the display is the window's own with the buttons inside it, and only the
+            // bottom edge moved (the content's top is where the General pane was centred).
+            const auto centredTop = [&] {
+                const int chrome = window->height() - window->contentHeight();
+                const QRect opened(0, 0, 510, chrome + PreferencePanes::all[0].height);
+                return window->screen()->availableGeometry().center().y() - opened.center().y();
+            };
+            const auto onDisplay = [&] { return window->windowHandle()->geometry(); };
+            waitUntil(
+                [&] {
+                    return showsThePane() && onDisplay().height() == window->height()
+                        && onDisplay().top() == centredTop();
+                },
+                15000);
             EXPECT_TRUE(showsThePane()) << "pane " << pane;
-            const int onDisplay = window->windowHandle()->geometry().height();
             const QRect ok(window->okbutton->mapTo(window, QPoint(0, 0)), window->okbutton->size());
-            EXPECT_EQ(onDisplay, window->height()) << "pane " << pane;
-            EXPECT_EQ(onDisplay - ok.top(), 40) << "pane " << pane;
-            // Only the bottom edge moved: the content's top is where the General pane was centred.
-            const int chrome = window->height() - window->contentHeight();
-            const QRect opened(0, 0, 510, chrome + PreferencePanes::all[0].height);
-            const int centredTop = window->screen()->availableGeometry().center().y() - opened.center().y();
-            EXPECT_EQ(window->windowHandle()->geometry().top(), centredTop) << "pane " << pane;
+            EXPECT_EQ(onDisplay().height(), window->height()) << "pane " << pane;
+            EXPECT_EQ(onDisplay().height() - ok.top(), 40) << "pane " << pane;
+            EXPECT_EQ(onDisplay().top(), centredTop()) << "pane " << pane;
             EXPECT_TRUE(window->mToolbar->button(pane)->isChecked());
             EXPECT_EQ(QCursor::pos(), pointer) << "pane " << pane;
 

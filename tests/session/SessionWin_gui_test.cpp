@@ -3,12 +3,14 @@
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "session/ColumnWidths.h"
+#include "session/Operation.h"
 #include "session/ProgressStrip.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
 #include "session/ToolbarSettingControls.h"
 #include "shell/App.h"
 #include "shell/AppImages.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedFtpServer.h"
 
@@ -895,3 +897,32 @@ TEST_F(SessionWinTest, TheHiddenToolbarSettingControlsSetTheToolbar)
 }
 
 } // namespace
+
+// The window closed while an upload runs: the operation goes with the session, quietly, before the socket it
+// watches (the session's children are deleted after the session itself has ended).
+TEST_F(SessionWinTest, AWindowClosedDuringAnUploadTakesTheOperationAlong)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    SessionWin *session = loggedIn(server);
+    // The upload's data is taken and never confirmed.
+    server.expect("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Ready.");
+        s.receiveData([](const QByteArray &) {});
+    });
+    const QString dropped = QDir::homePath() + QStringLiteral("/up.bin");
+    writeFile(dropped, QByteArray(1000, 'u'));
+    session->FileList_DropObject({ QUrl::fromLocalFile(dropped) });
+    ASSERT_TRUE(waitFor([&] { return server.controlBytes().contains("STOR "); }))
+        << server.controlBytes().toStdString();
+    ASSERT_TRUE(session->session()->isRunningOperation());
+    QPointer<Operation> operation = session->session()->findChild<Operation *>();
+    ASSERT_FALSE(operation.isNull());
+
+    QPointer<SessionWin> closed(session);
+    session->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(operation.isNull());
+    EXPECT_TRUE(waitFor([&] { return !server.hasClient(); }));
+}

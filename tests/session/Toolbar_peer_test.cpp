@@ -49,8 +49,13 @@ TEST_F(ToolbarPeerTest, TheItemsFollowARealTransfer)
     session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("big.bin")) });
     ASSERT_TRUE(session->session()->socket()->IsBusy());
     EXPECT_TRUE(waitFor([&] { return allDisabled(bar); }, 1000));
+    // Two of the updater's own beats after the selection: the second ran wholly after it.
+    int beats = 0;
+    const QMetaObject::Connection beat
+        = QObject::connect(session->ToolbarUpdater, &platform::Timer::action, [&] { ++beats; });
     selectRow(session, 0);
-    QTest::qWait(450);
+    EXPECT_TRUE(waitFor([&] { return beats >= 2; }, 5000));
+    QObject::disconnect(beat);
 
     EXPECT_TRUE(session->session()->socket()->IsBusy()) << "the transfer was expected to take longer";
     EXPECT_FALSE(session->SelectedCell);

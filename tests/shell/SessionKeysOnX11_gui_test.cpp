@@ -77,6 +77,8 @@ public:
             SCOPED_TRACE(round);
             for (const char *path : { "/d1", "/d1/d2" }) {
                 key("Down");
+                ASSERT_TRUE(waitUntil([&] { return a->FileList->selectedRows() == QList<int> { 0 }; }, 3000))
+                    << "Down did not make the first row current in " << path;
                 key("Return");
                 ASSERT_TRUE(listed(a, QString::fromLatin1(path)));
                 ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == a->FileList; }, 3000))
@@ -114,9 +116,11 @@ public:
         activate(a);
         const int big = rowNamed(a, QStringLiteral("big.bin"));
         ASSERT_GE(big, 0);
-        for (int i = 0; i <= big; ++i)
+        for (int i = 0; i <= big; ++i) {
             key("Down");
-        ASSERT_EQ(a->FileList->selectedRows(), QList<int> { big });
+            ASSERT_TRUE(waitUntil([&] { return a->FileList->selectedRows() == QList<int> { i }; }, 3000))
+                << "Down did not make row " << i << " current";
+        }
         a->ToolbarUpdater->fire();
         key("ctrl+d");
         ASSERT_TRUE(waitUntil([&] { return a->progressSheet() && a->progressSheet()->isVisible(); }, 5000));
@@ -152,9 +156,10 @@ public:
         key("ctrl+w");
         EXPECT_TRUE(waitUntil([&] { return closing.isNull() || !closing->isVisible(); }, 5000))
             << "Ctrl+W did not close the session during the transfer";
-        QTest::qWait(300);
+        // The partial file is removed on a pool thread of its own.
         const QDir downloads(QDir::homePath() + QStringLiteral("/Downloads"));
-        EXPECT_TRUE(downloads.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        EXPECT_TRUE(
+            waitUntil([&] { return downloads.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(); }, 5000))
             << downloads.entryList(QDir::Files | QDir::Hidden | QDir::System).join(QLatin1Char(' ')).toStdString();
     }
 
@@ -213,12 +218,8 @@ private:
         runTool(QStringLiteral("xdotool"), arguments, QProcessEnvironment::systemEnvironment());
     }
 
-    // A real key press on whatever window has the keyboard, then time for it to arrive.
-    static void key(const char *keys)
-    {
-        xdotool({ "key", "--clearmodifiers", QString::fromLatin1(keys) });
-        QTest::qWait(150);
-    }
+    // A real key press on whatever window has the keyboard; the caller waits for its effect.
+    static void key(const char *keys) { xdotool({ "key", "--clearmodifiers", QString::fromLatin1(keys) }); }
 };
 
 // Only the child process started above has this case; elsewhere it does not exist, not even as skipped.

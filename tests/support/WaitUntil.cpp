@@ -4,11 +4,30 @@
 #include <QEventLoop>
 #include <QTimer>
 
+namespace {
+
+// A bound is how long a test waits before it calls the effect missing. The sanitized build (unoptimised,
+// every access checked) does the same work several times slower, so its bounds are longer; a wait that
+// succeeds ends as early as ever.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int BoundScale = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int BoundScale = 4;
+#else
+constexpr int BoundScale = 1;
+#endif
+#else
+constexpr int BoundScale = 1;
+#endif
+
+} // namespace
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     if (condition())
         return true;
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(qint64(timeoutMs) * BoundScale);
     QEventLoop loop;
     QTimer check;
     // Checking often costs little; the loop itself sleeps in poll() until something happens.

@@ -4,5 +4,6 @@
 
 // Runs the event loop until the condition holds or the time is up; says whether it holds.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds, socket events are handled as they come,
-// so a conversation of many replies is not slowed down.
+// so a conversation of many replies is not slowed down. In the sanitized build the bound is several times
+// longer.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);

@@ -67,7 +67,9 @@ XvfbDisplay::ChildRun XvfbDisplay::runUnderOpenbox(const char *variable, const Q
             QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter }, childEnvironment))
         return run;
     run.ended = child.finish(timeoutMs);
-    run.output = QString::fromLocal8Bit(child.process().readAll());
+    // Its errors too: a sanitizer's report goes to stderr.
+    run.output
+        = QString::fromLocal8Bit(child.process().readAllStandardOutput() + child.process().readAllStandardError());
     run.exitCode = child.process().exitCode();
     return run;
 }
