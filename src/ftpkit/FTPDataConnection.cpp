@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -144,6 +146,8 @@ void FTPDataConnection::adopt(QTcpSocket *socket)
 void FTPDataConnection::onReady()
 {
     if (m_ended)
+        return;
+    if (m_socket && !m_payload.upload && !watchForReset())
         return;
     m_ready = true;
     m_sinceProgress.start();
@@ -289,6 +293,11 @@ void FTPDataConnection::onPeerClosed()
     onReadyRead();
     if (m_ended)
         return;
+    if (resetByServer()) {
+        finish(tr("The server reset the data connection (%1): the data is incomplete.")
+                   .arg(QString::fromLocal8Bit(::strerror(ECONNRESET))));
+        return;
+    }
     // Without close_notify anyone on the path may have cut the data short, and nothing else would show it.
     if (m_security.enabled && !m_closeNotified) {
         finish(tr("The data connection ended without TLS close_notify: the data may be incomplete."));
@@ -304,6 +313,36 @@ void FTPDataConnection::onPeerClosed()
     if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));
     finish(QString());
+}
+
+// Qt reads a reset as the end of the stream, and closes its descriptor: a second one keeps the connection,
+// whose state then tells an orderly end (the server's FIN) from a reset.
+bool FTPDataConnection::watchForReset()
+{
+    m_watched = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (m_watched >= 0)
+        return true;
+    const int error = errno;
+    failLocally(tr("The data connection could not be read: %1").arg(QString::fromLocal8Bit(::strerror(error))));
+    return false;
+}
+
+bool FTPDataConnection::resetByServer() const
+{
+    if (m_watched < 0)
+        return false;
+    tcp_info info {};
+    socklen_t size = sizeof info;
+    // Our end is still open (the second descriptor holds it): after the server's FIN it waits in CLOSE_WAIT,
+    // after a reset it is closed.
+    return ::getsockopt(m_watched, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+void FTPDataConnection::releaseWatch()
+{
+    if (m_watched >= 0)
+        ::close(m_watched);
+    m_watched = -1;
 }
 
 void FTPDataConnection::onError()
@@ -511,6 +550,7 @@ void FTPDataConnection::finish(const QString &failure)
         return;
     m_ended = true;
     m_failure = failure;
+    releaseWatch();
     if (failure.isEmpty())
         reportProgress(0, true);
     emit ended();
@@ -519,6 +559,7 @@ void FTPDataConnection::finish(const QString &failure)
 void FTPDataConnection::close()
 {
     m_ended = true;
+    releaseWatch();
     if (m_listener) {
         m_listener->close();
     }

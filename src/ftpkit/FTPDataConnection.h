@@ -77,6 +77,9 @@ private:
     void onTlsEnded();
     void deliver(const char *data, qint64 size);
     void onPeerClosed();
+    bool watchForReset();
+    bool resetByServer() const;
+    void releaseWatch();
     void onError();
     void pumpUpload();
     void pumpTlsUpload();
@@ -111,6 +114,7 @@ private:
     bool m_closing = false;
     bool m_closeNotified = false; // the server ended its TLS stream with close_notify
     int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
+    int m_watched = -1; // a clear download's connection, kept past Qt's close: how it ended tells a reset
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
     bool m_failedLocally = false;

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <sys/socket.h>
+#include <utility>
 
 namespace {
 
@@ -123,12 +124,8 @@ void ScriptedFtpServer::dropControl()
 
 void ScriptedFtpServer::resetControl()
 {
-    if (!m_control)
-        return;
-    // A zero linger time makes close() send a reset instead of an orderly end.
-    const linger hard { 1, 0 };
-    ::setsockopt(static_cast<int>(m_control->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    m_control->abort();
+    if (m_control)
+        resetSocket(m_control);
 }
 
 void ScriptedFtpServer::holdControl(bool hold)
@@ -259,8 +256,9 @@ void ScriptedFtpServer::onNewDataConnection()
         socket->setParent(this);
         ++m_dataConnections;
         if (m_data) {
-            socket->abort();
-            socket->deleteLater();
+            // Kept unread until the one taken is done, then reset: what a client queued behind another sees when
+            // a server that takes one data connection closes its listener.
+            m_waiting.append(socket);
             continue;
         }
         m_data = socket;
@@ -329,12 +327,17 @@ void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(con
         startDataPlan();
 }
 
-void ScriptedFtpServer::resetData(QTcpSocket *socket)
+void ScriptedFtpServer::resetSocket(QTcpSocket *socket)
 {
     // A zero linger time makes close() send a reset instead of an orderly end.
     const linger hard { 1, 0 };
     ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     socket->abort();
+}
+
+void ScriptedFtpServer::resetData(QTcpSocket *socket)
+{
+    resetSocket(socket);
     finishData();
 }
 
@@ -428,6 +431,7 @@ void ScriptedFtpServer::streamNextPart(QTcpSocket *socket)
 
 void ScriptedFtpServer::finishData()
 {
+    resetWaiting();
     if (!m_plan)
         return;
     const std::unique_ptr<DataPlan> plan = std::move(m_plan);
@@ -448,6 +452,7 @@ void ScriptedFtpServer::finishData()
 
 void ScriptedFtpServer::dropData()
 {
+    resetWaiting();
     m_plan.reset();
     if (m_data) {
         m_data->disconnect(this);
@@ -458,6 +463,22 @@ void ScriptedFtpServer::dropData()
     if (m_dataServer)
         m_dataServer->deleteLater();
     m_dataServer = nullptr;
+}
+
+void ScriptedFtpServer::closeDataListener()
+{
+    if (m_dataServer)
+        m_dataServer->close();
+}
+
+void ScriptedFtpServer::resetWaiting()
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_waiting, {})) {
+        if (socket) {
+            resetSocket(socket);
+            socket->deleteLater();
+        }
+    }
 }
 
 QByteArray ScriptedFtpServer::listingLine(const QByteArray &name, qint64 size, bool folder)

@@ -99,6 +99,9 @@ public:
     void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
     // Closes the data connection and listener now, whatever they were doing.
     void dropData();
+    // Stops listening for data connections: later ones are refused, the one taken stays. (Any that came while
+    // one was taken are reset once it is done.)
+    void closeDataListener();
 
     // Every command line received, without its line end, in order.
     QList<QByteArray> commands() const { return m_commands; }
@@ -147,7 +150,9 @@ private:
     bool dataReady() const; // connected, and secured when data is
     void startDataPlan();
     void streamNextPart(QTcpSocket *socket);
+    static void resetSocket(QTcpSocket *socket);
     void resetData(QTcpSocket *socket);
+    void resetWaiting();
     void finishData();
 
     QTcpServer *m_server;
@@ -165,6 +170,7 @@ private:
     QString m_dataKey;
     QPointer<QTcpServer> m_dataServer;
     QPointer<QTcpSocket> m_data;
+    QList<QPointer<QTcpSocket>> m_waiting; // data connections that came while one was taken
     std::unique_ptr<DataPlan> m_plan;
     QByteArray m_received;
     int m_dataConnections = 0;
