@@ -31,6 +31,8 @@ SSL_CTX *dataContext()
         SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
         SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
         SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_OFF);
+        // A TLS 1.2 server's new handshake could present another certificate than the one checked at the start.
+        SSL_CTX_set_options(c, SSL_OP_NO_RENEGOTIATION);
         // A record the kernel took only in part is finished on the next write, from OpenSSL's own copy.
         SSL_CTX_set_mode(c, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         // Several records a read: fewer system calls on a download.

@@ -21,10 +21,11 @@ namespace {
 class HandServer
 {
 public:
-    HandServer(int fd, const TestCa &ca)
+    HandServer(int fd, const TestCa &ca, int maxVersion)
         : m_fd(fd)
     {
         m_context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_max_proto_version(m_context, maxVersion);
         SSL_CTX_use_certificate_file(m_context, qPrintable(ca.serverCertFile()), SSL_FILETYPE_PEM);
         SSL_CTX_use_PrivateKey_file(m_context, qPrintable(ca.serverKeyFile()), SSL_FILETYPE_PEM);
         m_ssl = SSL_new(m_context);
@@ -58,6 +59,23 @@ public:
         }
     }
     bool endedInOrder() const { return m_inOrder; }
+    bool write(QByteArrayView data)
+    {
+        const bool written = SSL_write(m_ssl, data.data(), int(data.size())) == int(data.size());
+        ERR_clear_error();
+        return written;
+    }
+    // TLS 1.2: asks the client for a new handshake, in which this server presents another certificate.
+    void renegotiateWith(const QString &certFile, const QString &keyFile)
+    {
+        SSL_use_certificate_file(m_ssl, qPrintable(certFile), SSL_FILETYPE_PEM);
+        SSL_use_PrivateKey_file(m_ssl, qPrintable(keyFile), SSL_FILETYPE_PEM);
+        SSL_set_options(m_ssl, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION); // a full handshake
+        SSL_renegotiate(m_ssl);
+        SSL_do_handshake(m_ssl); // the HelloRequest goes; the rest comes as the server reads
+        ERR_clear_error();
+    }
+    bool renegotiating() const { return SSL_renegotiate_pending(m_ssl) == 1; }
     void close()
     {
         if (m_fd >= 0)
@@ -82,7 +100,7 @@ protected:
         ASSERT_TRUE(TestCa::trusted());
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
-        server = std::make_unique<HandServer>(fds[1], TestCa::instance());
+        server = std::make_unique<HandServer>(fds[1], TestCa::instance(), maxVersion);
         QFile pem(TestCa::instance().serverCertFile());
         ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
         TlsDataChannel::Peer peer;
@@ -113,8 +131,21 @@ protected:
         return taken;
     }
 
+    // What read() gives whenever the channel says it is readable, until the stream ends.
+    void readAsItComes()
+    {
+        QObject::connect(channel.get(), &TlsDataChannel::readable, [this] {
+            char buffer[4096];
+            qint64 n = 0;
+            while ((n = channel->read(buffer, sizeof buffer)) > 0)
+                received.append(buffer, n);
+        });
+    }
+
+    int maxVersion = TLS1_3_VERSION;
     std::unique_ptr<HandServer> server;
     std::unique_ptr<TlsDataChannel> channel;
+    QByteArray received;
     bool drained = false;
     QString drainFailure;
 };
@@ -151,6 +182,34 @@ TEST_F(TlsChannel, recordsTakenButNeverSentFailTheEnd)
     channel->finishSending();
     ASSERT_TRUE(waitUntil([&] { return drained; }, 5000));
     EXPECT_FALSE(drainFailure.isEmpty());
+}
+
+class TlsChannel12 : public TlsChannel
+{
+protected:
+    TlsChannel12() { maxVersion = TLS1_2_VERSION; }
+};
+
+TEST_F(TlsChannel12, aRenegotiationIsRefusedAndEndsTheConnection)
+{
+    // A TLS 1.2 server may ask for a new handshake mid-transfer and present another certificate in it: the
+    // data connection never takes part, so the certificate checked at its start stays the only one.
+    readAsItComes();
+    ASSERT_TRUE(server->write("before"));
+    server->renegotiateWith(TestCa::instance().otherServerCertFile(), TestCa::instance().otherServerKeyFile());
+    bool serverFailed = false;
+    bool wroteAfter = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            serverFailed = serverFailed || !server->read();
+            if (!serverFailed && !wroteAfter && !server->renegotiating())
+                wroteAfter = server->write("after"); // the new handshake is done
+            return channel->end() != TlsDataChannel::End::Open || received.contains("after");
+        },
+        5000));
+    EXPECT_EQ(channel->end(), TlsDataChannel::End::Failed);
+    EXPECT_EQ(received, QByteArray("before"));
+    EXPECT_TRUE(serverFailed);
 }
 
 } // namespace
