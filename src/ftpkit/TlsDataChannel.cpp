@@ -301,8 +301,9 @@ qint64 TlsDataChannel::read(char *data, qint64 max)
         setEnded(End::CloseNotify);
         return -1;
     default:
-        // A clean end of the TCP stream without close_notify is its own case: the data may be cut short.
-        if (m_io.eof && m_io.error == 0)
+        // A clean end of the TCP stream without close_notify is its own case: the data may be cut short. The
+        // alert OpenSSL sends about it may meet a socket the server has closed: that is no reset.
+        if (m_io.eof)
             setEnded(End::NoCloseNotify);
         else
             setEnded(End::Failed, failureText());

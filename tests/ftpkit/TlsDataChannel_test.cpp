@@ -76,6 +76,15 @@ public:
         ERR_clear_error();
     }
     bool renegotiating() const { return SSL_renegotiate_pending(m_ssl) == 1; }
+    // TLS 1.3: new keys for what this server sends next, and a request that the client changes its own.
+    bool requestKeyUpdate() { return SSL_key_update(m_ssl, SSL_KEY_UPDATE_REQUESTED) == 1; }
+    // close_notify, then the end of the stream.
+    void closeInOrder()
+    {
+        SSL_shutdown(m_ssl);
+        ERR_clear_error();
+        close();
+    }
     void close()
     {
         if (m_fd >= 0)
@@ -211,5 +220,96 @@ TEST_F(TlsChannel12, aRenegotiationIsRefusedAndEndsTheConnection)
     EXPECT_EQ(received, QByteArray("before"));
     EXPECT_TRUE(serverFailed);
 }
+
+TEST_F(TlsChannel, whatOpenSslAlreadyTookFromTheSocketIsReadWithoutAnotherWake)
+{
+    // A download reads a turn's worth, then waits: records OpenSSL has already taken from the socket are
+    // announced by no notifier, and must come all the same.
+    const QByteArray data = patternedBytes(60 * 1024);
+    ASSERT_TRUE(server->write(data));
+    QObject::connect(channel.get(), &TlsDataChannel::readable, [this] {
+        char buffer[1000];
+        const qint64 n = channel->read(buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, n);
+        channel->awaitReadable();
+    });
+    EXPECT_TRUE(waitUntil([&] { return received.size() == data.size(); }, 10000)) << received.size();
+    EXPECT_TRUE(received == data);
+    EXPECT_EQ(channel->end(), TlsDataChannel::End::Open);
+}
+
+TEST_F(TlsChannel, aKeyUpdateAskedWhileTheUploadFillsTheSocketIsReadAndAnswered)
+{
+    // Mid-upload, with the socket full, a TLS 1.3 server changes its keys, asks for ours to change and sends
+    // more. The read must go on with the new keys, and the answer (OpenSSL sends it before the next record)
+    // must not break the upload that waits to go on.
+    const QByteArray data = patternedBytes(6 * 1024 * 1024);
+    qint64 taken = writeUntilFull(data);
+    ASSERT_LT(taken, data.size());
+    readAsItComes();
+    ASSERT_TRUE(server->requestKeyUpdate());
+    ASSERT_TRUE(server->write("after the new keys"));
+    EXPECT_TRUE(waitUntil([&] { return received.size() > 0 || channel->end() != TlsDataChannel::End::Open; }, 5000));
+    EXPECT_EQ(received, QByteArray("after the new keys"));
+
+    QObject::connect(channel.get(), &TlsDataChannel::writable, [&] {
+        taken += writeUntilFull(QByteArrayView(data).sliced(taken));
+        if (taken == data.size())
+            channel->finishSending();
+        else
+            channel->awaitWritable();
+    });
+    channel->awaitWritable();
+    ASSERT_TRUE(waitUntil([&] { return !server->read(); }, 10000));
+    EXPECT_TRUE(server->endedInOrder());
+    EXPECT_TRUE(server->received == data) << server->received.size();
+    EXPECT_EQ(channel->end(), TlsDataChannel::End::Open) << channel->errorString().toStdString();
+}
+
+struct StreamEnd
+{
+    const char *name;
+    TlsDataChannel::End end;
+};
+
+class TlsChannelEnd : public TlsChannel, public ::testing::WithParamInterface<StreamEnd>
+{
+};
+
+TEST_P(TlsChannelEnd, theReadAfterTheLastBytesSaysHowTheServerEnded)
+{
+    // Only close_notify says the data is whole: a bare end of the stream may be anyone's on the path.
+    const QByteArray data = patternedBytes(50000);
+    readAsItComes();
+    switch (GetParam().end) {
+    case TlsDataChannel::End::CloseNotify:
+        ASSERT_TRUE(server->write(data));
+        server->closeInOrder();
+        break;
+    case TlsDataChannel::End::NoCloseNotify:
+        ASSERT_TRUE(server->write(data));
+        server->close();
+        break;
+    default:
+        // A server that closes with bytes it never read resets the connection.
+        ASSERT_GT(channel->write("unread", 6), 0);
+        ASSERT_TRUE(server->write(data));
+        server->close();
+        break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return channel->end() != TlsDataChannel::End::Open; }, 5000));
+    EXPECT_EQ(channel->end(), GetParam().end) << channel->errorString().toStdString();
+    EXPECT_TRUE(received == data) << received.size();
+    if (GetParam().end == TlsDataChannel::End::Failed) {
+        EXPECT_TRUE(channel->errorString().contains(QStringLiteral("reset"))) << channel->errorString().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TlsChannelEnd,
+    ::testing::Values(StreamEnd { "closeNotify", TlsDataChannel::End::CloseNotify },
+        StreamEnd { "bareEnd", TlsDataChannel::End::NoCloseNotify },
+        StreamEnd { "reset", TlsDataChannel::End::Failed }),
+    [](const ::testing::TestParamInfo<StreamEnd> &info) { return std::string(info.param.name); });
 
 } // namespace
