@@ -310,8 +310,10 @@ void FTPDataConnection::onPeerClosed()
             && m_payload.download->write(m_converted.data(), qint64(m_converted.size())) != qint64(m_converted.size()))
             failLocally(tr("The local file could not be written: %1").arg(m_payload.download->errorString()));
     }
-    if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
+    if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize) {
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));
+        return;
+    }
     finish(QString());
 }
 

@@ -113,6 +113,7 @@ protected:
         QFile pem(TestCa::instance().serverCertFile());
         ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
         TlsDataChannel::Peer peer;
+        peer.session = session;
         peer.certificate = QSslCertificate(pem.readAll()).toDer();
         peer.name = QStringLiteral("127.0.0.1");
         channel = std::make_unique<TlsDataChannel>(fds[0], peer, nullptr);
@@ -152,6 +153,7 @@ protected:
     }
 
     int maxVersion = TLS1_3_VERSION;
+    QByteArray session; // the control connection's, to resume
     std::unique_ptr<HandServer> server;
     std::unique_ptr<TlsDataChannel> channel;
     QByteArray received;
@@ -219,6 +221,46 @@ TEST_F(TlsChannel12, aRenegotiationIsRefusedAndEndsTheConnection)
     EXPECT_EQ(channel->end(), TlsDataChannel::End::Failed);
     EXPECT_EQ(received, QByteArray("before"));
     EXPECT_TRUE(serverFailed);
+}
+
+// The kit's log lines, from before the channel starts.
+class TlsChannelLogged : public TlsChannel
+{
+protected:
+    TlsChannelLogged()
+    {
+        s_logged = &logged;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (s_logged && context.category == QLatin1String("tq.ftpkit"))
+                s_logged->append(message);
+        });
+    }
+    ~TlsChannelLogged() override
+    {
+        qInstallMessageHandler(m_previous);
+        s_logged = nullptr;
+    }
+
+    QStringList logged;
+
+private:
+    static inline QStringList *s_logged = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class TlsChannelUnreadableSession : public TlsChannelLogged
+{
+protected:
+    TlsChannelUnreadableSession() { session = "not a TLS session"; }
+};
+
+TEST_F(TlsChannelUnreadableSession, isLoggedAndTheHandshakeGoesOnWithoutIt)
+{
+    // A server that requires the control connection's session to be resumed refuses the data connection then:
+    // the log says why.
+    ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("session cannot be resumed"))) << logged.first().toStdString();
+    EXPECT_EQ(channel->end(), TlsDataChannel::End::Open);
 }
 
 TEST_F(TlsChannel, whatOpenSslAlreadyTookFromTheSocketIsReadWithoutAnotherWake)
