@@ -497,13 +497,29 @@ void FTPDataConnection::lingerOnHeld()
         return;
     ::shutdown(m_held, SHUT_WR);
     m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
-    connect(m_heldReader, &QSocketNotifier::activated, this, [this] {
-        const std::optional<int> end = drainUntilClosed(m_held);
-        if (!end)
-            return;
-        releaseHeld();
-        finishUpload(*end == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
-    });
+    connect(m_heldReader, &QSocketNotifier::activated, this, [this] { drainHeld(false); });
+}
+
+void FTPDataConnection::drainHeld(bool answered)
+{
+    const std::optional<int> end = drainUntilClosed(m_held);
+    if (!end && !answered)
+        return;
+    releaseHeld();
+    finishUpload(end.value_or(0) == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
+}
+
+// Some servers keep the data connection open after their reply. Once our end has gone, the server's success
+// says it has read it all, and its own end is not awaited; a reset already there still fails the upload. (A
+// reply that came before our end cannot have seen it: then the server's end decides.)
+void FTPDataConnection::serverAnswered()
+{
+    if (!m_payload.upload || m_ended)
+        return;
+    if (m_tls)
+        m_tls->serverAnswered();
+    else if (m_heldReader)
+        drainHeld(true);
 }
 
 // How the server closed is the upload's outcome: one that stopped reading early resets the connection,

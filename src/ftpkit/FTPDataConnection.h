@@ -55,6 +55,8 @@ public:
     // An upload's bytes go only once the server has answered its command with a preliminary reply: some
     // servers open the data connection earlier and drop bytes that come before the command.
     void allowSending();
+    // The server's final reply has come, and says the transfer succeeded.
+    void serverAnswered();
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
@@ -87,6 +89,7 @@ private:
     qint64 unsentBytes() const;
     void closeWhenSent(); // once every byte of the upload has gone to the kernel
     void lingerOnHeld();
+    void drainHeld(bool answered); // answered: the server's end is not awaited
     void releaseHeld();
     void finishUpload(const QString &reset);
     void writeLocal(const char *data, qint64 size);

@@ -640,6 +640,7 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         return;
     }
     startReplyTimer(); // the reply has come; the end of the data is still awaited
+    m_transfer->data->serverAnswered(); // last: it may end the transfer
 }
 
 void FTPSession::onDataEnded()

@@ -418,6 +418,12 @@ void TlsDataChannel::drain()
         endDraining(*end);
 }
 
+void TlsDataChannel::serverAnswered()
+{
+    if (m_phase == Phase::Draining)
+        endDraining(drainUntilClosed(m_io.fd).value_or(0));
+}
+
 // The upload's end: 0 when the server closed in order, else the socket's error.
 void TlsDataChannel::endDraining(int error)
 {

@@ -356,11 +356,15 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         const QByteArray &contents;
         int holdMs; // the server reads nothing for this long
         qint64 resetAfter; // -1: read it all
+        bool keepOpen; // the server never ends its side of the data connection
         bool succeeds;
     } cases[] = {
-        { "read whole", small, 0, -1, true },
-        { "reset after part", small, 0, 1000, false },
-        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, true },
+        { "read whole", small, 0, -1, false, true },
+        { "reset after part", small, 0, 1000, false, false },
+        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, false,
+            true },
+        // Once every byte has gone and the server says it has them, its end is not awaited any longer.
+        { "226 with the server's end left open", small, 0, -1, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +376,9 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
                 received = bytes;
                 s.reply("226 Stored.");
             };
-            if (c.resetAfter < 0)
+            if (c.keepOpen)
+                s.receiveDataKeepingItOpen(done);
+            else if (c.resetAfter < 0)
                 s.receiveData(done, c.holdMs);
             else
                 s.receiveDataThenReset(c.resetAfter, done);
@@ -382,8 +388,9 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         events.clear();
         socket.Perform(queue);
         // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000)) << events.join(' ').toStdString();
         EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn());
         if (c.succeeds)
             EXPECT_TRUE(received == c.contents) << received.size();
         else

@@ -4,7 +4,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -35,7 +37,11 @@ ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
     connect(m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
 }
 
-ScriptedFtpServer::~ScriptedFtpServer() = default;
+ScriptedFtpServer::~ScriptedFtpServer()
+{
+    if (m_keptOpen >= 0)
+        ::close(m_keptOpen);
+}
 
 bool ScriptedFtpServer::start()
 {
@@ -318,6 +324,15 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
         startDataPlan();
 }
 
+void ScriptedFtpServer::receiveDataKeepingItOpen(std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    m_plan->keepOpen = true;
+    if (dataReady())
+        startDataPlan();
+}
+
 void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
 {
     m_plan = std::make_unique<DataPlan>();
@@ -387,6 +402,8 @@ void ScriptedFtpServer::startDataPlan()
         socket->disconnectFromHost();
         return;
     }
+    if (m_plan->keepOpen) // Qt's close of its own descriptor then ends nothing
+        m_keptOpen = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     if (m_plan->resetAfter >= 0)
         socket->setReadBufferSize(m_plan->resetAfter); // the rest stays unread, as with a server that stopped
     auto holding = std::make_shared<bool>(m_plan->holdMs > 0);
@@ -453,6 +470,9 @@ void ScriptedFtpServer::finishData()
 void ScriptedFtpServer::dropData()
 {
     resetWaiting();
+    if (m_keptOpen >= 0)
+        ::close(m_keptOpen);
+    m_keptOpen = -1;
     m_plan.reset();
     if (m_data) {
         m_data->disconnect(this);
