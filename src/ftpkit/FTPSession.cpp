@@ -371,6 +371,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     // Without session persistence the control connection has no ticket for its data connections to resume.
     configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // A TLS 1.2 server may renegotiate here: Qt cannot refuse it (its OpenSSL settings take no client options),
+    // and ends the connection only when the new certificate fails verification. The data connections refuse it.
     control->setSslConfiguration(configuration);
     control->setPeerVerifyName(host);
     connect(control, &QIODevice::readyRead, this, &FTPSession::onControlReadyRead);
