@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -153,6 +155,8 @@ void FTPDataConnection::onReady()
         return;
     }
     if (m_ended)
+        return;
+    if (m_socket && !m_payload.upload && !watchForReset())
         return;
     m_ready = true;
     m_sinceProgress.start();
@@ -300,6 +304,11 @@ void FTPDataConnection::onPeerClosed()
     onReadyRead();
     if (m_ended)
         return;
+    if (resetByServer()) {
+        finish(tr("The server reset the data connection (%1): the data is incomplete.")
+                   .arg(QString::fromLocal8Bit(::strerror(ECONNRESET))));
+        return;
+    }
     // Without close_notify anyone on the path may have cut the data short, and nothing else would show it.
     if (m_security.enabled && !m_closeNotified) {
         finish(tr("The data connection ended without TLS close_notify: the data may be incomplete."));
@@ -315,9 +324,41 @@ void FTPDataConnection::onPeerClosed()
             failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
         }
     }
-    if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize)
+    if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize) {
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));
+        return;
+    }
     finish(QString());
+}
+
+// Qt reads a reset as the end of the stream, and closes its descriptor: a second one keeps the connection,
+// whose state then tells an orderly end (the server's FIN) from a reset.
+bool FTPDataConnection::watchForReset()
+{
+    m_watched = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (m_watched >= 0)
+        return true;
+    const int error = errno;
+    failLocally(tr("The data connection could not be read: %1").arg(QString::fromLocal8Bit(::strerror(error))));
+    return false;
+}
+
+bool FTPDataConnection::resetByServer() const
+{
+    if (m_watched < 0)
+        return false;
+    tcp_info info {};
+    socklen_t size = sizeof info;
+    // Our end is still open (the second descriptor holds it): after the server's FIN it waits in CLOSE_WAIT,
+    // after a reset it is closed.
+    return ::getsockopt(m_watched, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+void FTPDataConnection::releaseWatch()
+{
+    if (m_watched >= 0)
+        ::close(m_watched);
+    m_watched = -1;
 }
 
 void FTPDataConnection::onError()
@@ -470,13 +511,29 @@ void FTPDataConnection::lingerOnHeld()
         return;
     ::shutdown(m_held, SHUT_WR);
     m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
-    connect(m_heldReader, &QSocketNotifier::activated, this, [this] {
-        const std::optional<int> end = drainUntilClosed(m_held);
-        if (!end)
-            return;
-        releaseHeld();
-        finishUpload(*end == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
-    });
+    connect(m_heldReader, &QSocketNotifier::activated, this, [this] { drainHeld(false); });
+}
+
+void FTPDataConnection::drainHeld(bool answered)
+{
+    const std::optional<int> end = drainUntilClosed(m_held);
+    if (!end && !answered)
+        return;
+    releaseHeld();
+    finishUpload(end.value_or(0) == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
+}
+
+// Some servers keep the data connection open after their reply. Once our end has gone, the server's success
+// says it has read it all, and its own end is not awaited; a reset already there still fails the upload. (A
+// reply that came before our end cannot have seen it: then the server's end decides.)
+void FTPDataConnection::serverAnswered()
+{
+    if (!m_payload.upload || m_ended)
+        return;
+    if (m_tls)
+        m_tls->serverAnswered();
+    else if (m_heldReader)
+        drainHeld(true);
 }
 
 // How the server closed is the upload's outcome: one that stopped reading early resets the connection,
@@ -531,6 +588,7 @@ void FTPDataConnection::finish(const QString &failure)
         return;
     m_ended = true;
     m_failure = failure;
+    releaseWatch();
     if (failure.isEmpty())
         reportProgress(0, true);
     emit ended();
@@ -559,6 +617,7 @@ void FTPDataConnection::closeDisposed()
 void FTPDataConnection::close()
 {
     m_ended = true;
+    releaseWatch();
     if (m_listener) {
         m_listener->close();
     }

@@ -55,6 +55,8 @@ public:
     // An upload's bytes go only once the server has answered its command with a preliminary reply: some
     // servers open the data connection earlier and drop bytes that come before the command.
     void allowSending();
+    // The server's final reply has come, and says the transfer succeeded.
+    void serverAnswered();
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
@@ -81,6 +83,9 @@ private:
     void onTlsEnded();
     void deliver(const char *data, qint64 size);
     void onPeerClosed();
+    bool watchForReset();
+    bool resetByServer() const;
+    void releaseWatch();
     void onError();
     void pumpUpload();
     void pumpTlsUpload();
@@ -88,6 +93,7 @@ private:
     qint64 unsentBytes() const;
     void closeWhenSent(); // once every byte of the upload has gone to the kernel
     void lingerOnHeld();
+    void drainHeld(bool answered); // answered: the server's end is not awaited
     void releaseHeld();
     void finishUpload(const QString &reset);
     void writeLocal(const char *data, qint64 size);
@@ -116,6 +122,7 @@ private:
     bool m_closing = false;
     bool m_closeNotified = false; // the server ended its TLS stream with close_notify
     int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
+    int m_watched = -1; // a clear download's connection, kept past Qt's close: how it ended tells a reset
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;
     bool m_failedLocally = false;

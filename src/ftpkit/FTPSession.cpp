@@ -369,6 +369,8 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     // Without session persistence the control connection has no ticket for its data connections to resume.
     configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // A TLS 1.2 server may renegotiate here: Qt cannot refuse it (its OpenSSL settings take no client options),
+    // and ends the connection only when the new certificate fails verification. The data connections refuse it.
     control->setSslConfiguration(configuration);
     control->setPeerVerifyName(host);
     connect(control, &QIODevice::readyRead, this, &FTPSession::onControlReadyRead);
@@ -638,6 +640,7 @@ void FTPSession::onTransferReply(const FTPResponse &reply)
         return;
     }
     startReplyTimer(); // the reply has come; the end of the data is still awaited
+    m_transfer->data->serverAnswered(); // last: it may end the transfer
 }
 
 void FTPSession::onDataEnded()

@@ -1,5 +1,6 @@
 #include "ftpkit/TlsDataChannel.h"
 
+#include "ftpkit/ProtocolLog.h"
 #include "ftpkit/SocketDrain.h"
 
 #include <QHostAddress>
@@ -21,23 +22,28 @@ namespace ftpkit {
 namespace {
 
 // One context for every data connection: no verification by chain (see the class), no session cache (each
-// connection resumes the control connection's session, never another data connection's).
+// connection resumes the control connection's session, never another data connection's). Made on first use;
+// a failure is not kept, so the next connection tries again. (The kit runs on one thread.)
 SSL_CTX *dataContext()
 {
-    static SSL_CTX *const context = [] {
-        SSL_CTX *c = SSL_CTX_new(TLS_client_method());
-        if (!c)
-            return c;
-        SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
-        SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
-        SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_OFF);
-        // A record the kernel took only in part is finished on the next write, from OpenSSL's own copy.
-        SSL_CTX_set_mode(c, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-        // Several records a read: fewer system calls on a download.
-        SSL_CTX_set_read_ahead(c, 1);
-        SSL_CTX_set_default_read_buffer_len(c, 64 * 1024);
-        return c;
-    }();
+    static SSL_CTX *context = nullptr;
+    if (context)
+        return context;
+    SSL_CTX *c = SSL_CTX_new(TLS_client_method());
+    if (!c || SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION) != 1) {
+        SSL_CTX_free(c);
+        return nullptr;
+    }
+    SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+    SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_OFF);
+    // A TLS 1.2 server's new handshake could present another certificate than the one checked at the start.
+    SSL_CTX_set_options(c, SSL_OP_NO_RENEGOTIATION);
+    // A record the kernel took only in part is finished on the next write, from OpenSSL's own copy.
+    SSL_CTX_set_mode(c, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // Several records a read: fewer system calls on a download.
+    SSL_CTX_set_read_ahead(c, 1);
+    SSL_CTX_set_default_read_buffer_len(c, 64 * 1024);
+    context = c;
     return context;
 }
 
@@ -131,17 +137,23 @@ long TlsDataChannel::bioControl(bio_st *bio, int command, long, void *)
 
 bio_st *TlsDataChannel::newBio(Io *io)
 {
-    io->held.reserve(gatherBytes);
-    static BIO_METHOD *const method = [] {
-        BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "ftpkit data connection");
-        BIO_meth_set_write(m, &TlsDataChannel::bioWrite);
-        BIO_meth_set_read(m, &TlsDataChannel::bioRead);
-        BIO_meth_set_ctrl(m, &TlsDataChannel::bioControl);
-        return m;
-    }();
+    // Made on first use, as the context is; a failure is not kept.
+    static BIO_METHOD *method = nullptr;
+    if (!method) {
+        const int index = BIO_get_new_index();
+        BIO_METHOD *m = index < 0 ? nullptr : BIO_meth_new(index | BIO_TYPE_SOURCE_SINK, "ftpkit data connection");
+        if (!m || BIO_meth_set_write(m, &TlsDataChannel::bioWrite) != 1
+            || BIO_meth_set_read(m, &TlsDataChannel::bioRead) != 1
+            || BIO_meth_set_ctrl(m, &TlsDataChannel::bioControl) != 1) {
+            BIO_meth_free(m);
+            return nullptr;
+        }
+        method = m;
+    }
     BIO *bio = BIO_new(method);
     if (!bio)
         return nullptr;
+    io->held.reserve(gatherBytes);
     BIO_set_data(bio, io);
     BIO_set_init(bio, 1);
     return bio;
@@ -183,10 +195,14 @@ void TlsDataChannel::start()
     SSL_set_connect_state(m_ssl);
     if (!m_peer.session.isEmpty()) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(m_peer.session.constData());
-        if (SSL_SESSION *session = d2i_SSL_SESSION(nullptr, &bytes, long(m_peer.session.size()))) {
-            SSL_set_session(m_ssl, session);
-            SSL_SESSION_free(session);
-        }
+        SSL_SESSION *session = d2i_SSL_SESSION(nullptr, &bytes, long(m_peer.session.size()));
+        // Then the handshake is a full one, which a server that requires the session's reuse refuses: the log
+        // says why.
+        if (!session || SSL_set_session(m_ssl, session) != 1)
+            qCWarning(protocolLog).noquote().nospace()
+                << m_peer.name << " data connection: the control connection's TLS session cannot be resumed ("
+                << failureText() << ')';
+        SSL_SESSION_free(session);
     }
     if (QHostAddress(m_peer.name).isNull() && !m_peer.name.isEmpty())
         SSL_set_tlsext_host_name(m_ssl, QUrl::toAce(m_peer.name).constData());
@@ -300,8 +316,9 @@ qint64 TlsDataChannel::read(char *data, qint64 max)
         setEnded(End::CloseNotify);
         return -1;
     default:
-        // A clean end of the TCP stream without close_notify is its own case: the data may be cut short.
-        if (m_io.eof && m_io.error == 0)
+        // A clean end of the TCP stream without close_notify is its own case: the data may be cut short. The
+        // alert OpenSSL sends about it may meet a socket the server has closed: that is no reset.
+        if (m_io.eof)
             setEnded(End::NoCloseNotify);
         else
             setEnded(End::Failed, failureText());
@@ -400,6 +417,12 @@ void TlsDataChannel::drain()
     // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread.
     if (const std::optional<int> end = drainUntilClosed(m_io.fd))
         endDraining(*end);
+}
+
+void TlsDataChannel::serverAnswered()
+{
+    if (m_phase == Phase::Draining)
+        endDraining(drainUntilClosed(m_io.fd).value_or(0));
 }
 
 // The upload's end: 0 when the server closed in order, else the socket's error.

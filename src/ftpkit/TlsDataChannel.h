@@ -54,6 +54,9 @@ public:
 
     // Sends close_notify and the end of the stream, then reads until the server closes: drained() says how.
     void finishSending();
+    // The server has replied that it has the upload: after finishSending() has sent our end, the server's end
+    // is not awaited (drained() comes now; a reset already there still counts).
+    void serverAnswered();
     // An upload stopped midway still ends in order: this object lets go of its parent, finishes sending and
     // deletes itself once the server has closed (or after a few seconds).
     void finishInBackground();

@@ -22,7 +22,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using ftpkit::FTPQueue;
@@ -357,11 +359,15 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         const QByteArray &contents;
         int holdMs; // the server reads nothing for this long
         qint64 resetAfter; // -1: read it all
+        bool keepOpen; // the server never ends its side of the data connection
         bool succeeds;
     } cases[] = {
-        { "read whole", small, 0, -1, true },
-        { "reset after part", small, 0, 1000, false },
-        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, true },
+        { "read whole", small, 0, -1, false, true },
+        { "reset after part", small, 0, 1000, false, false },
+        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, false,
+            true },
+        // Once every byte has gone and the server says it has them, its end is not awaited any longer.
+        { "226 with the server's end left open", small, 0, -1, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +379,9 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
                 received = bytes;
                 s.reply("226 Stored.");
             };
-            if (c.resetAfter < 0)
+            if (c.keepOpen)
+                s.receiveDataKeepingItOpen(done);
+            else if (c.resetAfter < 0)
                 s.receiveData(done, c.holdMs);
             else
                 s.receiveDataThenReset(c.resetAfter, done);
@@ -383,8 +391,9 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         events.clear();
         socket.Perform(queue);
         // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000));
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000)) << events.join(' ').toStdString();
         EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn());
         if (c.succeeds)
             EXPECT_TRUE(received == c.contents) << received.size();
         else
@@ -647,6 +656,88 @@ TEST_F(KitSocket, aDownloadThatFailsLeavesTheExistingLocalFileAsItWas)
         EXPECT_EQ(events.size(), 2);
         EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+    }
+}
+
+TEST_F(KitSocket, aResetDataConnectionFailsTheTransferWhateverTheReply)
+{
+    // Only an orderly end completes a stream-mode transfer. Without SIZE, in text mode and for a listing nothing
+    // else would show that a reset cut the data short.
+    login();
+    const QByteArray part = ScriptedFtpServer::manyEntriesListing(40);
+    const auto resetAfterPart = [part](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Opening data connection.");
+        s.sendData(
+            part, [&s] { s.reply("226 Transfer complete."); }, ScriptedFtpServer::DataEnd::Reset);
+    };
+    for (const bool text : { false, true }) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        writeFile(local("kept.txt"), "old contents");
+        server.expect("RETR *", resetAfterPart);
+        events.clear();
+        socket.DownloadFile(QStringLiteral("/kept.txt"), local("kept.txt"), true, text);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+        EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+        EXPECT_TRUE(lastError.contains(QStringLiteral("reset"))) << lastError.toStdString();
+        EXPECT_EQ(readFile(local("kept.txt")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.txt") });
+        EXPECT_TRUE(socket.IsLoggedIn());
+    }
+    server.expect("LIST", resetAfterPart);
+    events.clear();
+    socket.ListFiles(QStringLiteral("/"), false);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+    EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+    EXPECT_TRUE(lastError.contains(QStringLiteral("reset"))) << lastError.toStdString();
+    EXPECT_TRUE(socket.IsLoggedIn());
+}
+
+TEST_F(KitSocket, aDataConnectionTakenByAnotherClientFailsTheTransfer)
+{
+    // Someone else connects to the passive port first and the server serves them. The client's own connection
+    // is then reset (the server took one and drops the rest) or refused (the server stopped listening).
+    login();
+    std::vector<std::unique_ptr<QTcpSocket>> thieves;
+    for (const bool listenerClosed : { false, true }) {
+        SCOPED_TRACE(listenerClosed ? "refused" : "reset");
+        const auto takenFirst = [&](ScriptedFtpServer &s, const QByteArray &) {
+            const QByteArray reply = s.passiveReply();
+            const QList<QByteArray> numbers = reply.mid(reply.indexOf('(') + 1).chopped(2).split(',');
+            thieves.push_back(std::make_unique<QTcpSocket>());
+            thieves.back()->connectToHost(
+                QHostAddress::LocalHost, quint16(numbers.value(4).toInt() * 256 + numbers.value(5).toInt()));
+            const int before = s.dataConnections();
+            ASSERT_TRUE(waitUntil([&] { return s.dataConnections() > before; }, 5000));
+            if (listenerClosed)
+                s.closeDataListener();
+            s.reply(reply);
+        };
+        const auto serveTheThief = [](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Opening data connection.");
+            s.sendData(ScriptedFtpServer::manyEntriesListing(3), [&s] { s.reply("226 Transfer complete."); });
+        };
+        const QString reason = listenerClosed ? QStringLiteral("refused") : QStringLiteral("reset");
+
+        writeFile(local("kept.bin"), "old contents");
+        server.expect("PASV", takenFirst);
+        server.expect("RETR *", serveTheThief);
+        events.clear();
+        socket.DownloadFile(QStringLiteral("/kept.bin"), local("kept.bin"), false, false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Download)));
+        EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+        EXPECT_TRUE(lastError.contains(reason)) << lastError.toStdString();
+        EXPECT_EQ(readFile(local("kept.bin")), QByteArray("old contents"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.bin") });
+
+        server.expect("PASV", takenFirst);
+        server.expect("LIST", serveTheThief);
+        events.clear();
+        socket.ListFiles(QStringLiteral("/"), false);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::List)));
+        EXPECT_EQ(events.value(0), QStringLiteral("ProtocolError 0"));
+        EXPECT_TRUE(lastError.contains(reason)) << lastError.toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn());
+        EXPECT_TRUE(server.scriptDone());
     }
 }
 

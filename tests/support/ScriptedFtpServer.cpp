@@ -4,7 +4,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,7 +37,11 @@ ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
     connect(m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
 }
 
-ScriptedFtpServer::~ScriptedFtpServer() = default;
+ScriptedFtpServer::~ScriptedFtpServer()
+{
+    if (m_keptOpen >= 0)
+        ::close(m_keptOpen);
+}
 
 bool ScriptedFtpServer::start()
 {
@@ -132,12 +139,8 @@ void ScriptedFtpServer::dropControl()
 
 void ScriptedFtpServer::resetControl()
 {
-    if (!m_control)
-        return;
-    // A zero linger time makes close() send a reset instead of an orderly end.
-    const linger hard { 1, 0 };
-    ::setsockopt(static_cast<int>(m_control->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    m_control->abort();
+    if (m_control)
+        resetSocket(m_control);
 }
 
 void ScriptedFtpServer::holdControl(bool hold)
@@ -268,8 +271,9 @@ void ScriptedFtpServer::onNewDataConnection()
         socket->setParent(this);
         ++m_dataConnections;
         if (m_data) {
-            socket->abort();
-            socket->deleteLater();
+            // Kept unread until the one taken is done, then reset: what a client queued behind another sees when
+            // a server that takes one data connection closes its listener.
+            m_waiting.append(socket);
             continue;
         }
         m_data = socket;
@@ -336,6 +340,15 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
         startDataPlan();
 }
 
+void ScriptedFtpServer::receiveDataKeepingItOpen(std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    m_plan->keepOpen = true;
+    if (dataReady())
+        startDataPlan();
+}
+
 void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
 {
     m_plan = std::make_unique<DataPlan>();
@@ -345,12 +358,17 @@ void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(con
         startDataPlan();
 }
 
-void ScriptedFtpServer::resetData(QTcpSocket *socket)
+void ScriptedFtpServer::resetSocket(QTcpSocket *socket)
 {
     // A zero linger time makes close() send a reset instead of an orderly end.
     const linger hard { 1, 0 };
     ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     socket->abort();
+}
+
+void ScriptedFtpServer::resetData(QTcpSocket *socket)
+{
+    resetSocket(socket);
     finishData();
 }
 
@@ -400,6 +418,8 @@ void ScriptedFtpServer::startDataPlan()
         socket->disconnectFromHost();
         return;
     }
+    if (m_plan->keepOpen) // Qt's close of its own descriptor then ends nothing
+        m_keptOpen = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     if (m_plan->resetAfter >= 0)
         socket->setReadBufferSize(m_plan->resetAfter); // the rest stays unread, as with a server that stopped
     auto holding = std::make_shared<bool>(m_plan->holdMs > 0);
@@ -444,6 +464,7 @@ void ScriptedFtpServer::streamNextPart(QTcpSocket *socket)
 
 void ScriptedFtpServer::finishData()
 {
+    resetWaiting();
     if (!m_plan)
         return;
     const std::unique_ptr<DataPlan> plan = std::move(m_plan);
@@ -464,6 +485,10 @@ void ScriptedFtpServer::finishData()
 
 void ScriptedFtpServer::dropData()
 {
+    resetWaiting();
+    if (m_keptOpen >= 0)
+        ::close(m_keptOpen);
+    m_keptOpen = -1;
     m_plan.reset();
     if (m_data) {
         m_data->disconnect(this);
@@ -474,6 +499,22 @@ void ScriptedFtpServer::dropData()
     if (m_dataServer)
         m_dataServer->deleteLater();
     m_dataServer = nullptr;
+}
+
+void ScriptedFtpServer::closeDataListener()
+{
+    if (m_dataServer)
+        m_dataServer->close();
+}
+
+void ScriptedFtpServer::resetWaiting()
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_waiting, {})) {
+        if (socket) {
+            resetSocket(socket);
+            socket->deleteLater();
+        }
+    }
 }
 
 QByteArray ScriptedFtpServer::listingLine(const QByteArray &name, qint64 size, bool folder)

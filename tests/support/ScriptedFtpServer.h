@@ -101,8 +101,14 @@ public:
     // On the next data connection: read until at least `keep` bytes have come, then reset the connection
     // (as a server that stops reading early) and call done with what came.
     void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
+    // As receiveData, but the server's end of the connection stays open after the client's end, as with a
+    // server that replies and never closes it, until the next data connection or dropData().
+    void receiveDataKeepingItOpen(std::function<void(const QByteArray &bytes)> done);
     // Closes the data connection and listener now, whatever they were doing.
     void dropData();
+    // Stops listening for data connections: later ones are refused, the one taken stays. (Any that came while
+    // one was taken are reset once it is done.)
+    void closeDataListener();
 
     // Every command line received, without its line end, in order.
     QList<QByteArray> commands() const { return m_commands; }
@@ -140,6 +146,7 @@ private:
         std::function<void(const QByteArray &)> received;
         qint64 resetAfter = -1; // reset once this many bytes have come
         int holdMs = 0; // nothing read for this long
+        bool keepOpen = false; // the server's end stays open after the client's
     };
 
     static bool matches(QByteArrayView pattern, QByteArrayView command);
@@ -151,7 +158,9 @@ private:
     bool dataReady() const; // connected, and secured when data is
     void startDataPlan();
     void streamNextPart(QTcpSocket *socket);
+    static void resetSocket(QTcpSocket *socket);
     void resetData(QTcpSocket *socket);
+    void resetWaiting();
     void finishData();
 
     QTcpServer *m_server;
@@ -171,6 +180,8 @@ private:
     bool m_endOnBrokenHandshake = false;
     QPointer<QTcpServer> m_dataServer;
     QPointer<QTcpSocket> m_data;
+    QList<QPointer<QTcpSocket>> m_waiting; // data connections that came while one was taken
+    int m_keptOpen = -1; // a second descriptor of a data connection whose end the server never sends
     std::unique_ptr<DataPlan> m_plan;
     QByteArray m_received;
     int m_dataConnections = 0;
