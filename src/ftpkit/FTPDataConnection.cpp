@@ -377,10 +377,13 @@ void FTPDataConnection::onError()
         return;
     }
     // An upload's connection ends only after ours: a close or reset before it lost data.
-    finish(m_socket->error() == QAbstractSocket::RemoteHostClosedError
+    QTcpSocket *socket = m_socket;
+    finish(socket->error() == QAbstractSocket::RemoteHostClosedError
             ? tr("The server closed the data connection before the upload was complete.")
-            : tr("The data connection failed: %1").arg(m_socket->errorString()));
-    abortSoon(m_socket);
+            : tr("The data connection failed: %1").arg(socket->errorString()));
+    // With the final reply already in, the end of the transfer has closed the connection and let go of it.
+    if (m_socket == socket)
+        abortSoon(socket);
 }
 
 void FTPDataConnection::allowSending()

@@ -361,9 +361,12 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         qint64 resetAfter; // -1: read it all
         bool keepOpen; // the server never ends its side of the data connection
         bool succeeds;
+        bool answerBeforeReset = false;
     } cases[] = {
         { "read whole", small, 0, -1, false, true },
         { "reset after part", small, 0, 1000, false, false },
+        // A success the server claims before it resets what it never read is no success.
+        { "226, then a reset after part", large, 0, 1000, false, false, true },
         { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, false,
             true },
         // Once every byte has gone and the server says it has them, its end is not awaited any longer.
@@ -383,6 +386,8 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
                 s.receiveDataKeepingItOpen(done);
             else if (c.resetAfter < 0)
                 s.receiveData(done, c.holdMs);
+            else if (c.answerBeforeReset)
+                s.receiveDataAnsweringThenReset(c.resetAfter, done);
             else
                 s.receiveDataThenReset(c.resetAfter, done);
         });

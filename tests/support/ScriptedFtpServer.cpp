@@ -358,6 +358,12 @@ void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(con
         startDataPlan();
 }
 
+void ScriptedFtpServer::receiveDataAnsweringThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
+{
+    receiveDataThenReset(keep, std::move(done));
+    m_plan->answerBeforeReset = true;
+}
+
 void ScriptedFtpServer::resetSocket(QTcpSocket *socket)
 {
     // A zero linger time makes close() send a reset instead of an orderly end.
@@ -427,8 +433,15 @@ void ScriptedFtpServer::startDataPlan()
         if (*holding)
             return;
         m_received += socket->readAll();
-        if (m_plan && m_plan->resetAfter >= 0 && m_received.size() >= m_plan->resetAfter)
-            QTimer::singleShot(0, socket, [this, socket] { resetData(socket); });
+        if (!m_plan || m_plan->resetAfter < 0 || m_received.size() < m_plan->resetAfter)
+            return;
+        if (m_plan->answerBeforeReset && m_plan->received) {
+            std::exchange(m_plan->received, {})(m_received);
+            // Late enough for the client to have read the reply first.
+            QTimer::singleShot(100, socket, [this, socket] { resetData(socket); });
+            return;
+        }
+        QTimer::singleShot(0, socket, [this, socket] { resetData(socket); });
     };
     connect(socket, &QTcpSocket::readyRead, this, collect);
     connect(socket, &QTcpSocket::disconnected, this, [this, collect, holding] {

@@ -101,6 +101,9 @@ public:
     // On the next data connection: read until at least `keep` bytes have come, then reset the connection
     // (as a server that stops reading early) and call done with what came.
     void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
+    // As receiveDataThenReset, but done (the server's final reply) comes first and the reset a moment later, as
+    // with a server that claims success for what it had not read.
+    void receiveDataAnsweringThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
     // As receiveData, but the server's end of the connection stays open after the client's end, as with a
     // server that replies and never closes it, until the next data connection or dropData().
     void receiveDataKeepingItOpen(std::function<void(const QByteArray &bytes)> done);
@@ -145,6 +148,7 @@ private:
         std::function<void()> sent;
         std::function<void(const QByteArray &)> received;
         qint64 resetAfter = -1; // reset once this many bytes have come
+        bool answerBeforeReset = false; // received is called before the reset, not after it
         int holdMs = 0; // nothing read for this long
         bool keepOpen = false; // the server's end stays open after the client's
     };
