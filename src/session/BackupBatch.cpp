@@ -7,7 +7,11 @@
 #include "session/Session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace BackupBatch {
 
@@ -18,23 +22,27 @@ constexpr int MaxSuffix = 1000;
 
 } // namespace
 
-QString makeFolder(const QString &backupsFolder, const QString &stamp)
+QString makeFolder(const QString &backupsFolder, const QString &stamp, QString *problem)
 {
-    if (backupsFolder.isEmpty())
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
         return QString();
+    };
+    if (backupsFolder.isEmpty())
+        return fail(QStringLiteral("no Backups folder is named"));
     for (int n = 1; n <= MaxSuffix; ++n) {
         const QString name = BackupRules::numberedName(stamp, n);
         if (!BackupRules::isLocalName(name))
-            return QString();
+            return fail(QStringLiteral("\u201c%1\u201d cannot be a folder's name").arg(name));
         const QString path = backupsFolder + QLatin1Char('/') + name;
         // A new folder only: one that exists, or a link of that name, may hold what is not ours.
-        if (QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        if (::mkdir(QFile::encodeName(path).constData(), S_IRWXU) == 0)
             return name;
-        const QFileInfo taken(path);
-        if (!taken.exists() && !taken.isSymLink())
-            return QString();
+        if (errno != EEXIST)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    return QString();
+    return fail(QStringLiteral("%1 folders of that time are there already").arg(MaxSuffix));
 }
 
 BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
@@ -46,8 +54,13 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start)
     setup.backupsLocation = DataPaths::BackupsLocation;
     setup.backupsFolder = platform::ColonPath::resolve(DataPaths::BackupsFolder);
     // Without restore no copy is made. A batch folder that cannot be made keeps every item (BackupQueue).
-    if (setup.restore && DataPaths::makeFolders())
-        setup.batchName = makeFolder(setup.backupsFolder, setup.times.batchStamp);
+    if (!setup.restore)
+        return setup;
+    if (DataPaths::makeFolders())
+        setup.batchName = makeFolder(setup.backupsFolder, setup.times.batchStamp, &setup.batchProblem);
+    else
+        setup.batchProblem
+            = QStringLiteral("the Backups folder \u201c%1\u201d could not be made").arg(setup.backupsFolder);
     return setup;
 }
 

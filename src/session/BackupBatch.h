@@ -13,8 +13,9 @@ class Session;
 namespace BackupBatch {
 
 // Makes a new folder in backupsFolder, private to the user, named by the stamp, or "stamp (2)" and on when
-// that name is taken, so no two operations share one. The name made; empty when none could be made.
-QString makeFolder(const QString &backupsFolder, const QString &stamp);
+// that name is taken, so no two operations share one. The name made; empty when none could be made, and why
+// then goes into problem.
+QString makeFolder(const QString &backupsFolder, const QString &stamp, QString *problem = nullptr);
 
 // The setup of an operation in remoteFolder that began at start, its batch folder made when restore is on.
 BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start);

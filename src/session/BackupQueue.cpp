@@ -36,7 +36,7 @@ bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex
     const QString path = BackupRules::copyPath(m_setup.backupsFolder, m_setup.batchName, copyName);
     if (path.isEmpty()) {
         const QString why = m_setup.batchName.isEmpty()
-            ? QStringLiteral("the folder for its backup copy could not be made")
+            ? QStringLiteral("the folder for its backup copy could not be made: %1").arg(m_setup.batchProblem)
             : QStringLiteral("its name cannot be the name of a local backup copy");
         m_kept.append(QStringLiteral("%1 was kept: %2.").arg(quoted(item.Name), why));
         return false;

@@ -26,6 +26,7 @@ public:
         QString backupsLocation; // the backups folder as a colon path ending in ":"
         QString backupsFolder; // the same folder on disk
         QString batchName; // the operation's batch folder in it; empty when none could be made
+        QString batchProblem; // why no batch folder could be made
     };
 
     explicit BackupQueue(Setup setup);

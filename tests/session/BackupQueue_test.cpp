@@ -160,11 +160,14 @@ TEST(BackupQueue, AnItemWithoutACopyStaysAndTheUserHearsWhich)
     EXPECT_EQ(
         queue.problems(), QStringList { "\"a/b\" was kept: its name cannot be the name of a local backup copy." });
 
-    BackupQueue noBatch(setup(true, QString()));
+    BackupQueue::Setup unmade = setup(true, QString());
+    unmade.batchProblem = QStringLiteral("No space left on device");
+    BackupQueue noBatch(unmade);
     noBatch.addRemoval(listed(QStringLiteral("z"), "File"));
     EXPECT_EQ(noBatch.queue().Count(), 0);
     EXPECT_TRUE(noBatch.records().isEmpty());
-    EXPECT_EQ(noBatch.problems(), QStringList { "\"z\" was kept: the folder for its backup copy could not be made." });
+    EXPECT_EQ(noBatch.problems(),
+        QStringList { "\"z\" was kept: the folder for its backup copy could not be made: No space left on device." });
 }
 
 TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemovedOrUploaded)

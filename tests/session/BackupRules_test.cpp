@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,8 +158,13 @@ TEST(BackupBatch, EachOperationGetsAFolderOfItsOwn)
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_EQ(QFile::permissions(backups.filePath(stamp)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
-    EXPECT_TRUE(BackupBatch::makeFolder(backups.filePath(QStringLiteral("missing")), stamp).isEmpty());
-    EXPECT_TRUE(BackupBatch::makeFolder(QString(), stamp).isEmpty());
+    // A folder that cannot be made says why, in the system's words.
+    QString why;
+    EXPECT_TRUE(BackupBatch::makeFolder(backups.filePath(QStringLiteral("missing")), stamp, &why).isEmpty());
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    why.clear();
+    EXPECT_TRUE(BackupBatch::makeFolder(QString(), stamp, &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 } // namespace
