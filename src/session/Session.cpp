@@ -2,6 +2,7 @@
 
 #include "dialogs/BackupsDefinitionFile.h"
 #include "platform/ConsoleNote.h"
+#include "session/Operation.h"
 
 #include <QWidget>
 
@@ -26,6 +27,9 @@ Session::Session(QWidget *window)
 Session::~Session()
 {
     openSessions().removeOne(this);
+    // Its operations go before its socket, whose end they would otherwise report.
+    for (Operation *operation : findChildren<Operation *>(Qt::FindDirectChildrenOnly))
+        delete operation;
 }
 
 QWidget *Session::window() const

@@ -126,8 +126,15 @@ SessionWin::SessionWin()
 
 SessionWin::~SessionWin()
 {
+    // The window stops listening while it is whole: nothing the session or its operations say from now on
+    // (their ends below) reaches a window half destroyed.
+    m_closing = true;
+    disconnect(m_session->socket(), nullptr, this, nullptr);
+    for (Operation *operation : m_session->findChildren<Operation *>(Qt::FindDirectChildrenOnly))
+        disconnect(operation, nullptr, this, nullptr);
     // The sheets' ends call back into this session (the restore window gives its question back), so they
-    // go while its own members are still there, not from QWidget's destructor after them.
+    // go while its own members are still there, not from QWidget's destructor after them. A message box of
+    // this window still waiting in its loop goes with them.
     QList<QPointer<QWidget>> sheets;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
@@ -135,6 +142,8 @@ SessionWin::~SessionWin()
     }
     for (const QPointer<QWidget> &sheet : sheets)
         delete sheet.data();
+    // Its operations end before its socket does.
+    delete m_session;
 }
 
 // ---- lifecycle ----
@@ -271,6 +280,7 @@ void SessionWin::Event_Resized()
 
 void SessionWin::Event_Close()
 {
+    m_closing = true;
     FileList_MouseMove();
     if (myProgress)
         myProgress->close();
@@ -289,6 +299,8 @@ void SessionWin::KeepAlive_Action()
 
 void SessionWin::tellUser(const QString &message, const QString &explanation, const QString &details)
 {
+    if (m_closing)
+        return;
     const Session::UserQuestion telling(*m_session);
     platform::MessageBox box;
     box.message = message;
@@ -644,10 +656,13 @@ void SessionWin::showOutcome(const Operation::Outcome &outcome)
     if (!boxes.isEmpty()) {
         // A message up counts as a question: the keep-alive lists nothing under it.
         const Session::UserQuestion telling(*m_session);
-        for (const platform::MessageBox &box : std::as_const(boxes))
+        // Each message waits in an event loop of its own, where the window may close and go: then none follows.
+        for (const platform::MessageBox &box : std::as_const(boxes)) {
+            if (!alive || alive->m_closing)
+                break;
             platform::Dialogs::instance().showMessage(box);
+        }
     }
-    // Each message waited in an event loop of its own, where the window may have closed.
     if (alive)
         NotificationControls->SetLocalProgressComplete();
 }

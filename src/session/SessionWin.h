@@ -206,4 +206,6 @@ private:
     std::optional<Session::UserQuestion> m_dragWait;
     // A queue was cancelled: what it did before it stopped (part of an upload) shows in the next listing.
     bool m_listAfterAbort = false;
+    // Closed, or going: no message opens on it any more.
+    bool m_closing = false;
 };

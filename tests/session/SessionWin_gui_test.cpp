@@ -3,6 +3,7 @@
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "session/ColumnWidths.h"
+#include "session/Operation.h"
 #include "session/ProgressStrip.h"
 #include "session/SessionToolbar.h"
 #include "session/StripCanvas.h"
@@ -17,8 +18,11 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -674,6 +678,82 @@ TEST_F(SessionWinTest, CommandWClosesTheSessionAndSaysGoodbye)
     QCoreApplication::sendEvent(session->FileList, &key);
     ASSERT_TRUE(waitFor([&] { return session.isNull(); }));
     EXPECT_TRUE(waitFor([&] { return server.commands().contains("QUIT"); }));
+}
+
+// A session that goes takes its operations with it, and none of them reports any more: not to the window
+// being destroyed, whose end drops the connection under the running download.
+TEST_F(SessionWinTest, AWindowClosedDuringADownloadHearsNothingOfItsEnd)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    server.answer("SIZE *", "213 5000000");
+    server.answer("QUIT", "221 Bye.");
+    QPointer<SessionWin> session = loggedIn(server);
+    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Sending.");
+        s.receiveData([&s](const QByteArray &) { s.reply("426 Transfer aborted."); });
+    });
+    selectRows(session, { QStringLiteral("readme.txt") });
+    session->remote_DownloadSaveAs(QDir::home().filePath(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(waitFor([&] {
+        return server.commands().contains("RETR /readme.txt") || server.commands().contains("RETR readme.txt");
+    })) << server.commands().join(' ').toStdString();
+    QPointer<Operation> operation = session->session()->findChild<Operation *>();
+    ASSERT_FALSE(operation.isNull());
+    int reports = 0;
+    QObject::connect(operation, &Operation::finished, [&] { ++reports; });
+
+    session->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(session.isNull());
+    EXPECT_TRUE(operation.isNull());
+    EXPECT_EQ(reports, 0) << "the download reported its end after its session went";
+}
+
+// The real message boxes, which wait in loops of their own (scripted dialogs never do): a window closed from
+// inside one of them takes it along, the program goes on, and the messages that were to follow never show.
+TEST_F(SessionWinTest, AWindowClosedWhileItsMessageWaitsGoesQuietly)
+{
+    ScriptedFtpServer server;
+    // A name no local file can have, and a file the server refuses: two messages at the queue's end.
+    const QByteArray tooLong(300, 'n');
+    ASSERT_TRUE(startListing(
+        server, ScriptedFtpServer::listingLine(tooLong, 5) + ScriptedFtpServer::listingLine("refused.txt", 5)));
+    server.answer("SIZE *", "213 5");
+    server.answer("RETR *", "550 Not yours.");
+    server.answer("QUIT", "221 Bye.");
+    QPointer<SessionWin> session = loggedIn(server);
+    selectRows(session, { QString::fromLatin1(tooLong), QStringLiteral("refused.txt") });
+
+    // The first message to show closes the window from a timer, which runs in the message's own loop.
+    struct Messages : QObject
+    {
+        QPointer<SessionWin> window;
+        QStringList shown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            if (box && event->type() == QEvent::Show) {
+                shown.append(box->text());
+                if (shown.size() == 1)
+                    QTimer::singleShot(0, window, [w = window] { w->close(); });
+            }
+            return false;
+        }
+    } messages;
+    messages.window = session;
+    qApp->installEventFilter(&messages);
+    const auto stopWatching = qScopeGuard([&] { qApp->removeEventFilter(&messages); });
+
+    session->remote_DownloadSaveAs(QDir::home().filePath(QStringLiteral("x")));
+    ASSERT_TRUE(waitFor([&] { return session.isNull(); })) << messages.shown.join('|').toStdString();
+    // Whatever was to follow had its turn.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join('|').toStdString();
+    EXPECT_TRUE(messages.shown.first().startsWith(QStringLiteral("Not downloaded: \"nnn")))
+        << messages.shown.first().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
