@@ -438,6 +438,47 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     renewFileList();
     // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();
+    tellLeftOut(visible);
+}
+
+void SessionWin::tellLeftOut(const ftpkit::FTPListing &listing)
+{
+    // Once a folder shown: a refresh, or the keep-alive's listing, tells only of names not told before.
+    if (listing.Path() != m_leftOutFolder) {
+        m_leftOutFolder = listing.Path();
+        m_leftOutTold.clear();
+    }
+    QStringList names;
+    for (const ftpkit::FTPListItem &item : listing.unreadable()) {
+        if (!m_leftOutTold.contains(item.Name))
+            names.append(item.Name);
+    }
+    if (names.isEmpty())
+        return;
+    m_leftOutTold.append(names);
+    // After the listing's event: the message waits in a loop of its own.
+    QTimer::singleShot(0, this, [this, names, folder = listing.Path()] {
+        if (FileList->listModel()->folder() != folder)
+            return;
+        constexpr qsizetype shownNames = 3;
+        QStringList quoted;
+        QStringList whole;
+        for (const QString &name : names) {
+            if (quoted.size() < shownNames)
+                quoted.append(
+                    QLatin1Char('"') + platform::shownName(name, platform::MessageNameLength) + QLatin1Char('"'));
+            whole.append(platform::shownName(name));
+        }
+        if (names.size() > shownNames)
+            quoted.append(tr("and %1 more").arg(names.size() - shownNames));
+        const bool shortened = names.size() > shownNames
+            || std::any_of(whole.cbegin(), whole.cend(),
+                [](const QString &name) { return name.size() > platform::MessageNameLength; });
+        tellUser(tr("Some items of this folder cannot be shown."),
+            tr("Their names are not valid UTF-8 or hold a line break, so no command can name them: %1")
+                .arg(quoted.join(QStringLiteral(", "))),
+            shortened ? whole.join(QLatin1Char('\n')) : QString());
+    });
 }
 
 void SessionWin::AbortTransfer()
