@@ -50,7 +50,8 @@ ProgressWin::ProgressWin()
     TransferBar->setRange(0, 0);
     TransferBar->setValue(0);
     m_frame.setSingleShot(true);
-    m_frame.setInterval(16);
+    // 20 frames a second: the lines and the bar look live, and cost a third of the drawing 60 would.
+    m_frame.setInterval(50);
     // A frame with changes of its own waits for the next one: a quiet sheet runs no timer.
     connect(&m_frame, &QTimer::timeout, this, [this] {
         if (changesPending()) {
