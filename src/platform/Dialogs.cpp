@@ -89,7 +89,7 @@ Dialogs *Dialogs::setInstance(Dialogs *dialogs)
 MessageButton QtDialogs::showMessage(const MessageBox &box)
 {
     // The window may close while the box waits in its loop, and takes the box with it: the box lives on the
-    // heap, watched, and so does the window.
+    // heap, and both are watched.
     const QPointer<QWidget> parent(box.parent);
     const QPointer<QMessageBox> dialog(new QMessageBox(box.parent));
     const auto deleteDialog = qScopeGuard([&dialog] { delete dialog.data(); });

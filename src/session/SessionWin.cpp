@@ -455,7 +455,7 @@ void SessionWin::tellLeftOut(const ftpkit::FTPListing &listing)
     }
     if (names.isEmpty())
         return;
-    m_leftOutTold.append(names);
+    m_leftOutTold.unite(QSet<QString>(names.cbegin(), names.cend()));
     // After the listing's event: the message waits in a loop of its own.
     QTimer::singleShot(0, this, [this, names, folder = listing.Path()] {
         if (FileList->listModel()->folder() != folder)

@@ -16,8 +16,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -213,5 +213,5 @@ private:
     bool m_closing = false;
     // The folder last listed and the names left out of it that the user has been told of.
     QString m_leftOutFolder;
-    QStringList m_leftOutTold;
+    QSet<QString> m_leftOutTold;
 };
