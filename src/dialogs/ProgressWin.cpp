@@ -50,26 +50,30 @@ ProgressWin::ProgressWin()
     TransferBar->setRange(0, 0);
     TransferBar->setValue(0);
     m_frame.setSingleShot(true);
-    m_frame.setInterval(16);
+    // 20 frames a second: the lines and the bar look live, and cost a third of the drawing 60 would.
+    m_frame.setInterval(50);
+    // A frame with changes of its own waits for the next one: a quiet sheet runs no timer.
     connect(&m_frame, &QTimer::timeout, this, [this] {
-        showPending();
-        setUpdatesEnabled(true);
+        if (changesPending()) {
+            showPending();
+            m_frame.start();
+        }
     });
 }
 
-// The first change after a drawn frame shows at once; the ones that follow wait for the frame's end, and
-// only the last of each line is then set and drawn.
+// The first change after a quiet frame shows at once; the ones that follow wait for the frame's end, and only
+// the last of each line is then set. The drawing is never held from one turn of the event loop to the next:
+// Qt draws at the turn after a change, and a steady stream of small files would keep every frame back.
 void ProgressWin::changed()
 {
     if (!isVisible()) {
         showPending();
         show();
+        m_frame.start();
         return;
     }
     if (m_frame.isActive())
         return;
-    // Held first: the bar draws itself at once when its value moves, and the lines must not lag behind it.
-    setUpdatesEnabled(false);
     showPending();
     m_frame.start();
 }
@@ -83,12 +87,16 @@ void ProgressWin::showPending()
     if (m_pending.transfer) {
         const double done = m_pending.done;
         const double total = m_pending.total;
+        // The bar draws itself at once when its value moves: held while it is set, it is drawn with the lines
+        // at the next turn, never ahead of them.
+        TransferBar->setUpdatesEnabled(false);
         if (total < done) {
             TransferBar->setRange(0, 0);
             TransferBar->setValue(0);
         } else {
             platform::setProgress(TransferBar, done, total);
         }
+        TransferBar->setUpdatesEnabled(true);
         TransferDetails->setText(ftpkit::FormatTransfer(done, total));
     }
     m_pending = {};
@@ -125,7 +133,6 @@ void ProgressWin::Hide()
 {
     m_frame.stop();
     m_pending = {};
-    setUpdatesEnabled(true);
     hide();
     AbortButton->setEnabled(true);
     TaskField->clear();

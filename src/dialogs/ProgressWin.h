@@ -14,9 +14,9 @@ class QPushButton;
 // The progress sheet of a session window: the kit's task in bold, the current step, a bar and a byte
 // line, and a Cancel that asks the session to abort its running operation. A session makes at most one, through
 // platform::openWindow<ProgressWin>(), keeps it hidden between operations and closes it with itself.
-// A change shows at once when the sheet has drawn its last frame; changes that follow within the frame wait
-// for its end, when only the last of each line is set and drawn: a queue of small files changes them several
-// times a file, hundreds of times a second.
+// A change shows at once when the sheet had none in its last frame; changes that follow within the frame wait
+// for its end, when only the last of each line is set: a queue of small files changes them several times a
+// file, hundreds of times a second. What is set is drawn at the next turn of the event loop.
 class ProgressWin : public platform::Window<QDialog>
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     void Transfer(double done, double total, double step);
     // Hides the sheet and empties it: lines cleared, bar at 0 of 0, Cancel enabled.
     void Hide();
+
+    // Whether a change waits for the end of the frame to be set on its line.
+    bool changesPending() const { return m_pending.texts || m_pending.transfer; }
 
     void AbortButton_Action();
     void Event_Close() override;

@@ -60,6 +60,21 @@ QStringList namesNotUtf8(const QString &folder, bool hidden)
     return names;
 }
 
+Direction directionOf(FTPQueueItem::Kind kind)
+{
+    switch (kind) {
+    case FTPQueueItem::Kind::UploadFile:
+    case FTPQueueItem::Kind::UploadFolder:
+        return Direction::Upload;
+    case FTPQueueItem::Kind::Delete:
+        return Direction::Delete;
+    case FTPQueueItem::Kind::DownloadFile:
+    case FTPQueueItem::Kind::DownloadDirectory:
+        break;
+    }
+    return Direction::Download;
+}
+
 } // namespace
 
 void FTPSession::perform(const FTPQueue &queue)
@@ -106,6 +121,7 @@ bool FTPSession::beginNextItem()
             continue;
         }
         m_run->failure.clear();
+        m_run->leftOut.clear();
         m_run->tasks.clear();
         expandItem(item);
         return true;
@@ -129,6 +145,12 @@ void FTPSession::runNextTask()
         if (m_run->tasks.empty()) {
             if (m_run->index >= 0) {
                 FTPQueueItem &item = m_run->queue.item(m_run->index);
+                // Every name its folders left out, at any depth, beside whatever else failed.
+                if (!m_run->leftOut.isEmpty()) {
+                    const QString leftOut = notUtf8Text(m_run->leftOut, directionOf(item.kind));
+                    m_run->failure
+                        = m_run->failure.isEmpty() ? leftOut : m_run->failure + QStringLiteral(" ") + leftOut;
+                }
                 item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
                 item.failure = m_run->failure;
             }
@@ -168,6 +190,15 @@ QString FTPSession::switchingText(const QString &path)
 {
     const QString name = lastPart(path);
     return name.isEmpty() ? tr("Switching") : tr("Switching to %1").arg(quoted(name));
+}
+
+void FTPSession::leaveOut(const QString &folder, const QStringList &names)
+{
+    const QString item
+        = m_run->itemPath.endsWith(QLatin1Char('/')) ? m_run->itemPath : m_run->itemPath + QLatin1Char('/');
+    const QString inside = folder.startsWith(item) ? folder.mid(item.size()) + QLatin1Char('/') : QString();
+    for (const QString &name : names)
+        m_run->leftOut << inside + name;
 }
 
 void FTPSession::runFirst(std::vector<Task> &&tasks)
@@ -323,8 +354,7 @@ void FTPSession::listDownloadedFolder(const Task &task, bool allFiles)
                 children.push_back({ Task::Kind::DownloadTree, remote, local });
             // Links and other kinds are never followed.
         }
-        if (!entries.unreadable().isEmpty())
-            result = Outcome::failed(notUtf8Text(namesOf(entries.unreadable()), Direction::Download));
+        leaveOut(task.remote, namesOf(entries.unreadable()));
         runFirst(std::move(children));
         taskEnded(result);
     });
@@ -353,10 +383,9 @@ void FTPSession::uploadTree(const Task &task)
                 { entry.isDir() ? Task::Kind::UploadTree : Task::Kind::PutFile, remote, entry.filePath() });
         }
         // QDir passes over them without a word.
-        const QStringList unreadable = namesNotUtf8(task.local, allFiles);
+        leaveOut(task.remote, namesNotUtf8(task.local, allFiles));
         runFirst(std::move(children));
-        taskEnded(
-            unreadable.isEmpty() ? Outcome::success() : Outcome::failed(notUtf8Text(unreadable, Direction::Upload)));
+        taskEnded(Outcome::success());
     };
     send(QStringLiteral("MKD"), task.remote, [=, this](const FTPResponse &reply) {
         if (positive(reply)) {
@@ -408,8 +437,7 @@ void FTPSession::deleteTree(const Task &task)
             children.push_back(
                 { entry.IsDirectory() ? Task::Kind::DeleteTree : Task::Kind::DeleteFile, remote, QString() });
         }
-        if (!listing.unreadable().isEmpty())
-            result = Outcome::failed(notUtf8Text(namesOf(listing.unreadable()), Direction::Delete));
+        leaveOut(task.remote, namesOf(listing.unreadable()));
         children.push_back({ Task::Kind::RemoveDir, task.remote, QString() });
         runFirst(std::move(children));
         taskEnded(result);

@@ -115,6 +115,7 @@ private:
         int index = -1; // the item running; -1 before the first
         std::deque<Task> tasks;
         QString failure; // the current item's first failure
+        QStringList leftOut; // names no command can carry, met in the current item's folders, by path inside it
         QString itemPath; // the current item's remote path, made absolute when it began
         QString step; // the remote path of the step running
         std::optional<Task> asking; // a file that waits for the answer to LocalFileExists
@@ -187,6 +188,8 @@ private:
     void classifyDelete(const Task &task);
     void deleteTree(const Task &task);
     void removeDirectory(const Task &task);
+    // Names a folder of the running item left out, kept to be named at the item's end.
+    void leaveOut(const QString &folder, const QStringList &names);
     void taskEnded(const Outcome &outcome);
     bool textModeFor(const QString &name) const;
     void finishQueue();

@@ -5,6 +5,7 @@
 #include "session/BackupQueue.h"
 #include "session/Session.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <utility>
 
@@ -38,8 +39,11 @@ void Operation::finish(Outcome outcome)
     if (std::exchange(m_finished, true))
         return;
     stopWatching();
+    // The window's messages wait in loops of their own, where the session, and this with it, may go.
+    const QPointer<Operation> alive(this);
     emit finished(outcome);
-    deleteLater();
+    if (alive)
+        deleteLater();
 }
 
 void Operation::tell(const QString &message, const QString &explanation, const QString &details)

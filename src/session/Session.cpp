@@ -28,8 +28,10 @@ Session::~Session()
 {
     openSessions().removeOne(this);
     // Its operations go first, while this is still a session: deleted with the other children, one would
-    // hear of its socket's end and count itself off a session already gone.
-    qDeleteAll(findChildren<Operation *>(Qt::FindDirectChildrenOnly));
+    // hear of its socket's end and report to a session already gone. One at a time, since an operation's
+    // end may take another with it.
+    while (auto *operation = findChild<Operation *>(QString(), Qt::FindDirectChildrenOnly))
+        delete operation;
 }
 
 QWidget *Session::window() const

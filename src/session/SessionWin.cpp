@@ -128,8 +128,15 @@ SessionWin::SessionWin()
 
 SessionWin::~SessionWin()
 {
+    // The window stops listening while it is whole: nothing the session or its operations say from now on
+    // (their ends below) reaches a window half destroyed.
+    m_closing = true;
+    disconnect(m_session->socket(), nullptr, this, nullptr);
+    for (Operation *operation : m_session->findChildren<Operation *>(Qt::FindDirectChildrenOnly))
+        disconnect(operation, nullptr, this, nullptr);
     // The sheets' ends call back into this session (the restore window gives its question back), so they
-    // go while its own members are still there, not from QWidget's destructor after them.
+    // go while its own members are still there, not from QWidget's destructor after them. A message box of
+    // this window still waiting in its loop goes with them.
     QList<QPointer<QWidget>> sheets;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
@@ -137,6 +144,8 @@ SessionWin::~SessionWin()
     }
     for (const QPointer<QWidget> &sheet : sheets)
         delete sheet.data();
+    // Its operations end before its socket does.
+    delete m_session;
 }
 
 // ---- lifecycle ----
@@ -273,6 +282,7 @@ void SessionWin::Event_Resized()
 
 void SessionWin::Event_Close()
 {
+    m_closing = true;
     FileList_MouseMove();
     if (myProgress)
         myProgress->close();
@@ -291,6 +301,8 @@ void SessionWin::KeepAlive_Action()
 
 void SessionWin::tellUser(const QString &message, const QString &explanation, const QString &details)
 {
+    if (m_closing)
+        return;
     const Session::UserQuestion telling(*m_session);
     platform::MessageBox box;
     box.message = message;
@@ -428,6 +440,47 @@ void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
     renewFileList();
     // The commands follow the new folder now, not at the next tick.
     ToolbarUpdater_Action();
+    tellLeftOut(visible);
+}
+
+void SessionWin::tellLeftOut(const ftpkit::FTPListing &listing)
+{
+    // Once a folder shown: a refresh, or the keep-alive's listing, tells only of names not told before.
+    if (listing.Path() != m_leftOutFolder) {
+        m_leftOutFolder = listing.Path();
+        m_leftOutTold.clear();
+    }
+    QStringList names;
+    for (const ftpkit::FTPListItem &item : listing.unreadable()) {
+        if (!m_leftOutTold.contains(item.Name))
+            names.append(item.Name);
+    }
+    if (names.isEmpty())
+        return;
+    m_leftOutTold.unite(QSet<QString>(names.cbegin(), names.cend()));
+    // After the listing's event: the message waits in a loop of its own.
+    QTimer::singleShot(0, this, [this, names, folder = listing.Path()] {
+        if (FileList->listModel()->folder() != folder)
+            return;
+        constexpr qsizetype shownNames = 3;
+        QStringList quoted;
+        QStringList whole;
+        for (const QString &name : names) {
+            if (quoted.size() < shownNames)
+                quoted.append(
+                    QLatin1Char('"') + platform::shownName(name, platform::MessageNameLength) + QLatin1Char('"'));
+            whole.append(platform::shownName(name));
+        }
+        if (names.size() > shownNames)
+            quoted.append(tr("and %1 more").arg(names.size() - shownNames));
+        const bool shortened = names.size() > shownNames
+            || std::any_of(whole.cbegin(), whole.cend(),
+                [](const QString &name) { return name.size() > platform::MessageNameLength; });
+        tellUser(tr("Some items of this folder cannot be shown."),
+            tr("Their names are not valid UTF-8 or hold a line break, so no command can name them: %1")
+                .arg(quoted.join(QStringLiteral(", "))),
+            shortened ? whole.join(QLatin1Char('\n')) : QString());
+    });
 }
 
 void SessionWin::AbortTransfer()
@@ -658,10 +711,13 @@ void SessionWin::showOutcome(const Operation::Outcome &outcome)
     if (!boxes.isEmpty()) {
         // A message up counts as a question: the keep-alive lists nothing under it.
         const Session::UserQuestion telling(*m_session);
-        for (const platform::MessageBox &box : std::as_const(boxes))
+        // Each message waits in an event loop of its own, where the window may close and go: then none follows.
+        for (const platform::MessageBox &box : std::as_const(boxes)) {
+            if (!alive || alive->m_closing)
+                break;
             platform::Dialogs::instance().showMessage(box);
+        }
     }
-    // Each message waited in an event loop of its own, where the window may have closed.
     if (alive)
         NotificationControls->SetLocalProgressComplete();
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -178,6 +179,8 @@ private:
     void mySocket_ListReceived(const ftpkit::FTPListing &listing);
     void mySocket_ProgressChange(const QString &task, const QString &detail);
     void mySocket_TransferProgress(double done, double total, double step);
+    // Names the listing left out (see FTPListing::unreadable()), once for the folder shown.
+    void tellLeftOut(const ftpkit::FTPListing &listing);
 
     // A message on the window, for the user to read; the keep-alive waits until it is closed.
     // Names in the texts are shown with platform::shownName; details holds what they give shortened.
@@ -206,4 +209,9 @@ private:
     std::optional<Session::UserQuestion> m_dragWait;
     // A queue was cancelled: what it did before it stopped (part of an upload) shows in the next listing.
     bool m_listAfterAbort = false;
+    // Closed, or going: no message opens on it any more.
+    bool m_closing = false;
+    // The folder last listed and the names left out of it that the user has been told of.
+    QString m_leftOutFolder;
+    QSet<QString> m_leftOutTold;
 };

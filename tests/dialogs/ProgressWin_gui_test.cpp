@@ -31,7 +31,7 @@ protected:
     // Waits until the sheet shows every change given so far: a change made within a frame waits for its end.
     void settle()
     {
-        ASSERT_TRUE(waitUntil([&] { return sheet->updatesEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return !sheet->changesPending(); }));
     }
 };
 
@@ -182,9 +182,10 @@ TEST_F(ProgressWinTest, LongNamesAndLargeCountsStayInsideTheSheet)
 }
 
 // A queue of small files changes the lines several times a file, hundreds of times a second: the first
-// change shows at once, the ones within the same frame wait for its end, when the last of them is shown and
-// drawn.
-TEST_F(ProgressWinTest, ABurstOfChangesIsShownAndDrawnOnceAFrame)
+// change shows at once, the ones within the same frame wait for its end, when the last of them is shown. The
+// drawing is never held meanwhile: held from one turn of the event loop to the next, a steady stream of
+// changes kept every frame from the screen.
+TEST_F(ProgressWinTest, ABurstOfChangesIsShownOnceAFrameWithoutHoldingTheDrawing)
 {
     settle();
     for (int i = 0; i < 200; ++i) {
@@ -192,18 +193,20 @@ TEST_F(ProgressWinTest, ABurstOfChangesIsShownAndDrawnOnceAFrame)
         sheet->Transfer(4096, 4096.0 * (i + 1), 4096);
         if (i == 0) {
             EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f0\"")) << "not shown at once";
-            EXPECT_FALSE(sheet->updatesEnabled()) << "drawn at every change";
         }
+        ASSERT_TRUE(sheet->updatesEnabled() && sheet->TransferBar->updatesEnabled()) << "drawing held at " << i;
     }
+    EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f0\"")) << "set at every change";
+    EXPECT_TRUE(sheet->changesPending());
     settle();
     EXPECT_EQ(sheet->ProgressField->text(), QStringLiteral("Transferring \"f199\"")) << "the last change lost";
     EXPECT_EQ(sheet->TransferDetails->text(), QStringLiteral("4K of 800K"));
-    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("shown at once"));
+    EXPECT_TRUE(sheet->updatesEnabled() && sheet->TransferBar->updatesEnabled());
+    sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("maybe shown at once"));
     sheet->Update(QStringLiteral("Downloading File..."), QStringLiteral("waiting for the frame"));
     sheet->Hide();
-    EXPECT_TRUE(sheet->updatesEnabled()) << "a hidden sheet must be drawn when it shows again";
-    settle();
-    EXPECT_TRUE(sheet->ProgressField->text().isEmpty()) << "a change held for the frame shown after Hide";
+    EXPECT_FALSE(sheet->changesPending()) << "a change held for the frame would show after Hide";
+    EXPECT_TRUE(sheet->ProgressField->text().isEmpty());
 }
 
 // Control characters in a server's names show as codes, whichever way the sheet is given them.

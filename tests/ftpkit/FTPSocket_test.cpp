@@ -1190,6 +1190,82 @@ TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilenc
     EXPECT_FALSE(up.Item(0).failure.contains(QStringLiteral(".h"))) << up.Item(0).failure.toStdString();
 }
 
+// Every name a folder transfer leaves out is named, in whichever of its folders it was met, by its path
+// inside the item: the reply of a subfolder once came after the top folder's and was lost.
+TEST_F(KitSocket, aFolderTransferNamesTheNamesItLeftOutAtEveryDepth)
+{
+    socket.setEncoding(QStringConverter::Utf8);
+    login();
+    const QByteArray top
+        = ScriptedFtpServer::listingLine("good.txt", 4) + ScriptedFtpServer::listingLine("sub", 0, true);
+    const QByteArray sub
+        = ScriptedFtpServer::listingLine("caf\xe9.txt", 4) + ScriptedFtpServer::listingLine("in", 0, true);
+    const QByteArray in
+        = ScriptedFtpServer::listingLine("x\rjunk.txt", 4) + ScriptedFtpServer::listingLine("ok.txt", 4);
+    const QStringList leftOut { QStringLiteral("\"sub/caf\ufffd.txt\""), QStringLiteral("\"sub/in/x\ufffdjunk.txt\"") };
+
+    // Down: each folder listed as it is met.
+    for (const QByteArray &listing : { top, sub, in })
+        server.expect("LIST", sending(listing));
+    server.answer("RETR *", sending("file"));
+    FTPQueue down;
+    down.DownloadDirectory(QStringLiteral("/remote"), local("down"), false, false);
+    socket.Perform(down);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(commandsLike("RETR"), (QList<QByteArray> { "RETR good.txt", "RETR ok.txt" }));
+    EXPECT_EQ(readFile(local("down/sub/in/ok.txt")), QByteArray("file"));
+    EXPECT_EQ(down.Item(0).result, FTPQueueItem::Result::Failed);
+    for (const QString &name : leftOut)
+        EXPECT_TRUE(down.Item(0).failure.contains(name)) << down.Item(0).failure.toStdString();
+
+    // Deleted: the folder kept, with what could not be named, and the next item runs with a clean slate.
+    events.clear();
+    server.expect("LIST -a", sending(ScriptedFtpServer::listingLine("remote", 0, true)));
+    for (const QByteArray &listing : { top, sub, in })
+        server.expect("LIST -a", sending(listing));
+    server.answer("DELE *", "250 Deleted.");
+    server.answer("RMD *", "550 Not empty.");
+    FTPQueue gone;
+    gone.Delete(QStringLiteral("/remote"), true);
+    gone.Delete(QStringLiteral("/other.txt"), false);
+    socket.Perform(gone);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(gone.Item(0).result, FTPQueueItem::Result::Failed);
+    for (const QString &name : leftOut)
+        EXPECT_TRUE(gone.Item(0).failure.contains(name)) << gone.Item(0).failure.toStdString();
+    EXPECT_TRUE(gone.Item(0).failure.contains(QStringLiteral("550 Not empty."))) << gone.Item(0).failure.toStdString();
+    EXPECT_EQ(gone.Item(1).result, FTPQueueItem::Result::Succeeded) << gone.Item(1).failure.toStdString();
+
+    // Up: local names no text can hold, in the folder and in its subfolder.
+    const QString source = local("up");
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/deeper")));
+    writeFile(source + QStringLiteral("/good.txt"), "good");
+    const QList<QByteArray> rawNames { QFile::encodeName(source) + "/caf\xe9.txt",
+        QFile::encodeName(source) + "/deeper/d\xe9j\xe0.txt" };
+    const auto removeRaw = qScopeGuard([&] {
+        for (const QByteArray &name : rawNames)
+            ::unlink(name.constData());
+    });
+    for (const QByteArray &name : rawNames) {
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    server.answer("MKD *", "257 Created.");
+    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Send it.");
+        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
+    });
+    FTPQueue up;
+    up.UploadFolder(source, QStringLiteral("/remote"), QStringLiteral("up"), false, false);
+    events.clear();
+    socket.Perform(up);
+    ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue)));
+    EXPECT_EQ(up.Item(0).result, FTPQueueItem::Result::Failed);
+    for (const QString &name : { QStringLiteral("\"caf\ufffd.txt\""), QStringLiteral("\"deeper/d\ufffdj\ufffd.txt\"") })
+        EXPECT_TRUE(up.Item(0).failure.contains(name)) << up.Item(0).failure.toStdString();
+}
+
 TEST_F(KitSocket, namesHoldingCrOrLfAreNeverShownAsTheNameBeforeTheBreak)
 {
     // As unmodified servers list them: each line of the listing ends in CR LF whatever the name holds.

@@ -5,11 +5,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using platform::MessageBox;
@@ -144,4 +147,79 @@ TEST(QtDialogs, ASaveDialogAsksBeforeTheFileWithItsExtensionIsReplaced)
     EXPECT_EQ(dialogs.saveFile(request), existing);
     const QString question = QStringLiteral("\u201cx.kvb\u201d already exists. Do you want to replace it?|");
     EXPECT_EQ(asked, question + question);
+
+    // The name typed whole gets the same one question.
+    asked.clear();
+    answerInTurn({ { existing, {} }, { {}, QStringLiteral("Replace") } }, &asked);
+    EXPECT_EQ(dialogs.saveFile(request), existing);
+    EXPECT_EQ(asked, question);
+}
+
+// A window may close while one of its dialogs waits in the dialog's own loop (the dialog's timers and sockets
+// run on): the dialog goes with it, its answer counts as Cancel, and nothing of either is touched again.
+TEST(QtDialogs, AWindowDeletedWhileItsDialogWaitsTakesTheDialogAlong)
+{
+    platform::QtDialogs dialogs;
+    const struct
+    {
+        const char *dialog;
+        std::function<QString(QWidget *parent)> show;
+        QString cancelled;
+    } cases[] = {
+        { "message",
+            [&](QWidget *parent) {
+                MessageBox box;
+                box.message = QStringLiteral("Some items were not downloaded.");
+                box.parent = parent;
+                return QString::number(int(dialogs.showMessage(box)));
+            },
+            QString::number(int(MessageButton::Action)) },
+        { "question",
+            [&](QWidget *parent) {
+                MessageBox box;
+                box.message = QStringLiteral("Replace?");
+                box.actionButton = QStringLiteral("Replace");
+                box.cancelButton = QStringLiteral("Cancel");
+                box.parent = parent;
+                return QString::number(int(dialogs.showMessage(box)));
+            },
+            QString::number(int(MessageButton::Cancel)) },
+        { "save dialog",
+            [&](QWidget *parent) {
+                platform::FileRequest request;
+                request.title = QStringLiteral("Save Item As");
+                request.parent = parent;
+                return dialogs.saveFile(request);
+            },
+            QString() },
+        { "open dialog",
+            [&](QWidget *parent) {
+                platform::FileRequest request;
+                request.title = QStringLiteral("Upload");
+                request.parent = parent;
+                return dialogs.openFile(request);
+            },
+            QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QPointer<QWidget> window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        // Closed from a timer, which runs in the dialog's loop: the deferred deletion comes in that loop too.
+        QPointer<QWidget> shownDialog;
+        std::function<void()> closeOnceShown = [&] {
+            shownDialog = QApplication::activeModalWidget();
+            if (!shownDialog) {
+                QTimer::singleShot(1, closeOnceShown);
+                return;
+            }
+            window->close();
+        };
+        QTimer::singleShot(0, closeOnceShown);
+        EXPECT_EQ(c.show(window), c.cancelled);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(shownDialog.isNull());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }

@@ -18,10 +18,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -36,6 +41,22 @@ void serveListings(ScriptedFtpServer &server, const QByteArray &listing)
     server.answer("LIST*", [listing](ScriptedFtpServer &s, const QByteArray &) {
         s.reply("150 Here it comes.");
         s.sendData(listing, [&s] { s.reply("226 Done."); });
+    });
+}
+
+// Every folder gets its own listing from `listings`, by the path of the last CWD; `listed` counts the listings.
+void serveFolders(ScriptedFtpServer &server, const QHash<QByteArray, QByteArray> &listings, int &listed)
+{
+    auto folder = std::make_shared<QByteArray>("/");
+    server.answer("CWD *", [folder](ScriptedFtpServer &s, const QByteArray &command) {
+        *folder = command.mid(4);
+        s.reply("250 Folder changed.");
+    });
+    server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+    server.answer("LIST*", [&listings, &listed, folder](ScriptedFtpServer &s, const QByteArray &) {
+        ++listed;
+        s.reply("150 Here it comes.");
+        s.sendData(listings.value(*folder), [&s] { s.reply("226 Done."); });
     });
 }
 
@@ -619,6 +640,112 @@ TEST_F(SessionWinTest, HostileNamesNeverBecomeLocalPaths)
     EXPECT_FALSE(server.commands().contains("LIST"));
 }
 
+// Names no command can carry (not UTF-8, or cut by a line break) are never rows: the window says which, once
+// for each folder it comes to show, and again only for names it has not told of.
+TEST_F(SessionWinTest, NamesLeftOutOfAListingAreToldOnceAFolder)
+{
+    ScriptedDialogs dialogs;
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.scriptLogin();
+    QHash<QByteArray, QByteArray> listings;
+    listings["/"] = ScriptedFtpServer::listingLine("pub", 0, true) + ScriptedFtpServer::listingLine("good.txt", 1)
+        + ScriptedFtpServer::listingLine("caf\xe9.txt", 1) + ScriptedFtpServer::listingLine("x\rjunk.txt", 1)
+        + ScriptedFtpServer::listingLine("\xe2\x80\xaegnp\xff.exe", 1) + ScriptedFtpServer::listingLine(".hid\xff", 1);
+    listings["/pub"] = ScriptedFtpServer::listingLine("fine.txt", 1);
+    int listed = 0;
+    serveFolders(server, listings, listed);
+
+    const QString told = QStringLiteral("\"caf\ufffd.txt\", \"x\ufffdjunk.txt\", \"<U+202E>gnp\ufffd.exe\"");
+    const QString later = QStringLiteral("\"new\ufffd.txt\"");
+    const struct
+    {
+        const char *step;
+        QByteArray addedToRoot;
+        QString named; // the left-out names the message gives; none: no message
+    } steps[] = {
+        { "the first listing", {}, told },
+        { "a refresh", {}, {} },
+        { "another folder", {}, {} },
+        { "back again", {}, told },
+        { "a refresh with a new one", ScriptedFtpServer::listingLine("new\xff.txt", 1), later },
+        { "another refresh", {}, {} },
+    };
+    SessionWin *session = nullptr;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        listings["/"] += s.addedToRoot;
+        dialogs.messages.clear();
+        if (!s.named.isEmpty())
+            dialogs.answerMessage(platform::MessageButton::Action);
+        const QString step = QString::fromLatin1(s.step);
+        const QString path = step == QLatin1String("another folder") ? QStringLiteral("/pub") : QStringLiteral("/");
+        const int listingsBefore = listed;
+        if (!session)
+            session = loggedIn(server, QStringLiteral("/"));
+        else if (step == QLatin1String("another folder"))
+            session->TakeAction(session->FileList->listModel()->item(rowOf(session, QStringLiteral("pub"))));
+        else if (step == QLatin1String("back again"))
+            session->remote_GoBack();
+        else
+            session->remote_RefreshList();
+        ASSERT_TRUE(waitFor([&] {
+            return listed > listingsBefore && session->session()->socket()->IsIdle()
+                && session->session()->path() == path;
+        }));
+        // The message waits for the listing's event to end.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        if (s.named.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).message.toStdString();
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const platform::MessageBox &box = dialogs.messages.first();
+        EXPECT_EQ(box.parent, session);
+        EXPECT_EQ(box.message, QStringLiteral("Some items of this folder cannot be shown."));
+        EXPECT_TRUE(box.explanation.endsWith(s.named)) << box.explanation.toStdString();
+        EXPECT_FALSE(box.explanation.contains(QStringLiteral("hid"))) << "a hidden name is never shown anyway";
+    }
+    EXPECT_EQ(rowNames(session), (QStringList { "pub", "good.txt" }));
+}
+
+// A folder download names every name it left out, in whichever of its folders, by its path in the folder.
+TEST_F(SessionWinTest, AFolderDownloadNamesEveryNameItLeftOut)
+{
+    ScriptedDialogs dialogs;
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.scriptLogin();
+    QHash<QByteArray, QByteArray> listings;
+    listings["/"] = ScriptedFtpServer::listingLine("pub", 0, true);
+    listings["/pub"]
+        = ScriptedFtpServer::listingLine("top\xff.txt", 1) + ScriptedFtpServer::listingLine("deep", 0, true);
+    listings["/pub/deep"] = ScriptedFtpServer::listingLine("fine.txt", 4)
+        + ScriptedFtpServer::listingLine("\xe2\x80\xaegnp\xff.exe", 1) + ScriptedFtpServer::listingLine("x\ry", 1);
+    int listed = 0;
+    serveFolders(server, listings, listed);
+    server.answer("SIZE *", "213 4");
+    server.answer("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Sending.");
+        s.sendData("fine", [&s] { s.reply("226 Done."); });
+    });
+    SessionWin *session = loggedIn(server, QStringLiteral("/"));
+    ASSERT_NO_FATAL_FAILURE(selectRows(session, { QStringLiteral("pub") }));
+    dialogs.answerMessage(platform::MessageButton::Action);
+    const QString target = QDir::home().filePath(QStringLiteral("got"));
+    session->remote_DownloadSaveAs(target);
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
+    EXPECT_EQ(readFile(target + QStringLiteral("/deep/fine.txt")), QByteArray("fine"));
+    const platform::MessageBox &box = dialogs.messages.first();
+    EXPECT_EQ(box.message, QStringLiteral("Some items were not downloaded."));
+    const QString text = box.details.isEmpty() ? box.explanation : box.details;
+    for (const QString &name : { QStringLiteral("\"top\ufffd.txt\""), QStringLiteral("\"deep/<U+202E>gnp\ufffd.exe\""),
+             QStringLiteral("\"deep/x\ufffdy\"") })
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << " in " << text.toStdString();
+}
+
 TEST_F(SessionWinTest, ToolbarButtonsWalkTheFolders)
 {
     ScriptedFtpServer server;
@@ -681,6 +808,82 @@ TEST_F(SessionWinTest, CommandWClosesTheSessionAndSaysGoodbye)
     QCoreApplication::sendEvent(session->FileList, &key);
     ASSERT_TRUE(waitFor([&] { return session.isNull(); }));
     EXPECT_TRUE(waitFor([&] { return server.commands().contains("QUIT"); }));
+}
+
+// A session that goes takes its operations with it, and none of them reports any more: not to the window
+// being destroyed, whose end drops the connection under the running download.
+TEST_F(SessionWinTest, AWindowClosedDuringADownloadHearsNothingOfItsEnd)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startListing(server));
+    server.answer("SIZE *", "213 5000000");
+    server.answer("QUIT", "221 Bye.");
+    QPointer<SessionWin> session = loggedIn(server);
+    server.expect("RETR *", [](ScriptedFtpServer &s, const QByteArray &) {
+        s.reply("150 Sending.");
+        s.receiveData([&s](const QByteArray &) { s.reply("426 Transfer aborted."); });
+    });
+    selectRows(session, { QStringLiteral("readme.txt") });
+    session->remote_DownloadSaveAs(QDir::home().filePath(QStringLiteral("readme.txt")));
+    ASSERT_TRUE(waitFor([&] {
+        return server.commands().contains("RETR /readme.txt") || server.commands().contains("RETR readme.txt");
+    })) << server.commands().join(' ').toStdString();
+    QPointer<Operation> operation = session->session()->findChild<Operation *>();
+    ASSERT_FALSE(operation.isNull());
+    int reports = 0;
+    QObject::connect(operation, &Operation::finished, [&] { ++reports; });
+
+    session->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(session.isNull());
+    EXPECT_TRUE(operation.isNull());
+    EXPECT_EQ(reports, 0) << "the download reported its end after its session went";
+}
+
+// The real message boxes, which wait in loops of their own (scripted dialogs never do): a window closed from
+// inside one of them takes it along, the program goes on, and the messages that were to follow never show.
+TEST_F(SessionWinTest, AWindowClosedWhileItsMessageWaitsGoesQuietly)
+{
+    ScriptedFtpServer server;
+    // A name no local file can have, and a file the server refuses: two messages at the queue's end.
+    const QByteArray tooLong(300, 'n');
+    ASSERT_TRUE(startListing(
+        server, ScriptedFtpServer::listingLine(tooLong, 5) + ScriptedFtpServer::listingLine("refused.txt", 5)));
+    server.answer("SIZE *", "213 5");
+    server.answer("RETR *", "550 Not yours.");
+    server.answer("QUIT", "221 Bye.");
+    QPointer<SessionWin> session = loggedIn(server);
+    selectRows(session, { QString::fromLatin1(tooLong), QStringLiteral("refused.txt") });
+
+    // The first message to show closes the window from a timer, which runs in the message's own loop.
+    struct Messages : QObject
+    {
+        QPointer<SessionWin> window;
+        QStringList shown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *box = qobject_cast<QMessageBox *>(watched);
+            if (box && event->type() == QEvent::Show) {
+                shown.append(box->text());
+                if (shown.size() == 1)
+                    QTimer::singleShot(0, window, [w = window] { w->close(); });
+            }
+            return false;
+        }
+    } messages;
+    messages.window = session;
+    qApp->installEventFilter(&messages);
+    const auto stopWatching = qScopeGuard([&] { qApp->removeEventFilter(&messages); });
+
+    session->remote_DownloadSaveAs(QDir::home().filePath(QStringLiteral("x")));
+    ASSERT_TRUE(waitFor([&] { return session.isNull(); })) << messages.shown.join('|').toStdString();
+    // Whatever was to follow had its turn.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join('|').toStdString();
+    EXPECT_TRUE(messages.shown.first().startsWith(QStringLiteral("Not downloaded: \"nnn")))
+        << messages.shown.first().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(SessionWinTest, SizeAndColumnWidthsReachTheSettingsFile)
