@@ -20,8 +20,8 @@ class UpdateInstallation;
 
 // The program's controller: a window made once at start-up and never shown. It holds every setting
 // (the stored ones of StoredSettings), the hand-over fields through which a bookmark or a desktop link
-// reaches the next connect window, and the update check. Opening reads the settings; closing, at
-// every orderly quit and after every session window, writes them.
+// reaches the next connect window, and the update check. Opening reads the settings; closing, which only
+// the orderly quit does, writes them (as do the preferences' OK and an update about to start the new version).
 class VorrinWindow : public platform::Window<QWidget>, public StoredSettings
 {
     Q_OBJECT

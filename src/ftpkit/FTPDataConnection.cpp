@@ -298,7 +298,8 @@ void FTPDataConnection::onPeerClosed()
             finish(tr("The server closed the data connection before the upload was complete."));
         else if (m_held < 0)
             finish(QString()); // nothing left to learn how the server ended
-        // else the server's end of the connection, on the held descriptor, says whether it read everything
+        // else the server's end of the connection on the held descriptor, or its success once ours went,
+        // says whether it read everything
         return;
     }
     onReadyRead();
@@ -500,8 +501,9 @@ void FTPDataConnection::closeWhenSent()
     m_closing = true;
     // Qt closes its descriptor at once. Anything unread then makes the kernel reset the connection, and the
     // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
-    // its own, it sends the end of the data and reads until the server closes. How the server closes is the
-    // upload's outcome: a server that stops reading early resets the connection, whatever it replies.
+    // its own, it sends the end of the data and reads until the server closes or answers with success
+    // (serverAnswered). A server that stops reading early resets the connection: that fails the upload,
+    // whatever it replies.
     m_held = ::dup(int(m_socket->socketDescriptor()));
     if (m_held >= 0)
         connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
@@ -539,8 +541,8 @@ void FTPDataConnection::serverAnswered()
         drainHeld(true);
 }
 
-// How the server closed is the upload's outcome: one that stopped reading early resets the connection,
-// whatever it replies.
+// How our end was taken is the upload's outcome: a server that stopped reading early resets the connection,
+// whatever it replies; an orderly close, or a success after our end with no reset, is a whole upload.
 void FTPDataConnection::finishUpload(const QString &reset)
 {
     finish(reset.isEmpty() ? QString()

@@ -121,7 +121,7 @@ private:
     bool m_uploadRead = false; // every byte of the local file has been handed to the socket
     bool m_closing = false;
     bool m_closeNotified = false; // the server ended its TLS stream with close_notify
-    int m_held = -1; // the upload's connection, kept open past Qt's close until the server closes it
+    int m_held = -1; // the upload's connection, kept past Qt's close until the server closes it or answers
     int m_watched = -1; // a clear download's connection, kept past Qt's close: how it ended tells a reset
     QSocketNotifier *m_heldReader = nullptr;
     bool m_ended = false;

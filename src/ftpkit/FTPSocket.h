@@ -17,8 +17,9 @@ class FTPSession;
 // One FTP or FTPS connection. Every request returns at once; its outcome arrives as signals.
 // A request is taken only when logged in and idle (the login excepted); anything else is dropped without a signal.
 // Every operation ends in exactly one final signal: OperationCompleted (after the operation's own signal), or
-// TCPError / TimedOut when the connection ends, or AbortSuccess when it was aborted. It is raised once the socket
-// is idle again, so a handler may start the next request inside it.
+// TCPError / TimedOut when the connection ends, or AbortSuccess when it was aborted (Abort(false) ends only a
+// queue's running item: the queue goes on after AbortSuccess and ends as any does). It is raised once the
+// socket is idle again, so a handler may start the next request inside it.
 class FTPSocket : public QObject
 {
     Q_OBJECT
@@ -101,6 +102,9 @@ signals:
     void ListReceived(const ftpkit::FTPListing &listing, bool allFiles);
     void DirectoryCreated(const QString &path);
     void RenameSuccess(const QString &from, const QString &to);
+    // Never emitted: deletes and folder transfers run only in queues, which report through QueueCompleted
+    // (and FileComplete comes for DownloadFile and OpenLink alone, never for an upload). They stay because the
+    // session window names and connects them.
     void DeleteSuccess(const QString &path, bool isDirectory);
     void DirectoryComplete(
         const QString &remotePath, const QString &localFolder, bool customMode, bool textMode, bool upload);

@@ -11,11 +11,11 @@ namespace ftpkit {
 void tuneHeapForTransfers()
 {
 #if defined(__GLIBC__)
-    // Qt's TLS backend copies all encrypted bytes waiting on a socket into a fresh buffer at each decrypt.
-    // Above glibc's mmap threshold (128 KiB until its first large free) each buffer is a new mapping,
-    // faulted in page by page and unmapped again, for every few hundred KiB of data. Fixed thresholds keep
-    // such buffers on the heap and let freed memory be reused instead of trimmed: the heap keeps at most
-    // a few MiB it does not need, and the threshold no longer moves with what was freed last.
+    // Transfers allocate and free buffers above glibc's mmap threshold (128 KiB until its first large
+    // free): a TLS data connection's gathered records alone take 130 KiB. Each would be a new
+    // mapping, faulted in page by page and unmapped again, file after file. Fixed thresholds keep such
+    // buffers on the heap and let freed memory be reused instead of trimmed: the heap keeps at most a few
+    // MiB it does not need, and the threshold no longer moves with what was freed last.
     constexpr int mmapThreshold = 4 * 1024 * 1024;
     constexpr int trimThreshold = 8 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, mmapThreshold);

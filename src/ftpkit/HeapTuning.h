@@ -3,8 +3,8 @@
 namespace ftpkit {
 
 // Keeps the C library's allocator from mapping and unmapping memory for the large, short-lived buffers of
-// a TLS transfer. Called once at program start, before any thread starts; does nothing where the C
-// library has no such settings.
+// transfers. Called once at program start, before any thread starts; does nothing where the C library has
+// no such settings.
 void tuneHeapForTransfers();
 
 // Hands the memory the allocator keeps free back to the system: after a large listing is dropped, its

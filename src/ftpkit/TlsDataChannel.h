@@ -52,7 +52,8 @@ public:
     // The handshake failed because we refused the peer, not because the connection or the server failed.
     bool refusedPeer() const { return m_refusedPeer; }
 
-    // Sends close_notify and the end of the stream, then reads until the server closes: drained() says how.
+    // Sends close_notify and the end of the stream, then reads until the server closes (or serverAnswered()):
+    // drained() says how.
     void finishSending();
     // The server has replied that it has the upload: after finishSending() has sent our end, the server's end
     // is not awaited (drained() comes now; a reset already there still counts).
@@ -68,7 +69,8 @@ signals:
     void failed(const QString &reason);
     void readable();
     void writable();
-    // After finishSending(): empty when the server closed in order, else what the reset said.
+    // After finishSending(): empty when the server closed in order, or answered with no reset there; else what
+    // the reset said.
     void drained(const QString &failure);
 
 private:
