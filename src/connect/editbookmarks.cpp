@@ -21,7 +21,8 @@ QPushButton *button(QWidget *parent, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setFont(platform::Fonts::system());
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, for a user without a mouse; a click leaves the focus in the list.
+    b->setFocusPolicy(Qt::TabFocus);
     b->resize(ButtonWidth, ButtonHeight);
     return b;
 }
@@ -75,6 +76,11 @@ editbookmarks::editbookmarks()
     bookmarkslist->setModel(m_model);
     content->installEventFilter(this);
     layoutControls();
+    // Tab leaves the list for the buttons, in this order; the arrows move between the cells.
+    bookmarkslist->setTabKeyNavigation(false);
+    setTabOrder(bookmarkslist, CancelButton);
+    setTabOrder(CancelButton, Okbutton);
+    setTabOrder(Okbutton, AddButton);
 
     connect(CancelButton, &QPushButton::clicked, this, &editbookmarks::CancelButton_Action);
     connect(Okbutton, &QPushButton::clicked, this, &editbookmarks::Okbutton_Action);

@@ -471,6 +471,25 @@ TEST_F(BookmarkEditor, RemoveIsEnabledWhileARowIsSelected)
     EXPECT_EQ(bookmarksBytes(), "2\n" + Alpha + Beta);
 }
 
+TEST_F(BookmarkEditor, TabReachesEveryButtonAndSpaceRemovesTheSelectedBookmark)
+{
+    editbookmarks *editor = open("2\n" + Alpha + Beta);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->bookmarkslist->setFocus();
+    editor->bookmarkslist->selectRow(1);
+    editor->Timer1->fire();
+
+    for (QPushButton *expected : { editor->CancelButton, editor->Okbutton, editor->AddButton }) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->text().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), editor->Okbutton);
+    QTest::keyClick(editor->Okbutton, Qt::Key_Space);
+    EXPECT_EQ(bookmarksBytes(), "1\n" + Alpha);
+}
+
 TEST_F(BookmarkEditor, AFileThatIsThereButCannotBeReadIsNotReplaced)
 {
     editbookmarks *editor = open("1\n" + Alpha);
