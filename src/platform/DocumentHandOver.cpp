@@ -91,11 +91,6 @@ void DocumentHandOver::unlock()
         ::close(std::exchange(m_lock, -1));
 }
 
-bool DocumentHandOver::sendToRunning(const QStringList &paths, int timeoutMs) const
-{
-    return send(paths, timeoutMs) == Sent::Taken;
-}
-
 DocumentHandOver::Sent DocumentHandOver::send(const QStringList &paths, int timeoutMs) const
 {
     if (m_socketPath.isEmpty())

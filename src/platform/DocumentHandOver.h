@@ -33,8 +33,6 @@ public:
 
     // Sends the paths (made absolute) to a running instance.
     Sent send(const QStringList &paths, int timeoutMs = 3000) const;
-    // True when a running instance took them.
-    bool sendToRunning(const QStringList &paths, int timeoutMs = 3000) const;
     // The same as send, waiting up to timeoutMs for an instance that is starting to listen. Once written, the
     // paths are not sent again: the instance may read them late, and would open them twice.
     Sent sendWhenListening(const QStringList &paths, int timeoutMs) const;

@@ -16,6 +16,7 @@
 
 using platform::DocumentHandOver;
 using Listening = platform::DocumentHandOver::Listening;
+using Sent = platform::DocumentHandOver::Sent;
 
 namespace {
 
@@ -23,7 +24,7 @@ namespace {
 // instance's event loop runs here.
 bool sendFromSecondLaunch(const QString &key, const QStringList &paths, QSignalSpy &received)
 {
-    auto sent = std::async(std::launch::async, [&] { return DocumentHandOver(key).sendToRunning(paths); });
+    auto sent = std::async(std::launch::async, [&] { return DocumentHandOver(key).send(paths) == Sent::Taken; });
     received.wait(5000);
     return sent.get();
 }
@@ -86,7 +87,7 @@ TEST(DocumentHandOver, OfTwoLaunchesOnlyOneListens)
 TEST(DocumentHandOver, NoRunningInstanceAndStaleSocket)
 {
     DocumentHandOver nobody(QStringLiteral("handover-none"));
-    EXPECT_FALSE(nobody.sendToRunning({ QStringLiteral("/x") }, 500));
+    EXPECT_NE(nobody.send({ QStringLiteral("/x") }, 500), Sent::Taken);
 
     // A socket file left by a crashed instance does not keep the next one from listening.
     const QString path = nobody.socketPath();
@@ -115,7 +116,7 @@ TEST(DocumentHandOver, APausedInstanceIsNotFoundUntilItListensAgain)
 
     DocumentHandOver::pauseListening();
     EXPECT_FALSE(QFileInfo::exists(first.socketPath()));
-    EXPECT_FALSE(DocumentHandOver(QStringLiteral("handover-paused")).sendToRunning({ QStringLiteral("/x") }, 500));
+    EXPECT_NE(DocumentHandOver(QStringLiteral("handover-paused")).send({ QStringLiteral("/x") }, 500), Sent::Taken);
     // The new version takes the name for itself.
     {
         DocumentHandOver newVersion(QStringLiteral("handover-paused"));
@@ -243,7 +244,7 @@ TEST_F(WithoutARuntimeFolder, AFallbackFolderThatIsNotTheUsersOwnAndPrivateIsRef
         EXPECT_TRUE(handOver.socketPath().isEmpty()) << handOver.socketPath().toStdString();
         EXPECT_TRUE(handOver.errorText().contains(fallback())) << handOver.errorText().toStdString();
         EXPECT_EQ(handOver.listen(), Listening::Failed);
-        EXPECT_FALSE(handOver.sendToRunning({ QStringLiteral("/x") }, 200));
+        EXPECT_NE(handOver.send({ QStringLiteral("/x") }, 200), Sent::Taken);
         EXPECT_TRUE(QDir(elsewhere).isEmpty());
         QFile::remove(fallback());
         QDir().rmdir(fallback());
