@@ -516,8 +516,9 @@ void PreferencesWindow::okbutton_Action()
     const platform::WriteResult saved = Settings::applyPreferences(edited);
     if (!saved && Settings::savesSettings())
         tell(QStringLiteral("Your preferences could not be saved."),
-            QStringLiteral("The settings file could not be written. The new preferences apply until you quit, and "
-                           "are saved again then."));
+            QStringLiteral("The settings file could not be written: %1. The new preferences apply until you quit, and "
+                           "are saved again then.")
+                .arg(saved.why()));
     else if (!saved)
         tell(QStringLiteral("Your preferences could not be saved."),
             saved.why()

@@ -666,6 +666,9 @@ TEST_F(PreferencesWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheVa
     window->okbutton->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].message, QStringLiteral("Your preferences could not be saved."));
+    EXPECT_TRUE(dialogs.messages[0].explanation.startsWith(
+        QStringLiteral("The settings file could not be written: it is a folder.")))
+        << dialogs.messages[0].explanation.toStdString();
     EXPECT_FALSE(preferencesOpen());
     EXPECT_EQ(controller->prefs_ServerNotifications, QStringLiteral("ServerNotifications:Self"));
     EXPECT_TRUE(QFileInfo(settingsPath()).isDir());
