@@ -149,6 +149,10 @@ public:
         key("ctrl+n");
         EXPECT_TRUE(waitUntil([&] { return windowsOf<ConnectWin>().size() > connectWindows; }, 5000))
             << "Ctrl+N made no new connection during the transfer";
+        // The new connect window takes the keyboard once the window manager has mapped it: only then is the
+        // keyboard given back here, or a slow machine would hand it over after the Ctrl+W below.
+        EXPECT_TRUE(
+            waitUntil([&] { return qobject_cast<ConnectWin *>(QApplication::activeWindow()) != nullptr; }, 5000));
         activate(a);
 
         // Ctrl+W closes the session during the transfer, and nothing of the download is left.
