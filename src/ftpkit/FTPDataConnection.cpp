@@ -283,7 +283,14 @@ void FTPDataConnection::writeLocal(const char *data, qint64 size)
         out = m_converted.data();
         outSize = qint64(m_converted.size());
     }
-    if (outSize > 0 && m_payload.download->write(out, outSize) != outSize) {
+    writeToFile(out, outSize);
+}
+
+void FTPDataConnection::writeToFile(const char *data, qint64 size)
+{
+    // Cleared first: a write Qt cuts short without a failing call of its own leaves errno as it was.
+    errno = 0;
+    if (size > 0 && m_payload.download->write(data, size) != size) {
         const int error = errno;
         failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
     }
@@ -318,12 +325,7 @@ void FTPDataConnection::onPeerClosed()
     if (m_payload.text && m_payload.download) {
         m_converted.clear();
         m_fromNetwork.finish(m_converted);
-        if (!m_converted.empty()
-            && m_payload.download->write(m_converted.data(), qint64(m_converted.size()))
-                != qint64(m_converted.size())) {
-            const int error = errno;
-            failLocally(tr("The local file could not be written: %1").arg(localFileError(error, *m_payload.download)));
-        }
+        writeToFile(m_converted.data(), qint64(m_converted.size()));
     }
     if (!m_payload.text && m_payload.announcedSize >= 0 && m_done < m_payload.announcedSize) {
         finish(tr("The data connection closed after %1 of %2 bytes.").arg(m_done).arg(m_payload.announcedSize));

@@ -97,6 +97,7 @@ private:
     void releaseHeld();
     void finishUpload(const QString &reset);
     void writeLocal(const char *data, qint64 size);
+    void writeToFile(const char *data, qint64 size); // a local failure says the system's reason
     void reportProgress(qint64 step, bool final);
     void failLocally(const QString &failure);
     void finish(const QString &failure);

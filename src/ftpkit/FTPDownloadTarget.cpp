@@ -65,6 +65,7 @@ bool FTPDownloadTarget::open()
 
 bool FTPDownloadTarget::commit()
 {
+    errno = 0; // what a failed flush leaves is its own reason, never an earlier call's
     if (!m_temp.flush()) {
         m_error = localFileError(errno, m_temp);
         return false;
