@@ -4,7 +4,6 @@
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "support/FileBytes.h"
-#include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
@@ -690,20 +689,14 @@ TEST_P(FTPSocketPeer, aLocalWriteThatFailsEndsTheDownloadAtOnceWithItsReason)
     const QString disk = local.filePath(QStringLiteral("disk"));
     for (const bool fullDisk : { true, false }) {
         SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
-        std::optional<FullFileSystem> small;
-        std::optional<FileSizeLimit> limit;
-        if (fullDisk) {
-            small.emplace(disk, 256);
-            if (!small->isMounted())
-                continue;
-        } else {
-            QDir().mkpath(disk);
-            limit.emplace(256 * 1024);
-            ASSERT_TRUE(limit->isSet());
-        }
+        QDir().mkpath(disk);
+        NoRoomToWrite noRoom(fullDisk ? NoRoomToWrite::Way::FullDisk : NoRoomToWrite::Way::SizeLimit, disk, 256);
+        if (noRoom.cannotMount())
+            continue;
+        ASSERT_TRUE(noRoom.isSet());
         const bool ended = kit.run(
             [&] { kit.socket.DownloadFile(remote + QStringLiteral("/big.bin"), disk + "/big.bin", false, false); });
-        limit.reset();
+        noRoom.liftLimit();
         ASSERT_TRUE(ended);
         const QString reason = QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG));
         EXPECT_EQ(kit.events,

@@ -145,6 +145,34 @@ protected:
 
     QString local(const QString &name) const { return dir.filePath(name); }
 
+    // Empty files under names no text can hold, made by their bytes; removed by them too once the case ends,
+    // as QTemporaryDir cannot remove what Qt cannot name.
+    void makeRawNamedFiles(const QList<QByteArray> &names)
+    {
+        rawNamed += names;
+        for (const QByteArray &name : names) {
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const QByteArray &name : rawNamed)
+            ::unlink(name.constData());
+    }
+
+    // Every folder is made and every file stored.
+    void acceptUploads()
+    {
+        server.answer("MKD *", "257 Created.");
+        server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Send it.");
+            s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
+        });
+    }
+
     ScriptedFtpServer server;
     FTPSocket socket;
     QTemporaryDir dir;
@@ -152,6 +180,7 @@ protected:
     QStringList progress;
     QString lastError;
     bool busyAtCompletion = true;
+    QList<QByteArray> rawNamed;
 };
 
 TEST_F(KitSocket, loginReportsItsStepsThenLoggedInThenCompletion)
@@ -1162,23 +1191,9 @@ TEST_F(KitSocket, namesThatAreNotUtf8FailTheirFolderTransferNeverSkippedInSilenc
     const QString source = local("up");
     ASSERT_TRUE(QDir().mkpath(source));
     writeFile(source + QStringLiteral("/good.txt"), "good");
-    const QList<QByteArray> rawNames { QFile::encodeName(source) + "/caf\xe9.txt",
-        QFile::encodeName(source) + "/.h\xff" };
-    // QTemporaryDir cannot remove what Qt cannot name.
-    const auto removeRaw = qScopeGuard([&] {
-        for (const QByteArray &name : rawNames)
-            ::unlink(name.constData());
-    });
-    for (const QByteArray &name : rawNames) {
-        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
-    server.answer("MKD *", "257 Created.");
-    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
-        s.reply("150 Send it.");
-        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
-    });
+    ASSERT_NO_FATAL_FAILURE(
+        makeRawNamedFiles({ QFile::encodeName(source) + "/caf\xe9.txt", QFile::encodeName(source) + "/.h\xff" }));
+    acceptUploads();
     FTPQueue up;
     up.UploadFolder(source, QStringLiteral("/remote"), QStringLiteral("up"), false, false);
     events.clear();
@@ -1240,22 +1255,9 @@ TEST_F(KitSocket, aFolderTransferNamesTheNamesItLeftOutAtEveryDepth)
     const QString source = local("up");
     ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/deeper")));
     writeFile(source + QStringLiteral("/good.txt"), "good");
-    const QList<QByteArray> rawNames { QFile::encodeName(source) + "/caf\xe9.txt",
-        QFile::encodeName(source) + "/deeper/d\xe9j\xe0.txt" };
-    const auto removeRaw = qScopeGuard([&] {
-        for (const QByteArray &name : rawNames)
-            ::unlink(name.constData());
-    });
-    for (const QByteArray &name : rawNames) {
-        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
-    server.answer("MKD *", "257 Created.");
-    server.answer("STOR *", [](ScriptedFtpServer &s, const QByteArray &) {
-        s.reply("150 Send it.");
-        s.receiveData([&s](const QByteArray &) { s.reply("226 Stored."); });
-    });
+    ASSERT_NO_FATAL_FAILURE(makeRawNamedFiles(
+        { QFile::encodeName(source) + "/caf\xe9.txt", QFile::encodeName(source) + "/deeper/d\xe9j\xe0.txt" }));
+    acceptUploads();
     FTPQueue up;
     up.UploadFolder(source, QStringLiteral("/remote"), QStringLiteral("up"), false, false);
     events.clear();

@@ -212,13 +212,7 @@ public:
     }
 };
 
-// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
-const bool onDisplayRegistered = [] {
-    if (!qEnvironmentVariableIsSet(DropAtVariable))
-        return false;
-    testing::RegisterTest("DragOutOnDisplay", "DragsTheRowOntoThePoint", nullptr, nullptr, __FILE__, __LINE__,
-        []() -> testing::Test * { return new OnDisplay; });
-    return true;
-}();
+const bool onDisplayRegistered
+    = XvfbDisplay::registerOnDisplay<OnDisplay>(DropAtVariable, "DragOutOnDisplay", "DragsTheRowOntoThePoint");
 
 } // namespace

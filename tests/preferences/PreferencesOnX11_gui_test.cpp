@@ -2,6 +2,7 @@
 #include "preferences/PreferencePanes.h"
 #include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
+#include "support/WindowManagerWait.h"
 #include "support/XvfbDisplay.h"
 
 #include <QCursor>
@@ -35,15 +36,7 @@ public:
     void TestBody() override
     {
         startController();
-        // Wait for openbox to manage windows: it gives them a frame.
-        {
-            QWidget probe;
-            probe.resize(120, 80);
-            probe.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
-            ASSERT_TRUE(waitUntil([&] { return probe.windowHandle()->frameMargins().top() > 0; }, 15000))
-                << "no window manager framed the window";
-        }
+        ASSERT_NO_FATAL_FAILURE(waitForWindowManager());
 
         for (const int pane : { 1, 2, 3 }) {
             const PreferencePane &expected = PreferencePanes::all[std::size_t(pane)];
@@ -98,13 +91,7 @@ public:
     }
 };
 
-// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
-const bool onDisplayRegistered = [] {
-    if (!qEnvironmentVariableIsSet(OnDisplayVariable))
-        return false;
-    testing::RegisterTest("PreferencesOnDisplay", "TheSavedPaneComesBack", nullptr, nullptr, __FILE__, __LINE__,
-        []() -> PreferencesFixture * { return new OnDisplay; });
-    return true;
-}();
+const bool onDisplayRegistered
+    = XvfbDisplay::registerOnDisplay<OnDisplay>(OnDisplayVariable, "PreferencesOnDisplay", "TheSavedPaneComesBack");
 
 } // namespace

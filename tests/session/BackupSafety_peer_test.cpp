@@ -138,24 +138,19 @@ TEST_F(BackupSafetyPeerTest, ABackupCopyThatCannotBeWrittenKeepsTheItemAndSaysWh
     session->session()->socket()->setTimeout(10);
     for (const bool fullDisk : { true, false }) {
         SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
-        std::optional<FullFileSystem> disk;
-        std::optional<FileSizeLimit> limit;
-        if (fullDisk) {
-            // Room for the record, not for the copy.
-            disk.emplace(backupsFolder(), 256);
-            if (!disk->isMounted())
-                continue;
-        } else {
-            limit.emplace(256 * 1024);
-            ASSERT_TRUE(limit->isSet());
-        }
+        // Room for the record, not for the copy.
+        NoRoomToWrite noRoom(
+            fullDisk ? NoRoomToWrite::Way::FullDisk : NoRoomToWrite::Way::SizeLimit, backupsFolder(), 256);
+        if (noRoom.cannotMount())
+            continue;
+        ASSERT_TRUE(noRoom.isSet());
         ScriptedDialogs dialogs;
         dialogs.answerMessage(MessageButton::Action);
         selectRows(session, { "doomed.bin" });
         session->remote_RemoveItem();
         const bool told
             = waitFor([&] { return !dialogs.messages.isEmpty() || !errorSheets(session).isEmpty(); }, 60000);
-        limit.reset();
+        noRoom.liftLimit();
         ASSERT_TRUE(told);
         EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
         ASSERT_EQ(dialogs.messages.size(), 1);

@@ -6,7 +6,6 @@
 #include "platform/DragOutSession.h"
 #include "platform/Folders.h"
 #include "platform/Timer.h"
-#include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
@@ -18,7 +17,6 @@
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 // Downloads against real servers: the Download command for each download-folder setting, Save As with
 // one and with several rows, and the drag of a row to a folder, the file manager's answer given through
@@ -593,24 +591,18 @@ TEST_F(DownloadsPeerTest, ADownloadThatCannotBeWrittenIsNamedWithTheSystemsReaso
     for (const bool fullDisk : { true, false }) {
         SCOPED_TRACE(fullDisk ? "a disk that fills up" : "a file-size limit");
         QDir(downloads).removeRecursively();
-        std::optional<FullFileSystem> disk;
-        std::optional<FileSizeLimit> limit;
-        if (fullDisk) {
-            disk.emplace(downloads, 256);
-            if (!disk->isMounted())
-                continue;
-        } else {
-            QDir().mkpath(downloads);
-            limit.emplace(256 * 1024);
-            ASSERT_TRUE(limit->isSet());
-        }
+        QDir().mkpath(downloads);
+        NoRoomToWrite noRoom(fullDisk ? NoRoomToWrite::Way::FullDisk : NoRoomToWrite::Way::SizeLimit, downloads, 256);
+        if (noRoom.cannotMount())
+            continue;
+        ASSERT_TRUE(noRoom.isSet());
         ScriptedDialogs dialogs;
         dialogs.answerMessage(platform::MessageButton::Action);
         selectRows(session, { "big.bin" });
         session->remote_Download();
         const bool told
             = waitFor([&] { return !dialogs.messages.isEmpty() || !errorSheets(session).isEmpty(); }, 60000);
-        limit.reset();
+        noRoom.liftLimit();
         ASSERT_TRUE(told);
         EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
         ASSERT_EQ(dialogs.messages.size(), 1);

@@ -3,6 +3,7 @@
 #include "dialogs/ProgressWin.h"
 #include "support/StartedProcess.h"
 #include "support/WaitUntil.h"
+#include "support/WindowManagerWait.h"
 #include "support/XvfbDisplay.h"
 
 #include <QApplication>
@@ -57,14 +58,7 @@ class OnDisplay : public SessionFixture
 public:
     void TestBody() override
     {
-        {
-            QWidget probe;
-            probe.resize(120, 80);
-            probe.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
-            ASSERT_TRUE(waitUntil([&] { return probe.windowHandle()->frameMargins().top() > 0; }, 15000))
-                << "no window manager framed the window";
-        }
+        ASSERT_NO_FATAL_FAILURE(waitForWindowManager());
         // Cancel by a click on the clear connection, by Escape in the window on the protected one.
         for (const Peer kind : { Peer::PyftpdlibPlain, Peer::PyftpdlibTls }) {
             SCOPED_TRACE(peerName(kind));
@@ -146,13 +140,7 @@ private:
     }
 };
 
-// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
-const bool onDisplayRegistered = [] {
-    if (!qEnvironmentVariableIsSet(OnDisplayVariable))
-        return false;
-    testing::RegisterTest("ProgressSheetOnDisplay", "FolderOfSmallFiles", nullptr, nullptr, __FILE__, __LINE__,
-        []() -> SessionFixture * { return new OnDisplay; });
-    return true;
-}();
+const bool onDisplayRegistered
+    = XvfbDisplay::registerOnDisplay<OnDisplay>(OnDisplayVariable, "ProgressSheetOnDisplay", "FolderOfSmallFiles");
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/FileBytes.h"
 #include "support/QtPrinters.h"
 #include "support/StartedProcess.h"
+#include "support/WindowManagerWait.h"
 #include "support/XvfbDisplay.h"
 
 #include <QApplication>
@@ -39,14 +40,7 @@ class OnDisplay : public ProgramFixture
 public:
     void TestBody() override
     {
-        {
-            QWidget probe;
-            probe.resize(120, 80);
-            probe.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
-            ASSERT_TRUE(waitUntil([&] { return probe.windowHandle()->frameMargins().top() > 0; }, 15000))
-                << "no window manager framed the window";
-        }
+        ASSERT_NO_FATAL_FAILURE(waitForWindowManager());
         // The first session's server is slow enough to watch a download.
         PyftpdlibServer::Options slow;
         slow.throttle = 2 * 1024 * 1024;
@@ -226,13 +220,7 @@ private:
     static void key(const char *keys) { xdotool({ "key", "--clearmodifiers", QString::fromLatin1(keys) }); }
 };
 
-// Only the child process started above has this case; elsewhere it does not exist, not even as skipped.
-const bool onDisplayRegistered = [] {
-    if (!qEnvironmentVariableIsSet(OnDisplayVariable))
-        return false;
-    testing::RegisterTest("SessionKeysOnDisplay", "KeysAndMenus", nullptr, nullptr, __FILE__, __LINE__,
-        []() -> ProgramFixture * { return new OnDisplay; });
-    return true;
-}();
+const bool onDisplayRegistered
+    = XvfbDisplay::registerOnDisplay<OnDisplay>(OnDisplayVariable, "SessionKeysOnDisplay", "KeysAndMenus");
 
 } // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "support/FileSizeLimit.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -65,4 +68,31 @@ public:
 private:
     QString m_folder;
     bool m_mounted = false;
+};
+
+// A folder where a file cannot grow past `kilobytes`, one of two ways: a full disk (this file system, mounted
+// on the folder) or a file-size limit on every file this process writes.
+class NoRoomToWrite
+{
+public:
+    enum class Way { FullDisk, SizeLimit };
+
+    NoRoomToWrite(Way way, const QString &folder, int kilobytes)
+    {
+        if (way == Way::FullDisk)
+            m_disk.emplace(folder, kilobytes);
+        else
+            m_limit.emplace(rlim_t(kilobytes) * 1024);
+    }
+
+    // The full disk could not be mounted here: the case skips that way.
+    bool cannotMount() const { return m_disk && !m_disk->isMounted(); }
+    // Whether writes now fail past the size.
+    bool isSet() const { return m_disk ? m_disk->isMounted() : m_limit->isSet(); }
+    // Lifts the size limit before the case writes anything of its own; a full disk stays.
+    void liftLimit() { m_limit.reset(); }
+
+private:
+    std::optional<FullFileSystem> m_disk;
+    std::optional<FileSizeLimit> m_limit;
 };

@@ -6,7 +6,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <gtest/gtest.h>
+#include <source_location>
 #include <string>
 
 // A private X display for one test (Xvfb, 1280x800 at 24 bits, no TCP), ended with the test. The test
@@ -38,6 +40,19 @@ public:
     ChildRun runUnderOpenbox(const char *variable, const QString &filter, int timeoutMs) const;
     // Whether that child ran under openbox, ended, and passed its one case; the failure says which step failed.
     static ::testing::AssertionResult passedOne(const ChildRun &run);
+
+    // Registers the half that runs on the display as suite.name, only in the child started with `variable`
+    // set: elsewhere the case does not exist, not even as skipped. True when registered.
+    template<class Case>
+    static bool registerOnDisplay(const char *variable, const char *suite, const char *name,
+        const std::source_location &where = std::source_location::current())
+    {
+        if (!qEnvironmentVariableIsSet(variable))
+            return false;
+        ::testing::RegisterTest(
+            suite, name, nullptr, nullptr, where.file_name(), int(where.line()), []() -> Case * { return new Case; });
+        return true;
+    }
 
 private:
     StartedProcess m_server;
