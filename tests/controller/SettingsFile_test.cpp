@@ -212,7 +212,7 @@ TEST(DataFolders, ThatAreAlreadyPrivateAreNotTouched)
     };
     const auto before = std::pair(changed(data), changed(data + QStringLiteral("/Backups")));
     // Past the file system's clock tick, so a rewrite would show.
-    ASSERT_TRUE(waitForFileClockPast(platform::Folders::preferences(), { data, data + QStringLiteral("/Backups") }));
+    ASSERT_TRUE(waitForFileClockPast({ data, data + QStringLiteral("/Backups") }));
     ASSERT_TRUE(DataPaths::makeFolders());
     EXPECT_EQ(std::pair(changed(data), changed(data + QStringLiteral("/Backups"))), before);
 }

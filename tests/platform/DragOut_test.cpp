@@ -62,7 +62,7 @@ TEST_F(DragOutTest, TheMarkerCopyInDownloadsAnswersAndOnlyItIsCleanedUp)
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.close();
     // Status-change times are stamped by a clock of a few milliseconds' grain: the drag's own files come later.
-    ASSERT_TRUE(waitForFileClockPast(QDir::homePath(), { markerIn(desktop) }));
+    ASSERT_TRUE(waitForFileClockPast({ markerIn(desktop) }));
 
     dragOut.setDragStandIn([&](DragOutSession &, const QMimeData &offered) {
         EXPECT_FALSE(offered.hasFormat(QStringLiteral("XdndDirectSave0")));

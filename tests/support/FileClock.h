@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <sys/stat.h>
+#include <time.h>
 
 // A path's status-change time, as the file system stamped it.
 inline timespec changeTime(const QString &path)
@@ -18,27 +19,21 @@ inline timespec changeTime(const QString &path)
     return st.st_ctim;
 }
 
-// Waits until a file made now in `folder` is stamped later than each of `stamped`: the file system's clock,
-// which moves in ticks of a few milliseconds, has passed them. The probe goes again; `folder` itself is
-// changed, so it is not a folder whose times are under test.
-inline bool waitForFileClockPast(const QString &folder, const QStringList &stamped, int timeoutMs = 5000)
+// Waits until the clock the kernel stamps files by has passed each of `stamped`'s status-change time, so
+// that anything changed from now on is stamped later. The coarse clock is read: a stamp may be finer than it
+// (multigrain timestamps) and so lie ahead of it for up to one of its ticks, and code under test reads the
+// coarse clock too.
+inline bool waitForFileClockPast(const QStringList &stamped, int timeoutMs = 5000)
 {
     const auto later = [](const timespec &a, const timespec &b) {
         return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
     };
-    const QString probe = folder + QStringLiteral("/.clock-probe");
-    const bool passed = waitUntil(
+    return waitUntil(
         [&] {
-            QFile::remove(probe);
-            QFile file(probe);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-            file.close();
-            const timespec now = changeTime(probe);
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
             return std::all_of(
                 stamped.begin(), stamped.end(), [&](const QString &path) { return later(now, changeTime(path)); });
         },
         timeoutMs);
-    QFile::remove(probe);
-    return passed;
 }
