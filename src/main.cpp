@@ -4,10 +4,14 @@
 #include "platform/QuitSignals.h"
 #include "shell/Startup.h"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which the user reads as "File too
+    // large"; the signal's default would end the process, and every open session with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     ftpkit::tuneHeapForTransfers();
     platform::Application application(argc, argv);
     // The program runs on with no document window open: the menu host keeps the menus; it ends only by
