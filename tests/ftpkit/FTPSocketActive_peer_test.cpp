@@ -1,6 +1,7 @@
 #include "ftpkit/FTPSocket.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ TEST_P(ActiveMode, listsUploadsAndDownloads)
     QObject::connect(
         &socket, &FTPSocket::ListReceived, [&](const ftpkit::FTPListing &listing, bool) { listed = listing.Count(); });
     const auto finished = [&] {
-        return QTest::qWaitFor([&] { return !events.isEmpty(); }, 30000)
+        return waitUntil([&] { return !events.isEmpty(); }, 30000)
             && events.first() == QStringLiteral("OperationCompleted");
     };
 

@@ -12,6 +12,7 @@
 #include "session/FileListView.h"
 #include "session/SessionWin.h"
 #include "shell/App.h"
+#include "support/WaitUntil.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -53,10 +54,7 @@ protected:
         return session;
     }
 
-    static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
-    {
-        return QTest::qWaitFor(condition, ms);
-    }
+    static bool waitFor(const std::function<bool()> &condition, int ms = 10000) { return waitUntil(condition, ms); }
 
     static void start(SessionWin *session, const PeerAccount &account, const QString &path)
     {

@@ -1,6 +1,7 @@
 #include "peers/PyftpdlibServer.h"
 #include "platform/DocumentHandOver.h"
 #include "platform/FileCodes.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,13 +63,13 @@ protected:
     bool listened()
     {
         const QString socket = platform::DocumentHandOver(QStringLiteral("TarvelQuenby")).socketPath();
-        return QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000);
+        return waitUntil([&] { return QFileInfo::exists(socket); }, 20000);
     }
 
     // The session logged in and listed the link's folder.
     bool listedTheLinkedFolder()
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 const QStringList commands = server.receivedCommands();
                 return commands.contains(QStringLiteral("USER ") + server.account().user)
@@ -117,13 +118,13 @@ TEST_F(ProgramDocuments, OfTwoLaunchesAtOnceOneRunsAndTakesTheOthersDocument)
     ASSERT_TRUE(second.waitForStarted());
 
     // The one that ends, ends by handing over; the other stays.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }, 20000));
     QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
     QProcess &running = &ended == &first ? second : first;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitUntil(
         [&] {
             const QStringList commands = server.receivedCommands();
             return commands.contains(QStringLiteral("CWD /linked")) && commands.contains(QStringLiteral("CWD /other"));

@@ -1,5 +1,6 @@
 #include "platform/DocumentHandOver.h"
 #include "support/DataFiles.h"
+#include "support/WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +9,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +32,7 @@ struct Running
         process.start(program, {});
         EXPECT_TRUE(process.waitForStarted());
         const QString socket = platform::DocumentHandOver(QStringLiteral("TarvelQuenby")).socketPath();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 20000));
     }
 
     void endAsTheSessionDoes()
@@ -59,6 +62,39 @@ TEST(Program, EndingItWritesTheSettingsAndEachStartIsCounted)
         ASSERT_EQ(lines.size(), 30);
         EXPECT_EQ(lines[12], count);
     }
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails with "File too large" and the program runs on: it
+// never ends by the limit's signal, which would take every open session with it. The settings written at
+// quit go past a limit of one byte; the failure is said on stderr and the program ends as it should.
+TEST(Program, AFileSizeLimitFailsAWriteAndNeverEndsTheProgram)
+{
+    QProcess process;
+    process.setChildProcessModifier([] {
+        // The test's own handling of the signal must not reach the program: it decides for itself.
+        struct sigaction byDefault
+        {
+        };
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(SIGXFSZ, &byDefault, nullptr);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted());
+    const QString socket = platform::DocumentHandOver(QStringLiteral("TarvelQuenby")).socketPath();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, 20000));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("The settings could not be saved to \u201c%1\u201d: File too large.").arg(settingsPath())))
+        << said.toStdString();
+    EXPECT_TRUE(settingsOnDisk().isEmpty());
 }
 
 TEST(Program, ASecondLaunchHandsOverAndLeavesTheFirstRunning)
@@ -112,7 +148,7 @@ TEST(Program, ALaunchWhileAnotherIsStartingHandsOverToItAndEnds)
     ASSERT_TRUE(second.waitForStarted());
     // It has found nobody to hand over to and tries to claim the instance itself; or, as before, it listens.
     bool claiming = false;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return (claiming = claiming || toldOfOpen(inotify, lockName)) || QFileInfo::exists(socket); }, 20000));
     ::close(inotify);
     EXPECT_FALSE(QFileInfo::exists(socket)) << "the second launch listens beside the first";
