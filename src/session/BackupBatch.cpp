@@ -73,6 +73,18 @@ void removeEmptyBatchFolder(const BackupQueue::Setup &setup)
         QDir(setup.backupsFolder).rmdir(setup.batchName);
 }
 
+// What a copy cut short left in its batch folder (the files of a folder that came down before it stopped) is
+// no version of anything: nothing may stay there without its record. Its path was made inside the batch
+// folder for this copy alone; a link is removed, never followed.
+void removeUnfinishedCopy(const QString &path)
+{
+    const QFileInfo left(path);
+    if (left.isDir() && !left.isSymLink())
+        QDir(path).removeRecursively();
+    else if (left.exists() || left.isSymLink())
+        QFile::remove(path);
+}
+
 } // namespace
 
 bool writeRecords(Session &session, const BackupQueue &queue, QString &problem)
@@ -98,7 +110,14 @@ QString takeBack(const BackupQueue &queue)
     const QList<BackupRecord> records = queue.recordsWithoutCopy();
     if (records.isEmpty())
         return {};
-    removeEmptyBatchFolder(queue.setup());
+    // The operation made its batch folder for its copies alone: with none of them made, it holds nothing of
+    // value (a transfer cut short may still be freeing its partial file there).
+    const BackupQueue::Setup &setup = queue.setup();
+    if (records.size() == queue.records().size() && !setup.batchName.isEmpty())
+        QDir(setup.backupsFolder + QLatin1Char('/') + setup.batchName).removeRecursively();
+    for (const QString &path : queue.pathsWithoutCopy())
+        removeUnfinishedCopy(path);
+    removeEmptyBatchFolder(setup);
     const QString path = BackupsDefinitionFile::path();
     const platform::WriteResult written = BackupsDefinitionFile::remove(path, records);
     // Every window, so none offers a copy that was not made; a session closing meanwhile is no longer among them.

@@ -27,8 +27,9 @@ BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start);
 [[nodiscard]] bool writeRecords(Session &session, const BackupQueue &queue, QString &problem);
 
 // Once the queue has run or stopped: the records of the copies that were not made are removed from the file,
-// and every open session reads it anew, so Restore lists only copies that exist; the batch folder goes when
-// nothing is in it. Empty, or the sentence saying the records could not be removed.
+// and every open session reads it anew, so Restore lists only copies that exist; what those copies left in
+// the batch folder goes, and the batch folder too when nothing is in it. Empty, or the sentence saying the
+// records could not be removed.
 [[nodiscard]] QString takeBack(const BackupQueue &queue);
 
 } // namespace BackupBatch

@@ -113,6 +113,16 @@ QList<BackupRecord> BackupQueue::recordsWithoutCopy() const
     return records;
 }
 
+QStringList BackupQueue::pathsWithoutCopy() const
+{
+    QStringList paths;
+    for (const Recorded &r : m_records) {
+        if (!m_queue.Item(r.copy).Succeeded())
+            paths.append(m_queue.Item(r.copy).localPath);
+    }
+    return paths;
+}
+
 QStringList BackupQueue::problems() const
 {
     QStringList lines = m_kept;

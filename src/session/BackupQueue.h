@@ -48,6 +48,8 @@ public:
     QList<BackupRecord> records() const;
     // Once the queue has run or stopped: the records whose copy was not made, which restore must not offer.
     QList<BackupRecord> recordsWithoutCopy() const;
+    // The local paths of those copies, where a copy cut short may have left part of itself.
+    QStringList pathsWithoutCopy() const;
 
     // One line for each item kept or not removed: those that could not be queued, and, once the queue has
     // run, those whose backup copy or removal failed.

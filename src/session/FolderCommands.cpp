@@ -79,16 +79,29 @@ void SessionWin::renameItem(const QString &from, const QString &to)
 {
     if (refusedName(to, tr("The item was not renamed.")) || refusedName(from, tr("The item was not renamed.")))
         return;
-    QStringList listed;
-    for (int row = 0; row < FileList->listModel()->rowCount(); ++row)
-        listed.append(FileList->listModel()->item(row).Name);
-    if (const QString existing = FolderCommandRules::renameClash(listed, m_session->path(), from, to);
-        !existing.isEmpty()) {
-        tellUser(
-            tr("The item was not renamed."), tr("An item named \"%1\" already exists in this folder.").arg(existing));
-        return;
-    }
-    const QString folder = m_session->socket()->CurrentDirectory();
-    m_session->socket()->Rename(FolderCommandRules::nameInFolderShown(from, m_session->path(), folder),
-        FolderCommandRules::nameInFolderShown(to, m_session->path(), folder));
+    // Many servers let RNTO replace an item without a word: the clash check rests on what the folder holds now,
+    // listed anew (another client may have put the name there since the window listed it).
+    m_session->relistFolderShown(this, [this, from, to](const Session::Relisting &relisted) {
+        if (!relisted.listing) {
+            if (!relisted.problem.isEmpty())
+                tellUser(tr("The item was not renamed."), relisted.problem);
+            return;
+        }
+        QStringList listed;
+        for (const ftpkit::FTPListItem &item : relisted.listing->items())
+            listed.append(item.Name);
+        if (const QString existing = FolderCommandRules::renameClash(listed, m_session->path(), from, to);
+            !existing.isEmpty()) {
+            tellUser(tr("The item was not renamed."),
+                tr("An item named \"%1\" already exists in this folder.").arg(existing));
+            return;
+        }
+        if (!m_session->canRunCommand()) {
+            tellUser(tr("The item was not renamed."), tr("The connection is closed or busy with another task."));
+            return;
+        }
+        const QString folder = m_session->socket()->CurrentDirectory();
+        m_session->socket()->Rename(FolderCommandRules::nameInFolderShown(from, m_session->path(), folder),
+            FolderCommandRules::nameInFolderShown(to, m_session->path(), folder));
+    });
 }

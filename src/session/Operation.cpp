@@ -16,13 +16,22 @@ Operation::Operation(Session &session)
 
 Operation::~Operation()
 {
+    // Its session goes (or ends it) while the queue runs: nobody is left to hear of it, but what stopping
+    // does must still be done, or Restore would offer copies that were never finished.
+    const bool cut = m_running && !m_finished;
     stopWatching();
+    if (cut && m_stopped)
+        m_stopped();
+    if (std::exchange(m_underWay, false))
+        --m_session.m_operations;
 }
 
 void Operation::start()
 {
     if (std::exchange(m_started, true))
         return;
+    m_underWay = true;
+    ++m_session.m_operations;
     begin();
 }
 
@@ -30,8 +39,7 @@ void Operation::stopWatching()
 {
     for (const QMetaObject::Connection &watch : std::exchange(m_watches, {}))
         disconnect(watch);
-    if (std::exchange(m_running, false))
-        --m_session.m_operations;
+    m_running = false;
 }
 
 void Operation::finish(Outcome outcome)
@@ -39,6 +47,8 @@ void Operation::finish(Outcome outcome)
     if (std::exchange(m_finished, true))
         return;
     stopWatching();
+    if (std::exchange(m_underWay, false))
+        --m_session.m_operations;
     // The window's messages wait in loops of their own, where the session, and this with it, may go.
     const QPointer<Operation> alive(this);
     emit finished(outcome);
@@ -58,11 +68,23 @@ void Operation::tell(const QString &message, const QString &explanation, const Q
     finish(outcome);
 }
 
+void Operation::relisted(const QString &nothingDone, std::function<void(const QList<ftpkit::FTPListItem> &)> then)
+{
+    m_session.relistFolderShown(this, [this, nothingDone, then](const Session::Relisting &result) {
+        if (result.listing)
+            return then(result.listing->items());
+        if (result.problem.isEmpty())
+            return finish(Outcome::stopped());
+        tell(nothingDone, result.problem);
+    });
+}
+
 void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report,
     std::function<Outcome()> stopped)
 {
     if (!stopped)
         stopped = &Outcome::stopped;
+    m_stopped = stopped;
     ftpkit::FTPSocket *socket = m_session.socket();
     if (socket->IsBusy()) {
         finish(stopped());
@@ -87,10 +109,8 @@ void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const f
         connect(socket, &S::AbortSuccess, this, cancelled),
         connect(socket, &S::TimedOut, this, cancelled),
         connect(socket, &S::TCPError, this, cancelled),
-        connect(socket, &QObject::destroyed, this, cancelled),
     };
     m_running = true;
-    ++m_session.m_operations;
     socket->Perform(queue);
     if (m_running && socket->IsIdle()) {
         // Nothing runs (an empty queue): only what stayed before it can be news.

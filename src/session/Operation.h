@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftpkit/FTPListItem.h"
 #include "ftpkit/FTPQueue.h"
 #include "platform/Dialogs.h"
 
@@ -15,7 +16,8 @@ class Session;
 
 // One command of a session, from its questions to its queue's end: made by the window, started once, it
 // emits finished exactly once with what the user is to hear, then deletes itself. It lives as a child of its
-// session, so a session that goes takes its operations with it, and none of them reports any more.
+// session, so a session that goes takes its operations with it, and none of them reports any more; one
+// deleted while its queue runs still takes back what stopping takes back (see runBackedUp).
 class Operation : public QObject
 {
     Q_OBJECT
@@ -59,16 +61,21 @@ protected:
     void finish(Outcome outcome);
     // A message shown on the window that ends the operation.
     void tell(const QString &message, const QString &explanation, const QString &details = {});
+    // Lists the folder shown anew, then goes on with its entries (hidden ones included), for a question, a
+    // backup copy or a check that must rest on what the server holds now. A listing that fails ends the
+    // operation, told under nothingDone; a connection lost ends it without a word (the window tells).
+    void relisted(const QString &nothingDone, std::function<void(const QList<ftpkit::FTPListItem> &)> then);
     // Runs the queue on the session's socket; once it has run, report gives the outcome. A busy socket takes
     // no queue (nothing is said: the user started a second command while one runs). A queue that stops before
     // its end (cancelled, the connection lost, or never taken) ends with what stopped gives, by default
-    // Outcome::stopped().
+    // Outcome::stopped(); an operation deleted while its queue runs calls stopped too, for what it does.
     void run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report,
         std::function<Outcome()> stopped = {});
 
     // Writes the records of a remove or upload operation, then runs its queue; the problems come under
     // headline. Records that cannot be written stop it before anything changes, told under nothingDone. Once
-    // the queue has run or stopped, the records of copies that were not made are taken back (BackupBatch).
+    // the queue has run or stopped, or its session went with it, the records of copies that were not made
+    // are taken back, and what those copies left goes (BackupBatch).
     void runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline);
     // The same, with what the user hears once the queue has run given by report.
     void runBackedUp(
@@ -80,6 +87,8 @@ private:
     Session &m_session;
     bool m_started = false;
     bool m_finished = false;
-    bool m_running = false;
+    bool m_underWay = false; // counted in the session's operations
+    bool m_running = false; // the queue runs
+    std::function<Outcome()> m_stopped;
     QList<QMetaObject::Connection> m_watches;
 };

@@ -1,5 +1,6 @@
 #include "session/RestoreOperation.h"
 
+#include "controller/Settings.h"
 #include "ftpkit/FTPModule.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
@@ -9,13 +10,12 @@
 
 #include <utility>
 
-RestoreOperation::RestoreOperation(Session &session, const QString &copyLocation, const QString &name,
-    const QString &chosenIn, std::function<QList<ftpkit::FTPListItem>()> listed)
+RestoreOperation::RestoreOperation(
+    Session &session, const QString &copyLocation, const QString &name, const QString &chosenIn)
     : Operation(session)
     , m_copyLocation(copyLocation)
     , m_name(name)
     , m_chosenIn(chosenIn)
-    , m_listed(std::move(listed))
     , m_start(QDateTime::currentDateTime())
 { }
 
@@ -40,9 +40,24 @@ void RestoreOperation::begin()
         return refuse(copy.problem);
     if (!session().canRunCommand())
         return refuse(QStringLiteral("The connection is busy or closed."));
-    const std::optional<ftpkit::FTPListItem> replaced = BackupRules::replacedItem(m_listed(), m_name);
+    m_copyPath = copy.path;
+    m_copyIsFolder = copy.isFolder;
+    // The item replaced, and so its backup copy, is the one the server holds now.
+    if (!Settings::restoreEnabled())
+        return restore({});
+    QString details;
+    const QString shown = RestoreCommand::messageName(m_name, details);
+    relisted(QStringLiteral("The item '%1' was not restored.").arg(shown),
+        [this](const QList<ftpkit::FTPListItem> &listed) { restore(listed); });
+}
+
+void RestoreOperation::restore(const QList<ftpkit::FTPListItem> &listed)
+{
+    if (!session().canRunCommand())
+        return refuse(QStringLiteral("The connection is busy or closed."));
+    const std::optional<ftpkit::FTPListItem> replaced = BackupRules::replacedItem(listed, m_name);
     BackupQueue queue(BackupBatch::begin(session().path(), m_start));
-    queue.addUpload(copy.path, m_name, copy.isFolder, replaced ? &*replaced : nullptr, BackupQueue::Copying::Exact);
+    queue.addUpload(m_copyPath, m_name, m_copyIsFolder, replaced ? &*replaced : nullptr, BackupQueue::Copying::Exact);
     QString details;
     const QString shown = RestoreCommand::messageName(m_name, details);
     runBackedUp(

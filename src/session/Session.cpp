@@ -4,7 +4,10 @@
 #include "platform/ConsoleNote.h"
 #include "session/Operation.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,8 +31,13 @@ Session::~Session()
 {
     openSessions().removeOne(this);
     // Its operations go first, while this is still a session: deleted with the other children, one would
-    // hear of its socket's end and report to a session already gone. One at a time, since an operation's
-    // end may take another with it.
+    // hear of its socket's end and report to a session already gone.
+    endOperations();
+}
+
+void Session::endOperations()
+{
+    // One at a time, since an operation's end may take another with it.
     while (auto *operation = findChild<Operation *>(QString(), Qt::FindDirectChildrenOnly))
         delete operation;
 }
@@ -41,7 +49,8 @@ QWidget *Session::window() const
 
 ftpkit::FTPSocket *Session::renewSocket()
 {
-    // A new login never hears of the old connection again.
+    // A new login never hears of the old connection again, nor do the commands that ran on it.
+    endOperations();
     disconnect(m_socket, nullptr, nullptr, nullptr);
     if (m_socket->IsConnected())
         m_socket->Disconnect();
@@ -66,6 +75,63 @@ void Session::watchSocket()
 bool Session::canRunCommand() const
 {
     return m_connected && m_socket->IsLoggedIn() && m_socket->IsIdle();
+}
+
+void Session::relistFolderShown(QObject *context, std::function<void(const Relisting &)> done)
+{
+    // Lives until done has run, or can no longer run (context went, or the socket was replaced): meanwhile the
+    // session counts as busy and the keep-alive lists nothing, so no other listing comes between the two.
+    struct Pending
+    {
+        explicit Pending(Session &session)
+            : session(&session)
+            , hold(session)
+        {
+            ++session.m_relistings;
+        }
+        ~Pending()
+        {
+            if (session)
+                --session->m_relistings;
+        }
+        QPointer<Session> session;
+        UserQuestion hold;
+        QList<QMetaObject::Connection> watches;
+    };
+    auto pending = std::make_shared<Pending>(*this);
+    const auto end = [this, pending, context, done](const Relisting &result) {
+        m_relisting = false;
+        for (const QMetaObject::Connection &watch : std::exchange(pending->watches, {}))
+            disconnect(watch);
+        // A question asked inside the socket's signal would keep its connection unread until answered.
+        QTimer::singleShot(0, context, [pending, done, result] { done(result); });
+    };
+    using S = ftpkit::FTPSocket;
+    const auto lost = [end] { end({}); };
+    pending->watches = {
+        connect(m_socket, &S::ListReceived, context,
+            [end](const ftpkit::FTPListing &listing) {
+                end({ listing, QString() });
+            }),
+        connect(m_socket, &S::ProtocolError, context,
+            [end](const ftpkit::FTPResponse &reply) {
+                end({ std::nullopt, tr("The folder could not be listed: %1").arg(reply.Text) });
+            }),
+        connect(m_socket, &S::TimedOut, context, lost),
+        connect(m_socket, &S::TCPError, context, lost),
+        // Cancelled by the user: the command ends without a word.
+        connect(m_socket, &S::AbortSuccess, context, lost),
+    };
+    if (m_path.isEmpty()) {
+        end({ std::nullopt, tr("The window shows no folder.") });
+        return;
+    }
+    if (!canRunCommand()) {
+        end({ std::nullopt, tr("The connection is closed or busy with another task.") });
+        return;
+    }
+    m_relisting = true;
+    m_socket->ListFiles(m_path, true);
 }
 
 Session::UserQuestion::UserQuestion(Session &session)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -80,8 +82,29 @@ public:
     // Every open session reads its records anew (after the copies were deleted).
     static void readBackupsEverywhere();
 
-    // An operation runs on the socket: whoever cancels it knows whether it left something to list.
+    // An operation is under way, from its start to its end, its questions and listing included: whoever
+    // cancels it knows whether it left something to list, and no other command starts between its steps.
     bool isRunningOperation() const { return m_operations > 0; }
+    // The socket is at work, or a command is under way between two of its requests.
+    bool isBusy() const { return m_socket->IsBusy() || isRunningOperation() || m_relistings > 0; }
+    // Ends every operation now, as stopped ones: each takes back the records of the copies its queue did not
+    // make. For a connection that goes while they run (the window closes, the program quits, a new login).
+    void endOperations();
+
+    // A listing of the folder shown made for a command: the listing, or why there is none (empty when the
+    // connection went, which the window tells of already, or the user cancelled it).
+    struct Relisting
+    {
+        std::optional<ftpkit::FTPListing> listing;
+        QString problem;
+    };
+    // Lists the folder shown anew, hidden entries included, for a command whose question, backup copy or
+    // clash check must rest on what the server holds now, not on the last listing; the window shows it as any.
+    // done runs once, on a later turn of the event loop (never inside the socket's signal), unless context
+    // went first. Meanwhile the keep-alive lists nothing.
+    void relistFolderShown(QObject *context, std::function<void(const Relisting &)> done);
+    // A listing for a command runs: its failure is the command's to tell.
+    bool isRelisting() const { return m_relisting; }
 
 private:
     friend class Operation;
@@ -95,5 +118,7 @@ private:
     bool m_connected = false;
     int m_questions = 0;
     int m_operations = 0;
+    bool m_relisting = false; // the socket lists for a command
+    int m_relistings = 0; // commands waiting for their listing, or for their turn once it came
     QList<BackupRecord> m_backups;
 };

@@ -242,6 +242,10 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
         secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"), initialPath });
     setWindowTitle(hostName + QLatin1Char('/') + initialPath);
     MyInitialPath = initialPath;
+    // Until the new login lists a folder, the window shows none, and no command acts on one.
+    m_session->setPath(QString());
+    m_initialFolderRefused = false;
+    FileList->listModel()->setListing(ftpkit::FTPListing());
 
     ftpkit::FTPSocket *mySocket = m_session->renewSocket();
     connectSocket(mySocket);
@@ -289,6 +293,9 @@ void SessionWin::Event_Close()
     myProgress = nullptr;
     if (m_session->socket()->IsConnected())
         m_session->socket()->Disconnect();
+    // The connection is gone: its operations end now, not when the window is deleted (at quit it never is),
+    // taking back the records of backup copies they did not finish.
+    m_session->endOperations();
 }
 
 void SessionWin::KeepAlive_Action()
@@ -374,6 +381,25 @@ void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
         ProgressWin *sheet = myProgress;
         myProgress = nullptr;
         sheet->close();
+    }
+    // A listing made for a command: the command tells why it did not run.
+    if (m_session->isRelisting())
+        return;
+    // The initial folder was refused: the window shows the folder the login left the session in, which its
+    // commands then act on, never an empty list titled with a folder that none of them reaches.
+    if (m_session->path().isEmpty() && !std::exchange(m_initialFolderRefused, true)) {
+        ftpkit::FTPSocket *mySocket = m_session->socket();
+        const QString loginFolder
+            = mySocket->CurrentDirectory().isEmpty() ? QStringLiteral("/") : mySocket->CurrentDirectory();
+        // Until that listing comes the window names no folder.
+        setWindowTitle(m_session->connection().hostname);
+        ShowError(tr("Protocol Error"),
+            tr("The folder %1 could not be opened, so the window shows %2.")
+                    .arg(platform::shownName(MyInitialPath), platform::shownName(loginFolder))
+                + QLatin1Char('\n') + reply.Text,
+            QString::number(reply.Code));
+        mySocket->ListFiles(loginFolder, true);
+        return;
     }
     ShowError(tr("Protocol Error"), reply.Text, QString::number(reply.Code));
 }
@@ -663,7 +689,7 @@ void SessionWin::ToolbarUpdater_Action()
 {
     ToolbarEnabling::SessionState state;
     state.connected = m_session->isConnected();
-    state.busy = m_session->socket()->IsBusy();
+    state.busy = m_session->isBusy();
     state.currentDirectory = m_session->socket()->CurrentDirectory();
     state.rowSelected = !FileList->selectedRows().isEmpty();
     QStringList folders;
@@ -671,6 +697,7 @@ void SessionWin::ToolbarUpdater_Action()
         folders.append(record.remoteFolder);
     state.backupsHere = ToolbarEnabling::hasBackupsFor(folders, m_session->path());
     state.restoreOn = Settings::restoreEnabled();
+    state.folderShown = !m_session->path().isEmpty();
 
     const ToolbarEnabling::Enabled enabled = ToolbarEnabling::enabledItems(state);
     if (!enabled.selectionRead) {
@@ -734,13 +761,12 @@ QList<ftpkit::FTPListItem> SessionWin::selectedItems() const
 
 void SessionWin::FileList_DropObject(const QList<QUrl> &items)
 {
-    startOperation(new UploadOperation(
-        *m_session, UploadOperation::droppedPaths(items), [this] { return FileList->listModel()->items(); }));
+    startOperation(new UploadOperation(*m_session, UploadOperation::droppedPaths(items)));
 }
 
 void SessionWin::remote_Upload()
 {
-    startOperation(new UploadOperation(*m_session, std::nullopt, [this] { return FileList->listModel()->items(); }));
+    startOperation(new UploadOperation(*m_session, std::nullopt));
 }
 
 void SessionWin::remote_RemoveItemConfirm()
@@ -800,8 +826,7 @@ void SessionWin::remote_RestoreItem()
 
 void SessionWin::remote_RestoreUploader(const QString &copyLocation, const QString &itemName, const QString &chosenIn)
 {
-    startOperation(new RestoreOperation(
-        *m_session, copyLocation, itemName, chosenIn, [this] { return FileList->listModel()->items(); }));
+    startOperation(new RestoreOperation(*m_session, copyLocation, itemName, chosenIn));
 }
 
 void SessionWin::RemoveAllRestorableItems()

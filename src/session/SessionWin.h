@@ -113,7 +113,8 @@ public:
     void remote_NewFolderCreate(const QString &name);
     // Opens a rename sheet for the last selected row; its OK comes back as renameItem.
     void remote_Rename();
-    // Renames an item of the folder shown (RNFR, RNTO).
+    // Renames an item of the folder shown (RNFR, RNTO), once a listing made for it shows no other item of the
+    // new name.
     void renameItem(const QString &from, const QString &to);
 
     // Downloads.
@@ -211,6 +212,8 @@ private:
     bool m_listAfterAbort = false;
     // Closed, or going: no message opens on it any more.
     bool m_closing = false;
+    // The initial folder could not be listed (once a login): the window lists the login folder instead.
+    bool m_initialFolderRefused = false;
     // The folder last listed and the names left out of it that the user has been told of.
     QString m_leftOutFolder;
     QSet<QString> m_leftOutTold;

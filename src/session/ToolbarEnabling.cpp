@@ -13,14 +13,16 @@ Enabled enabledItems(const SessionState &state)
         return enabled;
     // A server that names no working directory may still have one above.
     const bool belowRoot = state.currentDirectory != QLatin1String("/");
-    enabled.goBack = belowRoot;
-    enabled.root = belowRoot;
-    enabled.newFolder = true;
+    // Without a folder shown (its listing was refused), only the ways to list one are left.
+    const bool shown = state.folderShown;
+    enabled.goBack = belowRoot && shown;
+    enabled.root = belowRoot || !shown;
+    enabled.newFolder = shown;
     enabled.refresh = true;
-    enabled.upload = true;
-    enabled.download = state.rowSelected;
-    enabled.remove = state.rowSelected;
-    enabled.restore = state.backupsHere && state.restoreOn;
+    enabled.upload = shown;
+    enabled.download = state.rowSelected && shown;
+    enabled.remove = state.rowSelected && shown;
+    enabled.restore = state.backupsHere && state.restoreOn && shown;
     enabled.selectionRead = true;
     return enabled;
 }

@@ -10,11 +10,13 @@ namespace ToolbarEnabling {
 struct SessionState
 {
     bool connected = false; // logged in, and not lost since
-    bool busy = false; // an operation or queue runs
+    bool busy = false; // an operation is under way, or the socket is at work
     QString currentDirectory; // the socket's working directory
     bool rowSelected = false;
     bool backupsHere = false; // a backup record names the listed folder
     bool restoreOn = false;
+    // The window shows a listed folder: the commands that act on the folder shown need one.
+    bool folderShown = true;
 };
 
 struct Enabled

@@ -26,11 +26,9 @@ struct Upload
 
 } // namespace
 
-UploadOperation::UploadOperation(
-    Session &session, std::optional<QStringList> localPaths, std::function<QList<ftpkit::FTPListItem>()> listed)
+UploadOperation::UploadOperation(Session &session, std::optional<QStringList> localPaths)
     : Operation(session)
     , m_paths(std::move(localPaths))
-    , m_listed(std::move(listed))
     , m_start(QDateTime::currentDateTime())
 { }
 
@@ -49,12 +47,20 @@ QStringList UploadOperation::droppedPaths(const QList<QUrl> &items)
     return paths;
 }
 
+void UploadOperation::refuse()
+{
+    // A drop is not thrown away in silence.
+    tell(QStringLiteral("Nothing was uploaded."),
+        session().isConnected() ? QStringLiteral("The window is busy with another task. Try again once it has ended.")
+                                : QStringLiteral("The connection is closed."));
+}
+
 void UploadOperation::begin()
 {
     if (!session().canRunCommand())
-        return finish(Outcome::stopped());
-    const QPointer<UploadOperation> alive(this);
+        return refuse();
     if (!m_paths) {
+        const QPointer<UploadOperation> alive(this);
         QString path;
         {
             const Session::UserQuestion asking(session());
@@ -67,13 +73,27 @@ void UploadOperation::begin()
         if (path.isEmpty())
             return finish(Outcome::stopped());
         m_paths = QStringList { path };
+        if (!session().canRunCommand())
+            return refuse();
     }
+    if (m_paths->isEmpty())
+        return finish(Outcome::stopped());
+    // The question and the backup copies rest on what the server holds now; without either, nothing does.
+    if (Settings::confirmsReplacing() || Settings::restoreEnabled()) {
+        relisted(QStringLiteral("Nothing was uploaded."),
+            [this](const QList<ftpkit::FTPListItem> &listed) { upload(listed); });
+        return;
+    }
+    upload({});
+}
 
+void UploadOperation::upload(const QList<ftpkit::FTPListItem> &listed)
+{
+    const QPointer<UploadOperation> alive(this);
     // Asks about each local item that would replace a listed one.
     const bool confirm = Settings::confirmsReplacing();
     bool replaceAll = false;
     QList<Upload> uploads;
-    const QList<ftpkit::FTPListItem> listed = m_listed();
     {
         const Session::UserQuestion asking(session());
         for (const QString &path : std::as_const(*m_paths)) {
@@ -94,9 +114,11 @@ void UploadOperation::begin()
             uploads.append(upload);
         }
     }
-    // The answers took their time: the connection may be gone by now.
-    if (!session().canRunCommand())
+    if (uploads.isEmpty())
         return finish(Outcome::stopped());
+    // The answers took their time: the connection may be gone or at other work by now.
+    if (!session().canRunCommand())
+        return refuse();
 
     BackupQueue queue(BackupBatch::begin(session().path(), m_start));
     for (const Upload &upload : uploads)

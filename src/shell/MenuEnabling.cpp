@@ -57,7 +57,7 @@ std::optional<FrontSession> frontSession()
     front.sheetShown = platform::WindowList::instance().hasShownSheet(session) || blockedByDialog(session);
     front.selectedCell = session->SelectedCell;
     front.backupRows = int(session->session()->backups().size());
-    front.busy = session->session()->socket()->IsBusy();
+    front.busy = session->session()->isBusy();
     front.commands = &session->commands;
     return front;
 }

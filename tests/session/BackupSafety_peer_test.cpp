@@ -2,12 +2,14 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "platform/OrderlyQuit.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StderrCapture.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -96,8 +98,9 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
             } else {
                 session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath("doomed.bin")) });
             }
-            limit.reset();
+            // Held until the command has ended: an upload writes its records once its listing has come.
             ASSERT_TRUE(settled(session));
+            limit.reset();
 
             EXPECT_EQ(readFile(account.localFolder + "/doomed.bin"), "keep me");
             ASSERT_EQ(dialogs.messages.size(), 1);
@@ -230,6 +233,70 @@ TEST_F(BackupSafetyPeerTest, ARecordWhoseCopyFailedIsTakenBackOrTheUserHearsWhyN
             .arg(definitionPath()));
     EXPECT_EQ(dialogs.messages[2].message, QStringLiteral("Some items were not removed."));
     EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
+}
+
+// The window closed, or the program quit, while a removal's backup copy still comes down from a slow
+// server: the copy was never finished, so its record goes again and what it left of itself goes too; Restore
+// never offers a version that is missing or cut halfway (for a folder, one of its two files).
+TEST_F(BackupSafetyPeerTest, ACopyCutShortByAClosedWindowOrAQuitLeavesNoRecord)
+{
+    PyftpdlibServer slow;
+    PyftpdlibServer::Options options;
+    options.throttle = 200000;
+    ASSERT_TRUE(slow.start(options)) << slow.errorText().toStdString();
+    const PeerAccount peer = slow.account();
+    const QByteArray big(3000000, 'b');
+    writeFile(peer.localFolder + "/big.bin", big);
+    writeFile(peer.localFolder + "/tree/a.txt", "first of two");
+    writeFile(peer.localFolder + "/tree/z.bin", big);
+    restoreOn(true);
+    ScriptedDialogs dialogs;
+
+    // Starts the removal of item; back once its copy is under way (for the folder, its first file came whole).
+    const auto removing = [&](const char *item) {
+        SessionWin *session = sessionOn(peer);
+        auto copied = std::make_shared<double>(0);
+        QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::TransferProgress, session,
+            [copied](double done, double, double) { *copied = done; });
+        selectRows(session, { item });
+        session->remote_RemoveItem();
+        EXPECT_TRUE(waitFor([&] { return *copied > 100000; }, 30000)) << item;
+        return QPointer<SessionWin>(session);
+    };
+    const auto nothingKept = [&] {
+        EXPECT_TRUE(records().isEmpty());
+        const std::map<std::string, std::string> left = tree(backupsFolder());
+        std::string names;
+        for (const auto &[name, bytes] : left)
+            names += name + " ";
+        EXPECT_TRUE(left.empty() || left == (std::map<std::string, std::string> { { "Backups_Definition", "0\n" } }))
+            << "left in the backups folder: " << names;
+        EXPECT_EQ(readFile(peer.localFolder + "/big.bin"), big);
+        EXPECT_EQ(readFile(peer.localFolder + "/tree/a.txt"), "first of two");
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    };
+
+    for (const char *item : { "big.bin", "tree" }) {
+        SCOPED_TRACE(testing::Message() << item << ", the window closes");
+        const QPointer<SessionWin> session = removing(item);
+        ASSERT_EQ(records().size(), 1) << "the record is written before the copy runs";
+        session->close();
+        nothingKept();
+    }
+
+    // Two windows, one copying the file, the other the folder, when the program quits; from the program's own
+    // event loop, as the Quit command runs, which it ends.
+    const QPointer<SessionWin> first = removing("big.bin");
+    const QPointer<SessionWin> second = removing("tree");
+    ASSERT_EQ(records().size(), 2);
+    bool quitted = false;
+    QTimer::singleShot(0, [&] { quitted = platform::OrderlyQuit::run(); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+    ASSERT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_TRUE(quitted);
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_TRUE(!second || !second->isVisible());
+    nothingKept();
 }
 
 // The backup copies and their folders are private like every file of the program; an ordinary download keeps

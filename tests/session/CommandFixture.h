@@ -57,10 +57,10 @@ protected:
         return session;
     }
 
-    // Waits until a command's queue has run and the listing after it came.
+    // Waits until a command has ended, its listing, questions and queue, and the listing after it came.
     bool settled(SessionWin *session)
     {
-        return waitFor([&] { return session->session()->socket()->IsIdle(); }, 60000);
+        return waitFor([&] { return !session->session()->isBusy(); }, 60000);
     }
 
     static QString backupsFolder() { return platform::ColonPath::resolve(DataPaths::BackupsFolder); }

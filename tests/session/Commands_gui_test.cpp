@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -168,7 +169,8 @@ TEST_F(CommandsTest, HostileRemoteNamesNeverLeaveTheBatchFolder)
             << explanation.toStdString();
 }
 
-// No command writes a record, makes a batch folder or asks anything on a session that cannot take it.
+// No command writes a record, makes a batch folder or asks anything on a session that cannot take it; an
+// upload, a drop above all, says why nothing went up instead of vanishing.
 TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
 {
     QTemporaryDir local;
@@ -176,6 +178,8 @@ TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
     writeFile(dropped, "x");
     restoreOn(true);
     ScriptedDialogs dialogs;
+    for (int told = 0; told < 4; ++told)
+        dialogs.answerMessage(MessageButton::Action);
 
     SessionWin *unconnected = newSession();
     unconnected->FileList->listModel()->setListing(ftpkit::FTPListing(QStringLiteral("/"), { file("x") }));
@@ -202,7 +206,14 @@ TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
 
     EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_TRUE(records().isEmpty());
-    EXPECT_TRUE(dialogs.messages.isEmpty() && dialogs.fileRequests.isEmpty());
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty());
+    QStringList told;
+    for (const platform::MessageBox &box : std::as_const(dialogs.messages))
+        told << box.message + " " + box.explanation;
+    const QString closed = QStringLiteral("Nothing was uploaded. The connection is closed.");
+    const QString busyNow
+        = QStringLiteral("Nothing was uploaded. The window is busy with another task. Try again once it has ended.");
+    EXPECT_EQ(told, (QStringList { closed, closed, busyNow, busyNow }));
     EXPECT_FALSE(server.commands().contains("STOR x"));
 }
 
@@ -219,16 +230,25 @@ TEST_F(CommandsTest, AQuestionHoldsTheKeepAliveAndALostConnectionEndsTheCommand)
     restoreOn(true);
     controller->prefs_KeepConnectionsAlive = QStringLiteral("KeepConnectionsAlive:On");
 
-    const int listings = int(server.commands().count("LIST"));
+    const auto listings = [&] {
+        const QList<QByteArray> commands = server.commands();
+        return std::count_if(
+            commands.cbegin(), commands.cend(), [](const QByteArray &c) { return c.startsWith("LIST"); });
+    };
+    const auto listedBefore = listings();
     DuringQuestion dialogs(MessageButton::Action, [&] {
+        // The question; then only the message that nothing went up.
+        if (dialogs.asked > 1)
+            return;
         session->KeepAlive->fire();
         EXPECT_TRUE(session->session()->socket()->IsIdle()) << "the keep-alive listed while a question was up";
         server.dropControl();
         EXPECT_TRUE(waitFor([&] { return !session->session()->isConnected(); }));
     });
     session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath(QStringLiteral("a.txt"))) });
-    EXPECT_EQ(dialogs.asked, 1);
-    EXPECT_EQ(server.commands().count("LIST"), listings);
+    ASSERT_TRUE(waitFor([&] { return dialogs.asked == 2; }));
+    // The one listing the upload made to learn what it replaces.
+    EXPECT_EQ(listings(), listedBefore + 1);
     EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_TRUE(records().isEmpty());
     EXPECT_FALSE(session->session()->isAskingUser());

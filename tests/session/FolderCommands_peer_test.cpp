@@ -219,7 +219,8 @@ TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing
     for (const char *onto : { "b.txt", "B.TXT", "docs" }) {
         dialogs.answerMessage(platform::MessageButton::Action);
         session->renameItem(QStringLiteral("a.txt"), QString::fromUtf8(onto));
-        EXPECT_TRUE(session->session()->socket()->IsIdle()) << onto;
+        // The folder is listed anew for the check; nothing follows the listing.
+        EXPECT_TRUE(waitFor([&] { return !session->session()->isBusy(); })) << onto;
     }
     ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(dialogs.messages.at(0).message, QStringLiteral("The item was not renamed."));
@@ -238,6 +239,37 @@ TEST_F(FolderCommandsPeerTest, ARenameOntoAListedItemIsRefusedAndReplacesNothing
     EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/A.txt"))), QByteArray("bytes of a"));
     EXPECT_FALSE(QFileInfo::exists(peer.server(QStringLiteral("pub/a.txt"))));
     EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A file and a folder that another client made after the window listed the folder count as much as listed
+// ones: the rename lists the folder anew, refuses a name they hold, and shows them; vsftpd's RNTO would
+// have replaced them without a word.
+TEST_F(FolderCommandsPeerTest, ARenameOntoAnItemPutThereSinceTheListingIsRefused)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::VsftpdTls)) << peer.error.toStdString();
+    peer.put(QStringLiteral("pub/a.txt"), "bytes of a");
+    SessionWin *session = sessionIn(peer, QStringLiteral("pub"), 1);
+    ASSERT_EQ(rowNames(session), QStringList { "a.txt" });
+    peer.put(QStringLiteral("pub/b.txt"), "their b");
+    peer.put(QStringLiteral("pub/Docs/inside.txt"), "in docs");
+    ScriptedDialogs dialogs;
+
+    for (const char *onto : { "b.txt", "docs" }) {
+        dialogs.answerMessage(platform::MessageButton::Action);
+        session->renameItem(QStringLiteral("a.txt"), QString::fromUtf8(onto));
+        ASSERT_TRUE(waitFor([&] { return !session->session()->isBusy(); })) << onto;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(
+        dialogs.messages.at(0).explanation, QStringLiteral("An item named \"b.txt\" already exists in this folder."));
+    EXPECT_EQ(
+        dialogs.messages.at(1).explanation, QStringLiteral("An item named \"Docs\" already exists in this folder."));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/a.txt"))), QByteArray("bytes of a"));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/b.txt"))), QByteArray("their b"));
+    EXPECT_EQ(readFile(peer.server(QStringLiteral("pub/Docs/inside.txt"))), QByteArray("in docs"));
+    EXPECT_EQ(rowNames(session), (QStringList { "Docs", "a.txt", "b.txt" }));
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "session/UploadOperation.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -122,11 +123,7 @@ TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnyth
     const Case cases[] = {
         { "removal", [&] { return new RemoveOperation(*session, false, [this] { return listed({ "doomed.bin" }); }); },
             QStringLiteral("Nothing was removed.") },
-        { "replacement",
-            [&] {
-                return new UploadOperation(
-                    *session, QStringList { local.filePath("doomed.bin") }, [this] { return m_listed; });
-            },
+        { "replacement", [&] { return new UploadOperation(*session, QStringList { local.filePath("doomed.bin") }); },
             QStringLiteral("Nothing was uploaded.") },
     };
     for (const Case &c : cases) {
@@ -141,7 +138,12 @@ TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnyth
             QStringLiteral("The backup records could not be written to \u201c%1\u201d: ").arg(definition)));
         EXPECT_TRUE(outcomes.first().problems.isEmpty());
         EXPECT_TRUE(dialogs.messages.isEmpty()) << "an operation asks, the window tells";
-        EXPECT_EQ(server.receivedCommands().size(), commandsBefore) << "nothing went out";
+        // An upload lists the folder first, to learn what it replaces; nothing that changes the server goes out.
+        const QStringList sent = server.receivedCommands().mid(commandsBefore);
+        for (const QString &command : sent) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(CWD|TYPE|PASV|EPSV|LIST)( |$)")).match(command).hasMatch())
+                << command.toStdString();
+        }
         EXPECT_EQ(readFile(account.localFolder + "/doomed.bin"), "keep me");
         EXPECT_TRUE(batchFolders().isEmpty());
     }
@@ -165,9 +167,8 @@ TEST_F(OperationsPeerTest, AnUploadReplacesAnItemAndARefusedRemovalIsTheProblemR
 
     ScriptedDialogs dialogs;
     dialogs.answerMessage(MessageButton::Action);
-    const QList<Operation::Outcome> uploaded = outcomesOf(
-        new UploadOperation(*session, QStringList { local.filePath("report.txt") }, [this] { return m_listed; }),
-        *session);
+    const QList<Operation::Outcome> uploaded
+        = outcomesOf(new UploadOperation(*session, QStringList { local.filePath("report.txt") }), *session);
     ASSERT_EQ(uploaded.size(), 1);
     EXPECT_TRUE(uploaded.first().isEmpty()) << uploaded.first().problems.join('\n').toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);

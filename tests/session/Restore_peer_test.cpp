@@ -4,6 +4,7 @@
 #include "ftpkit/FTPModule.h"
 #include "session/SessionToolbar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WaitUntil.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -78,8 +79,7 @@ protected:
     static bool nextSecond()
     {
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("ss"));
-        return QTest::qWaitFor(
-            [&] { return QDateTime::currentDateTime().toString(QStringLiteral("ss")) != now; }, 1500);
+        return waitUntil([&] { return QDateTime::currentDateTime().toString(QStringLiteral("ss")) != now; }, 1500);
     }
 };
 
@@ -101,7 +101,7 @@ public:
     MessageButton showMessage(const platform::MessageBox &box) override
     {
         messages.append(box);
-        idleWhileShown.append(QTest::qWaitFor([this] { return m_session->session()->socket()->IsIdle(); }, 5000));
+        idleWhileShown.append(waitUntil([this] { return m_session->session()->socket()->IsIdle(); }, 5000));
         return MessageButton::Action;
     }
     QString openFile(const platform::FileRequest &) override { return unexpected(); }
@@ -250,6 +250,40 @@ TEST_P(RestoreOnServers, AWrongRestoreIsUndoneFromItsOwnCopy)
     EXPECT_EQ(readFile(peer.server("report.bin")), newer);
     ASSERT_EQ(records().size(), 3);
     EXPECT_EQ(readFile(copyOf(records().last())), older);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// The item a restore replaces is the one the server holds now: put there by another client after the window
+// listed the folder, it is copied and recorded before the version goes over it, as a listed one would be.
+TEST_P(RestoreOnServers, AnItemPutThereSinceTheListingIsKeptBeforeTheRestore)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(GetParam())) << peer.error.toStdString();
+    peer.put("report.bin", "the version kept");
+    restoreOn(true);
+    controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
+
+    ScriptedDialogs dialogs;
+    SessionWin *session = sessionOn(peer.account);
+    selectRows(session, { "report.bin" });
+    session->remote_RemoveItem();
+    ASSERT_TRUE(settled(session));
+    ASSERT_FALSE(QFileInfo::exists(peer.server("report.bin")));
+    ASSERT_EQ(records().size(), 1);
+    ASSERT_TRUE(rowNames(session).isEmpty());
+    peer.put("report.bin", "their new report");
+
+    ASSERT_TRUE(nextSecond());
+    dialogs.answerMessage(MessageButton::Action);
+    restore(session, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1; }, 60000));
+    ASSERT_TRUE(settled(session));
+    EXPECT_EQ(dialogs.messages.first().message, successText("report.bin"));
+    EXPECT_EQ(readFile(peer.server("report.bin")), "the version kept");
+    const QList<BackupRecord> written = records();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[1].itemName, QStringLiteral("report.bin"));
+    EXPECT_EQ(readFile(copyOf(written[1])), "their new report");
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 

@@ -368,6 +368,59 @@ TEST_F(SessionWinTest, ARefusedListingKeepsTheRowsAndMakesANewProgressSheetNextT
     ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
 }
 
+// An initial folder the server refuses: the window lists the folder the login left the session in and says
+// that the one asked for could not be opened, so its title, its rows and the folder its commands act on are
+// one; when that folder cannot be listed either, the window names no folder and no command acts on one.
+TEST_F(SessionWinTest, ARefusedInitialFolderShowsTheLoginFolderInstead)
+{
+    for (const bool loginFolderListed : { true, false }) {
+        SCOPED_TRACE(loginFolderListed ? "the login folder listed" : "nothing listed");
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.answer("PWD", "257 \"/home/u\" is the current folder.");
+        server.scriptLogin();
+        server.expect("CWD /nonexistent", "550 Failed to change directory.");
+        if (loginFolderListed) {
+            serveListings(server, RootListing);
+        } else {
+            server.answer("CWD *", "250 Folder changed.");
+            server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+            server.answer("LIST*", "550 Cannot list.");
+        }
+        SessionWin *session = newSession();
+        session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false,
+            QStringLiteral("/nonexistent"));
+        ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+        const ErrorWin *sheet = errorSheets(session).first();
+        EXPECT_EQ(sheet->TitleField->text(), QStringLiteral("Protocol Error"));
+        EXPECT_EQ(sheet->MessageField->text(),
+            QStringLiteral("The folder /nonexistent could not be opened, so the window shows /home/u.\n"
+                           "550 Failed to change directory."));
+        EXPECT_EQ(sheet->ErrorCode, QStringLiteral("550"));
+        ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
+        session->ToolbarUpdater_Action();
+        if (loginFolderListed) {
+            ASSERT_TRUE(waitFor([&] { return session->session()->path() == QStringLiteral("/home/u"); }));
+            EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/home/u"));
+            EXPECT_EQ(rowNames(session), (QStringList { "pub", "readme.txt" }));
+            EXPECT_TRUE(session->commands.upload->isEnabled());
+            EXPECT_TRUE(session->commands.newFolder->isEnabled());
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(errorSheets(session).size(), 2) << "the login folder's own refusal is said too";
+            EXPECT_EQ(session->session()->path(), QString());
+            EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1"));
+            EXPECT_TRUE(rowNames(session).isEmpty());
+            EXPECT_FALSE(session->commands.upload->isEnabled());
+            EXPECT_FALSE(session->commands.newFolder->isEnabled());
+            EXPECT_FALSE(session->commands.restore->isEnabled());
+            EXPECT_TRUE(session->commands.refresh->isEnabled());
+        }
+        EXPECT_TRUE(session->session()->isConnected());
+        session->close();
+    }
+}
+
 TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
 {
     for (const QString &setting :

@@ -35,6 +35,16 @@ TEST(ToolbarEnabling, TheItemsFollowConnectionBusySelectionFolderAndBackups)
         return e;
     };
     const Enabled none; // everything off, the spacers too, the selection not read
+    // The initial folder was refused and nothing else listed: no command may act on a folder not shown.
+    const auto noFolder = [](SessionState s) {
+        s.folderShown = false;
+        return s;
+    };
+    const auto listOnly = [] {
+        Enabled e;
+        e.root = e.refresh = e.selectionRead = true;
+        return e;
+    };
     struct Case
     {
         const char *what;
@@ -52,6 +62,10 @@ TEST(ToolbarEnabling, TheItemsFollowConnectionBusySelectionFolderAndBackups)
         { "backups here, restore on", state(true, false, "/pub", false, true, true), idle(true, false, true) },
         { "backups here, restore off", state(true, false, "/pub", false, true, false), idle(true, false, false) },
         { "restore on, no backups here", state(true, false, "/pub", false, false, true), idle(true, false, false) },
+        { "no folder shown: only refresh and root", noFolder(state(true, false, "/home/u", true, true, true)),
+            listOnly() },
+        { "no folder shown, the login folder the root", noFolder(state(true, false, "/", false, false, false)),
+            listOnly() },
     };
     for (const Case &c : cases)
         EXPECT_EQ(describe(ToolbarEnabling::enabledItems(c.state)), describe(c.enabled)) << c.what;

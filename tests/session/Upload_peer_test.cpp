@@ -2,6 +2,7 @@
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
+#include "platform/Folders.h"
 #include "session/SessionToolbar.h"
 #include "support/ScriptedDialogs.h"
 
@@ -200,6 +201,89 @@ TEST_F(UploadPeerTest, TheUploadCommandUploadsTheChosenFile)
     EXPECT_TRUE(records().isEmpty());
     EXPECT_TRUE(batchFolders().isEmpty());
     EXPECT_EQ(dialogs.fileRequests.size(), 3);
+}
+
+// Another client puts a file and a folder into the folder after the window listed it: a drop of those
+// names asks about each and keeps a copy of what the server holds now before it replaces or merges, since the
+// upload lists the folder anew and shows that listing.
+TEST_F(UploadPeerTest, ItemsPutThereSinceTheListingAreAskedAboutAndKept)
+{
+    PyftpdlibServer server;
+    ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    writeFile(account.localFolder + "/other.txt", "other");
+    writeFile(local("notes.txt"), "my notes");
+    writeFile(local("docs/mine.txt"), "mine");
+    restoreOn(true);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = sessionOn(account);
+    ASSERT_EQ(rowNames(session), QStringList { "other.txt" });
+    writeFile(account.localFolder + "/notes.txt", "their notes");
+    writeFile(account.localFolder + "/docs/inside.txt", "theirs");
+
+    session->FileList_DropObject(urls({ local("notes.txt"), local("docs") }));
+    ASSERT_TRUE(settled(session));
+
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.at(0).message.startsWith("notes.txt already exists"));
+    EXPECT_TRUE(dialogs.messages.at(1).message.startsWith("docs already exists"));
+    EXPECT_EQ(tree(account.localFolder),
+        (std::map<std::string, std::string> { { "docs", "folder" }, { "docs/inside.txt", "theirs" },
+            { "docs/mine.txt", "mine" }, { "notes.txt", "my notes" }, { "other.txt", "other" } }));
+    const QList<BackupRecord> written = records();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].itemName, QStringLiteral("notes.txt"));
+    EXPECT_EQ(readFile(copyOf(written[0])), "their notes");
+    EXPECT_EQ(written[1].itemName, QStringLiteral("docs"));
+    EXPECT_EQ(tree(copyOf(written[1])), (std::map<std::string, std::string> { { "inside.txt", "theirs" } }));
+    QStringList rows = rowNames(session);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList { "docs", "notes.txt", "other.txt" }));
+    EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// A file dropped from the file manager while a download runs is not taken silently: the user reads why
+// nothing went up, and the download goes on to its end.
+TEST_F(UploadPeerTest, ADropDuringATransferIsRefusedWithAMessage)
+{
+    PyftpdlibServer server;
+    PyftpdlibServer::Options options;
+    options.throttle = 400000;
+    ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
+    const PeerAccount account = server.account();
+    const QByteArray big(1200000, 'b');
+    writeFile(account.localFolder + "/big.bin", big);
+    writeFile(local("dropped.txt"), "dropped");
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    SessionWin *session = sessionOn(account);
+    selectRows(session, { "big.bin" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsBusy(); }));
+
+    QMimeData mime;
+    mime.setUrls(urls({ local("dropped.txt") }));
+    QWidget *viewport = session->FileList->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
+    EXPECT_TRUE(session->session()->socket()->IsBusy()) << "told while the download still ran";
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was uploaded."));
+    EXPECT_EQ(dialogs.messages.first().explanation,
+        QStringLiteral("The window is busy with another task. Try again once it has ended."));
+    EXPECT_EQ(dialogs.messages.first().parent, session);
+
+    ASSERT_TRUE(settled(session));
+    EXPECT_EQ(readFile(platform::Folders::downloads() + "/big.bin"), big);
+    EXPECT_FALSE(QFileInfo::exists(account.localFolder + "/dropped.txt"));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
 // A backup copy the server will not send: the item it was for stays as it was, and the user hears which.
