@@ -429,8 +429,13 @@ void FTPSession::secure()
     loginStep(tr("Securing Connection"));
     send(QStringLiteral("AUTH"), QStringLiteral("TLS"), [this](const FTPResponse &reply) {
         if (reply.Code != 234) {
-            // Never a silent fall back to clear text. The refusal is shown as the server gave it.
-            loginFailed(reply);
+            // Never a silent fall back to clear text. A server without TLS may answer as to a wrong login
+            // ("530 Please login with USER and PASS."): the failure says first what was refused, then what
+            // the server said. Code 0, as for the kit's own reasons: the server's code stays in its reply.
+            loginFailed(FTPResponse { 0,
+                tr("The server refused to secure the connection (AUTH TLS), and nothing more was sent. Choose FTP "
+                   "to connect without TLS, or ask the server's administrator for TLS. The server said: %1")
+                    .arg(reply.Text) });
             return;
         }
         // Whatever came after the 234 came in clear, from anyone on the path: never read it as a reply.
