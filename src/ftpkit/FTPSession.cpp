@@ -6,6 +6,7 @@
 #include "ftpkit/FTPSocket_p.h"
 #include "ftpkit/ProtocolLog.h"
 #include "ftpkit/RemotePath.h"
+#include "ftpkit/TlsRenegotiation.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -252,6 +253,11 @@ void FTPSession::onControlError()
     const auto error = m_control->error();
     PROTOCOL_LOG << "connection: " << m_control->errorString()
                  << (m_sslErrors.isEmpty() ? QString() : QStringLiteral(" (") + m_sslErrors + ')');
+    // A server whose renegotiation was refused may end the connection before the refusal is reported.
+    if (m_renegotiationRefused) {
+        connectionLost(FTPSocket::RenegotiationRefused);
+        return;
+    }
     if (m_securing && (error == QAbstractSocket::SslHandshakeFailedError || !m_sslErrors.isEmpty())) {
         const QString reason = m_sslErrors.isEmpty() ? m_control->errorString() : m_sslErrors;
         closeConnection();
@@ -288,6 +294,7 @@ void FTPSession::resetState()
     m_reader.reset();
     m_aborting = false;
     m_securing = false;
+    m_renegotiationRefused = false;
     m_protectedData = false;
     m_sslErrors.clear();
     m_type = 0;
@@ -369,8 +376,11 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
     // Without session persistence the control connection has no ticket for its data connections to resume.
     configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // A TLS 1.2 server may renegotiate here: Qt cannot refuse it (its OpenSSL settings take no client options),
-    // and ends the connection only when the new certificate fails verification. The data connections refuse it.
+    // A TLS 1.2 server may ask for a new handshake and present another certificate in it. Qt lets it: it ends
+    // the connection only when the new certificate fails the chain check and differs from the first; one that
+    // passes the chain check (another for this host, or one for another host from a trusted authority: the host
+    // name is checked only after the first handshake) is taken without a word. So the connection refuses
+    // renegotiation (secure()), and a server that asks for it ends the session. The data connections refuse it too.
     control->setSslConfiguration(configuration);
     control->setPeerVerifyName(host);
     connect(control, &QIODevice::readyRead, this, &FTPSession::onControlReadyRead);
@@ -380,6 +390,17 @@ void FTPSession::login(const QString &newHost, int newPort, const QString &user,
         for (const QSslError &error : errors)
             texts << error.errorString();
         m_sslErrors = texts.join(QStringLiteral("; "));
+    });
+    // Reported from inside the TLS engine's read: the session ends once it is done.
+    connect(control, &QSslSocket::alertSent, this, [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
+        if (type != QSsl::AlertType::NoRenegotiation || m_renegotiationRefused)
+            return;
+        m_renegotiationRefused = true;
+        PROTOCOL_LOG << "the server asked to renegotiate TLS, which could bring another certificate: refused";
+        QTimer::singleShot(0, this, [this, control = m_control] {
+            if (control && control == m_control)
+                connectionLost(FTPSocket::RenegotiationRefused);
+        });
     });
     connect(control, &QSslSocket::encrypted, this, [this, user, password] {
         m_securing = false;
@@ -429,8 +450,13 @@ void FTPSession::secure()
     loginStep(tr("Securing Connection"));
     send(QStringLiteral("AUTH"), QStringLiteral("TLS"), [this](const FTPResponse &reply) {
         if (reply.Code != 234) {
-            // Never a silent fall back to clear text. The refusal is shown as the server gave it.
-            loginFailed(reply);
+            // Never a silent fall back to clear text. A server without TLS may answer as to a wrong login
+            // ("530 Please login with USER and PASS."): the failure says first what was refused, then what
+            // the server said. Code 0, as for the kit's own reasons: the server's code stays in its reply.
+            loginFailed(FTPResponse { 0,
+                tr("The server refused to secure the connection (AUTH TLS), and nothing more was sent. Choose FTP "
+                   "to connect without TLS, or ask the server's administrator for TLS. The server said: %1")
+                    .arg(reply.Text) });
             return;
         }
         // Whatever came after the 234 came in clear, from anyone on the path: never read it as a reply.
@@ -438,7 +464,9 @@ void FTPSession::secure()
         ++m_readerGeneration;
         m_securing = true;
         startReplyTimer();
-        m_control->startClientEncryption();
+        const QPointer<FTPSession> alive(this);
+        if (!startClientEncryptionRefusingRenegotiation(*m_control) && alive)
+            PROTOCOL_LOG << "TLS renegotiation cannot be refused on this connection";
     });
 }
 

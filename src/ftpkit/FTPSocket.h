@@ -35,6 +35,9 @@ public:
     // TCPError numbers of the kit's own, beside the system's errno values.
     static constexpr int ClosedOn421 = 102; // the server said 421: service closing
     static constexpr int InvalidReplies = 71; // EPROTO: the server's replies broke the reader's limits
+    // ECONNABORTED: the server asked to renegotiate TLS on the control connection, which could bring another
+    // certificate; refused, and the connection closed.
+    static constexpr int RenegotiationRefused = 103;
 
     explicit FTPSocket(QObject *parent = nullptr);
     ~FTPSocket() override;

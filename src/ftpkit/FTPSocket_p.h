@@ -213,6 +213,7 @@ private:
     FTPResponse m_lastReply;
     QString m_sslErrors;
     bool m_securing = false;
+    bool m_renegotiationRefused = false; // the control connection refused the server's renegotiation
     bool m_protectedData = false;
     char m_type = 0; // the TYPE last set on this connection, 0 before any
     QString m_serverDir; // the server's working directory as far as we know it

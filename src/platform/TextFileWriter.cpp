@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,10 +89,53 @@ std::function<void()> &beforePlacingHook()
     return hook;
 }
 
+std::function<void()> &onNamedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void runOnNamedHook()
+{
+    if (onNamedHook())
+        onNamedHook()();
+}
+
+std::atomic<bool> &unnamedFilesAllowed()
+{
+    static std::atomic<bool> allowed { true };
+    return allowed;
+}
+
+// The folder's flock, shared by writers making a named copy, exclusive for a sweep. It covers the one instant
+// a copy's name is there without the copy's own lock: between mkostemp and the lock that follows it. A folder
+// that cannot be locked is written all the same; a sweep there removes nothing (removeLeftovers).
+class SharedFolderLock
+{
+public:
+    explicit SharedFolderLock(const QByteArray &folder)
+        : m_fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_SH);
+    }
+    ~SharedFolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SharedFolderLock(const SharedFolderLock &) = delete;
+    SharedFolderLock &operator=(const SharedFolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
 // The temporary file beside the target. Where the file system allows, it has no name until it is whole
 // (O_TMPFILE): a write cut short by a kill or a crash then leaves nothing behind. Otherwise, and for the
 // instant between naming it and the rename, it is a hidden file of the pattern above that the next start
-// removes (removeLeftovers); the lock it holds while its writer lives tells the two apart.
+// removes (removeLeftovers); the lock it holds while its writer lives tells the two apart. So the lock
+// covers the whole life of the name: taken before a sweep can see the name, kept until after the rename.
 class TemporaryFile
 {
 public:
@@ -102,24 +146,32 @@ public:
     {
         if (naming == Naming::Late) {
             m_fd = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        } else {
-            m_path = m_folder + '/' + TemporaryPrefix + QByteArray(TemporaryLetters, 'X');
-            // mkostemp makes the file 0600 from the start.
-            m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
-            if (m_fd < 0)
-                m_path.clear();
+            m_error = m_fd < 0 ? errno : 0;
+            // A file without a name that nobody else has open: the lock is always had.
+            if (m_fd >= 0)
+                ::flock(m_fd, LOCK_EX | LOCK_NB);
+            return;
         }
+        // The name is there before its lock: until the lock, the folder's keeps sweeps out.
+        const SharedFolderLock making(m_folder);
+        m_path = m_folder + '/' + TemporaryPrefix + QByteArray(TemporaryLetters, 'X');
+        // mkostemp makes the file 0600 from the start.
+        m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         m_error = m_fd < 0 ? errno : 0;
-        // A fresh file nobody else has open: the lock is always had.
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX | LOCK_NB);
+        if (m_fd < 0) {
+            m_path.clear();
+            return;
+        }
+        runOnNamedHook();
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     ~TemporaryFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        // Removed while still locked: a sweep never has it too, nor a later copy that took its name.
         if (!m_path.isEmpty() && !m_placed)
             ::unlink(m_path.constData());
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -157,19 +209,13 @@ public:
             const QByteArray path = m_folder + '/' + randomTemporaryName();
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 m_path = path;
+                runOnNamedHook();
                 return 0;
             }
             if (errno != EEXIST)
                 return errno;
         }
         return EEXIST;
-    }
-
-    // Closes the file, still locked until then; a file system may report a failed write only here.
-    int close()
-    {
-        const int result = ::close(std::exchange(m_fd, -1));
-        return result == 0 ? 0 : errno;
     }
 
     int placeAt(const QByteArray &target)
@@ -222,7 +268,9 @@ WriteResult TextFileWriter::commit()
         return WriteResult::failed(why);
     const QString target = finalPath(m_path);
     const QString folder = QFileInfo(target).absolutePath();
-    std::optional<WriteResult> written = commitThrough(target, folder, true);
+    std::optional<WriteResult> written;
+    if (unnamedFilesAllowed())
+        written = commitThrough(target, folder, true);
     if (!written)
         written = commitThrough(target, folder, false);
     return *written;
@@ -257,8 +305,10 @@ std::optional<WriteResult> TextFileWriter::commitThrough(const QString &target, 
     }
     if (beforePlacingHook())
         beforePlacingHook()();
-    if (const int error = temp.close())
-        return WriteResult::failed(errnoText(error));
+    // Renamed while still open, so still locked: closed first, the copy would lie named and unlocked for an
+    // instant, and another start's sweep could take it. The close follows as the copy goes, unasked: the fsync
+    // above reported any failed write of these bytes, so a close has nothing left to write, and the file now
+    // in place is whole whatever it says.
     if (const int error = temp.placeAt(QFile::encodeName(target)))
         return WriteResult::failed(errnoText(error));
     // The new file is in place whatever this says; the sync only makes the rename last through a crash.
@@ -286,6 +336,12 @@ int TextFileWriter::removeLeftovers(const QString &folder)
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
+    // A writer making a named copy holds the folder's shared lock until its copy is locked. While one does,
+    // or where the folder cannot be locked, nothing is removed: what is left waits for the next start.
+    if (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(dirFd);
+        return 0;
+    }
     DIR *dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);
@@ -302,9 +358,14 @@ int TextFileWriter::removeLeftovers(const QString &folder)
         struct stat info
         {
         };
-        // A writer that lives holds its lock; one killed or crashed let go of it as it ended.
+        struct stat named
+        {
+        };
+        // A writer that lives holds its lock; one killed or crashed let go of it as it ended. The name must
+        // still be this file's: its writer may have renamed it since, and a new copy taken the same name.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == info.st_dev && named.st_ino == info.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -315,6 +376,16 @@ int TextFileWriter::removeLeftovers(const QString &folder)
 void TextFileWriter::setBeforePlacing(std::function<void()> hook)
 {
     beforePlacingHook() = std::move(hook);
+}
+
+void TextFileWriter::setOnNamed(std::function<void()> hook)
+{
+    onNamedHook() = std::move(hook);
+}
+
+void TextFileWriter::setUnnamedFiles(bool allowed)
+{
+    unnamedFilesAllowed() = allowed;
 }
 
 } // namespace platform

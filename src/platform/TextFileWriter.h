@@ -56,11 +56,19 @@ public:
 
     // Removes from the folder the temporary files of writes that ended before their rename (a kill, a
     // crash): this user's regular files of the writer's pattern that no living writer holds. How many went.
+    // A writer holds its copy's lock from before a sweep can see the name to after the rename; while one
+    // makes a copy named from the start, or where the folder cannot be locked, nothing goes.
     static int removeLeftovers(const QString &folder);
 
     // For tests: runs in every write once the new file is whole and named, before it takes the target's
     // place, where a kill does the most harm. Empty: nothing runs.
     static void setBeforePlacing(std::function<void()> hook);
+    // For tests: runs in every write the moment its copy has a name a sweep can see: at once for a copy named
+    // from the start, once whole for one without a name until then. Empty: nothing runs.
+    static void setOnNamed(std::function<void()> hook);
+    // For tests: false makes every write go as on a file system without unnamed files (O_TMPFILE), through
+    // a copy named from the start. True by default.
+    static void setUnnamedFiles(bool allowed);
 
 private:
     // The write through an unnamed temporary file, or a named one; nothing when the file system cannot

@@ -66,9 +66,13 @@ bool stripMode()
 
 QString connectionLostText(int number)
 {
-    // No FTP server sends replies beyond the reader's limits: the user is told what the number means.
+    // The kit's own numbers name what no system number does: the user is told what they mean.
     if (number == ftpkit::FTPSocket::InvalidReplies)
         return QStringLiteral("The server sent a reply that is not valid FTP (TCP Error %1).").arg(number);
+    if (number == ftpkit::FTPSocket::RenegotiationRefused)
+        return QStringLiteral("The server asked to renegotiate the secure connection, which could bring another "
+                              "certificate, so the connection was closed (TCP Error %1).")
+            .arg(number);
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }
 

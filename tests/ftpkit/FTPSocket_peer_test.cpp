@@ -780,3 +780,47 @@ TEST_F(FTPSocketPyftpdlib, anUntrustedCertificateFailsTheLoginWithoutClearText)
     waitUntil([&] { return !kit.socket.IsConnected(); }, 5000);
     EXPECT_EQ(server.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
 }
+
+// A server without TLS refuses AUTH TLS in its own words, vsftpd's reading like a failed login: the failure says
+// first that the server refused to secure the connection, then gives its reply, and nothing follows the
+// refusal in clear, no user name and no password.
+TEST(FTPSocketPlainPeers, aRefusedAuthTlsFailsTheLoginSayingSoAndSendsNothingMore)
+{
+    PyftpdlibServer pyftpdlib;
+    ASSERT_TRUE(pyftpdlib.start({})) << pyftpdlib.errorText().toStdString();
+    VsftpdServer vsftpd;
+    ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Plain)) << vsftpd.errorText().toStdString();
+    const struct
+    {
+        const char *name;
+        PeerAccount account;
+        std::function<QStringList()> received;
+        QString reply;
+    } cases[] = {
+        { "pyftpdlib", pyftpdlib.account(), [&] { return pyftpdlib.receivedCommands(); },
+            QStringLiteral("500 Command \"AUTH\" not understood.") },
+        { "vsftpd", vsftpd.account(), [&] { return vsftpd.receivedCommands(); },
+            QStringLiteral("530 Please login with USER and PASS.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerAccount account = c.account;
+        account.secure = true;
+        KitDriver kit;
+        EXPECT_FALSE(kit.login(account));
+        EXPECT_EQ(kit.events, (QStringList { QStringLiteral("LoginFailed"), QStringLiteral("OperationCompleted") }));
+        ASSERT_TRUE(kit.loginFailure);
+        const QString text = kit.loginFailure->Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The server refused to secure the connection (AUTH TLS)")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.reply)) << text.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !kit.socket.IsConnected(); }, 5000));
+        EXPECT_EQ(c.received(), QStringList { QStringLiteral("AUTH TLS") });
+
+        // The server's record would show a clear login: the same account logs in as FTP.
+        KitDriver plain;
+        EXPECT_TRUE(plain.login(c.account)) << plain.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(c.received().contains(QStringLiteral("USER ") + c.account.user))
+            << c.received().join(QLatin1Char('|')).toStdString();
+    }
+}

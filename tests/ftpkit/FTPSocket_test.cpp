@@ -258,9 +258,11 @@ TEST_F(KitSocket, secureLoginRefusedByTheServerNeverFallsBackToClearText)
     socket.setConnectionType(FTPSocket::SecuredConnection);
     socket.Login(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ann"), QStringLiteral("pw"));
     ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Login)));
-    // The refusal as the server gave it, code and line, as for any other refused command.
-    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 500"), completed(FTPSocket::Operation::Login) }));
-    EXPECT_EQ(lastError, QStringLiteral("500 AUTH not understood."));
+    // What was refused first, then the server's reply, code and line.
+    EXPECT_EQ(events, (QStringList { QStringLiteral("LoginFailed 0"), completed(FTPSocket::Operation::Login) }));
+    EXPECT_TRUE(lastError.startsWith(QStringLiteral("The server refused to secure the connection (AUTH TLS)")))
+        << lastError.toStdString();
+    EXPECT_TRUE(lastError.endsWith(QStringLiteral(": 500 AUTH not understood."))) << lastError.toStdString();
     EXPECT_TRUE(commandsLike("USER").isEmpty());
     EXPECT_TRUE(commandsLike("PASS").isEmpty());
 }

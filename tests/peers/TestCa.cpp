@@ -27,6 +27,7 @@ TestCa::TestCa()
     makeAuthority(QStringLiteral("ca"), QStringLiteral("Tarvel Quenby Test CA"))
         && makeServerCert(QStringLiteral("server"), QStringLiteral("ca"))
         && makeServerCert(QStringLiteral("other"), QStringLiteral("ca"))
+        && makeServerCert(QStringLiteral("elsewhere"), QStringLiteral("ca"), QStringLiteral("elsewhere.invalid"))
         && makeAuthority(QStringLiteral("stranger-ca"), QStringLiteral("Unknown Test CA"))
         && makeServerCert(QStringLiteral("stranger"), QStringLiteral("stranger-ca"));
 }
@@ -60,23 +61,26 @@ bool TestCa::makeAuthority(const QString &name, const QString &commonName)
             QStringLiteral("keyUsage=critical,keyCertSign,cRLSign") });
 }
 
-bool TestCa::makeServerCert(const QString &name, const QString &authority)
+bool TestCa::makeServerCert(const QString &name, const QString &authority, const QString &host)
 {
+    // "localhost" stands for this machine, by name and by address.
+    const QByteArray names
+        = host == QLatin1String("localhost") ? QByteArray("DNS:localhost,IP:127.0.0.1") : "DNS:" + host.toLatin1();
+    const QByteArray extensions = "basicConstraints=critical,CA:FALSE\n"
+                                  "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                                  "extendedKeyUsage=serverAuth\n"
+                                  "subjectAltName="
+        + names + "\n";
     const QString extFile = m_dir.filePath(name + QStringLiteral(".ext"));
     QFile ext(extFile);
-    if (!ext.open(QIODevice::WriteOnly)
-        || ext.write("basicConstraints=critical,CA:FALSE\n"
-                     "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                     "extendedKeyUsage=serverAuth\n"
-                     "subjectAltName=DNS:localhost,IP:127.0.0.1\n")
-            < 0) {
+    if (!ext.open(QIODevice::WriteOnly) || ext.write(extensions) < 0) {
         m_errorText = QStringLiteral("cannot write %1").arg(extFile);
         return false;
     }
     ext.close();
     return openssl(QStringList { QStringLiteral("req"), QStringLiteral("-new") } + ecKey
                + QStringList { QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
-                   name + QStringLiteral(".csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost") })
+                   name + QStringLiteral(".csr"), QStringLiteral("-subj"), QStringLiteral("/CN=") + host })
         && openssl({ QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
             name + QStringLiteral(".csr"), QStringLiteral("-CA"), authority + QStringLiteral(".crt"),
             QStringLiteral("-CAkey"), authority + QStringLiteral(".key"), QStringLiteral("-set_serial"),

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // A certificate authority made with openssl for this test process, the server certificate it signs for
-// "localhost" and 127.0.0.1, and a second such certificate signed by an authority nobody trusts.
+// "localhost" and 127.0.0.1 (and others), and a second such certificate signed by an authority nobody trusts.
 // The files live in a private folder that goes when the process ends.
 class TestCa
 {
@@ -22,6 +22,9 @@ public:
     // Another server's certificate from the same trusted CA, for the same address.
     QString otherServerCertFile() const { return path("other.crt"); }
     QString otherServerKeyFile() const { return path("other.key"); }
+    // A certificate from the same trusted CA for another host only, "elsewhere.invalid".
+    QString elsewhereCertFile() const { return path("elsewhere.crt"); }
+    QString elsewhereKeyFile() const { return path("elsewhere.key"); }
     QString untrustedCertFile() const { return path("stranger.crt"); }
     QString untrustedKeyFile() const { return path("stranger.key"); }
 
@@ -38,7 +41,8 @@ private:
     QString path(const char *name) const;
     bool openssl(const QStringList &arguments);
     bool makeAuthority(const QString &name, const QString &commonName);
-    bool makeServerCert(const QString &name, const QString &authority);
+    bool makeServerCert(
+        const QString &name, const QString &authority, const QString &host = QStringLiteral("localhost"));
 
     QTemporaryDir m_dir;
     QString m_errorText;

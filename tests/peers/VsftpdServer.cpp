@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -80,7 +81,10 @@ bool VsftpdServer::start(Security security)
                         "port_enable=YES\n"
                         "connect_from_port_20=NO\n"
                         "seccomp_sandbox=NO\n"
-                        "xferlog_enable=NO\n"
+                        // Every command and reply in vsftpd's own log, for receivedCommands().
+                        "xferlog_enable=YES\n"
+                        "xferlog_std_format=NO\n"
+                        "log_ftp_protocol=YES\n"
                         "dirmessage_enable=NO\n";
     config += "anon_root=" + QFile::encodeName(root) + "\n";
     // Without root there is no chroot and no change of user: sessions run as the test's own user and
@@ -135,6 +139,22 @@ bool VsftpdServer::start(Security security)
     if (!started)
         m_errorText = m_process.errorText();
     return started;
+}
+
+QStringList VsftpdServer::receivedCommands() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("vsftpd.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    // Lines such as: ... [pid 12] FTP command: Client "127.0.0.1", "USER anonymous"
+    static const QRegularExpression command(QStringLiteral(R"re(FTP command: Client "[^"]*", "(.*)"$)re"));
+    QStringList commands;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = command.match(line.trimmed());
+        if (match.hasMatch())
+            commands << match.captured(1);
+    }
+    return commands;
 }
 
 PeerAccount VsftpdServer::account() const

@@ -3,6 +3,7 @@
 #include "PeerAccount.h"
 #include "PeerProcess.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 // vsftpd with a generated configuration. It serves the anonymous user, who may upload, make folders,
@@ -25,6 +26,9 @@ public:
     QString errorText() const { return m_errorText; }
 
     PeerAccount account() const;
+    // Every command line the server has received so far, in order, as vsftpd's log gives them (a password
+    // shows as "<password>").
+    QStringList receivedCommands() const;
     qint64 pid() const { return m_process.pid(); }
 
 private:

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using platform::TextFileWriter;
@@ -366,4 +369,73 @@ TEST(TextFileWriter, ACopyLeftByAKilledWriteGoesAtTheNextStart)
     if (hasTheirs)
         lookAlikes.insert(2, QStringLiteral(".tq-save-Theirs"));
     EXPECT_EQ(temporaries(dir.path()), lookAlikes);
+}
+
+// A sweep the moment a copy has a name leaves it to its writer, in both forms of the copy: unnamed until it is
+// whole, and named from the start (file systems without O_TMPFILE), where mkostemp names it before it can be
+// locked.
+TEST(TextFileWriter, ASweepTheMomentACopyIsNamedLeavesItToItsWriter)
+{
+    for (const bool unnamed : { true, false }) {
+        SCOPED_TRACE(unnamed ? "unnamed copy" : "named copy");
+        const auto restore = qScopeGuard([] {
+            TextFileWriter::setUnnamedFiles(true);
+            TextFileWriter::setOnNamed({});
+        });
+        TextFileWriter::setUnnamedFiles(unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("My Settings"));
+        writeFile(path, "old\n");
+        QList<int> removedMeanwhile;
+        TextFileWriter::setOnNamed([&] { removedMeanwhile << TextFileWriter::removeLeftovers(dir.path()); });
+        TextFileWriter writer(path);
+        writer.writeLine(QStringLiteral("new"));
+        const platform::WriteResult written = writer.commit();
+        EXPECT_TRUE(written) << written.why().toStdString();
+        EXPECT_EQ(removedMeanwhile, QList<int> { 0 });
+        EXPECT_EQ(readFile(path), QByteArray("new\n"));
+        EXPECT_EQ(entries(dir.path()), QStringList { QFileInfo(path).fileName() });
+    }
+}
+
+// Another start's sweep, running over and over beside a writer that writes over and over, never takes the copy
+// of a write under way: no write fails, and the file always holds the last one. Both forms of the copy: unnamed
+// until it is whole, and named from the start (file systems without O_TMPFILE).
+TEST(TextFileWriter, ASweepBesideALiveWriterTakesNothingOfIt)
+{
+    constexpr int Writes = 300;
+    for (const bool unnamed : { true, false }) {
+        SCOPED_TRACE(unnamed ? "unnamed copy" : "named copy");
+        TextFileWriter::setUnnamedFiles(unnamed);
+        const auto restore = qScopeGuard([] { TextFileWriter::setUnnamedFiles(true); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("My Settings"));
+        std::atomic<bool> stop { false };
+        std::atomic<int> sweeps { 0 };
+        std::atomic<int> removed { 0 };
+        std::thread sweeper([&] {
+            while (!stop) {
+                removed += TextFileWriter::removeLeftovers(dir.path());
+                ++sweeps;
+            }
+        });
+        while (sweeps == 0)
+            std::this_thread::yield();
+        QStringList failures;
+        for (int i = 0; i < Writes; ++i) {
+            TextFileWriter writer(path);
+            writer.writeLine(QString::number(i));
+            const platform::WriteResult written = writer.commit();
+            if (!written)
+                failures << QStringLiteral("write %1: %2").arg(i).arg(written.why());
+            else if (readFile(path) != QByteArray::number(i) + '\n')
+                failures << QStringLiteral("write %1: the file holds %2").arg(i).arg(QString::fromUtf8(readFile(path)));
+        }
+        stop = true;
+        sweeper.join();
+        EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << Writes << " writes failed, the first "
+                                        << failures.value(0).toStdString();
+        EXPECT_EQ(removed, 0);
+        EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+    }
 }

@@ -341,6 +341,18 @@ TEST_F(SessionWinTest, TheTimeOutSheetNamesTheSocketsThirtySeconds)
     EXPECT_EQ(sheets[1]->MessageField->text(), QStringLiteral("A TCP Error 7 was encountered."));
 }
 
+TEST_F(SessionWinTest, ARefusedRenegotiationIsNamedOnTheConnectionLostSheet)
+{
+    SessionWin *session = newSession();
+    emit session->session()->socket()->TCPError(ftpkit::FTPSocket::RenegotiationRefused);
+    const QList<ErrorWin *> sheets = errorSheets(session);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->TitleField->text(), QStringLiteral("Connection Lost"));
+    EXPECT_EQ(sheets[0]->MessageField->text(),
+        QStringLiteral("The server asked to renegotiate the secure connection, which could bring another certificate, "
+                       "so the connection was closed (TCP Error 103)."));
+}
+
 TEST_F(SessionWinTest, ARefusedListingKeepsTheRowsAndMakesANewProgressSheetNextTime)
 {
     ScriptedFtpServer server;

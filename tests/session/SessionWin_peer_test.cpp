@@ -122,6 +122,41 @@ TEST_F(SessionPeerTest, AWrongPasswordShowsTheLoginFailureWithTheServersReply)
     EXPECT_EQ(session->FileList->listModel()->rowCount(), 0);
 }
 
+// "SFTP" chosen for servers without TLS: the sheet says first that the server refused to secure the connection,
+// not that the login was wrong (vsftpd answers AUTH TLS with a 530), and holds the server's own reply.
+TEST_F(SessionPeerTest, AServerWithoutTlsShowsThatItRefusedToSecureTheConnection)
+{
+    PyftpdlibServer pyftpdlib;
+    ASSERT_TRUE(pyftpdlib.start({})) << pyftpdlib.errorText().toStdString();
+    VsftpdServer vsftpd;
+    ASSERT_TRUE(vsftpd.start(VsftpdServer::Security::Plain)) << vsftpd.errorText().toStdString();
+    const struct
+    {
+        const char *name;
+        PeerAccount account;
+        QString reply;
+    } cases[] = {
+        { "pyftpdlib", pyftpdlib.account(), QStringLiteral("500 Command \"AUTH\" not understood.") },
+        { "vsftpd", vsftpd.account(), QStringLiteral("530 Please login with USER and PASS.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerAccount account = c.account;
+        account.secure = true;
+        SessionWin *session = newSession();
+        start(session, account, QString());
+        ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+        const QString message = errorSheets(session).first()->MessageField->text();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The server refused to secure the connection (AUTH TLS)")))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(c.reply)) << message.toStdString();
+        EXPECT_FALSE(session->session()->isConnected());
+        EXPECT_EQ(session->FileList->listModel()->rowCount(), 0);
+    }
+    EXPECT_EQ(pyftpdlib.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
+    EXPECT_EQ(vsftpd.receivedCommands(), QStringList { QStringLiteral("AUTH TLS") });
+}
+
 // vsftpd with its strict TLS defaults: the secure login, a listing and a download over protected data.
 TEST_F(SessionPeerTest, ASecureSessionListsAndDownloadsFromVsftpd)
 {
