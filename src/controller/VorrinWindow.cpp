@@ -10,6 +10,7 @@
 #include "controller/SettingsFile.h"
 #include "controller/UpdateCheck.h"
 #include "controller/UpdateInstallation.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "platform/ColonPath.h"
 #include "platform/ConsoleNote.h"
 #include "platform/Dialogs.h"
@@ -22,6 +23,7 @@
 #include "update/UpdateServer.h"
 #include "update/downloadupdatewindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -179,6 +181,18 @@ void VorrinWindow::removeLeftovers()
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders))
         platform::TextFileWriter::removeLeftovers(folder);
+    // Downloads cut short where their file could not be made without a name: in the places the Download
+    // command, the drag and the opening of a row fill, and in the backup copies' batch folders.
+    QStringList downloads = platform::Folders::downloadPlaces();
+    const QString backups = platform::ColonPath::resolve(DataPaths::BackupsFolder);
+    if (!backups.isEmpty()) {
+        const QDir::Filters batches = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+        for (const QFileInfo &batch : QDir(backups).entryInfoList(batches))
+            downloads.append(batch.filePath());
+    }
+    downloads.removeDuplicates();
+    for (const QString &folder : std::as_const(downloads))
+        ftpkit::FTPDownloadTarget::removeLeftovers(folder);
 }
 
 platform::WriteResult VorrinWindow::write_prefs()

@@ -82,6 +82,12 @@ void FTPQueue::setAskBeforeReplacing(int index, bool ask)
         (*m_items)[index].askBeforeReplacing = ask;
 }
 
+void FTPQueue::setReplacing(int index, Replacing replacing)
+{
+    if (index >= 0 && index < Count())
+        (*m_items)[index].replacing = replacing;
+}
+
 int FTPQueue::Count() const
 {
     return int(m_items->size());

@@ -6,6 +6,11 @@
 
 namespace ftpkit {
 
+// Whether a download may take the place of a local file found at its target when it ends. Refused, a file put
+// there while it came down (by the user or another program) stays, and the download fails saying so: the
+// caller refuses wherever the user settled a question about replacing before that file was there.
+enum class Replacing { Allowed, Refused };
+
 // One step of a queue and, once it has run, its outcome.
 struct FTPQueueItem
 {
@@ -23,6 +28,7 @@ struct FTPQueueItem
     bool fileWhenNoFolder = false; // a folder download of a link: a file when the server will not change into it
     bool privateCopy = false; // downloads: for the user alone, files 0600 and new folders 0700, at every level
     bool askBeforeReplacing = false; // folder downloads: a file inside that would replace a local one waits
+    Replacing replacing = Replacing::Allowed; // downloads: whether a local file at a target is replaced
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -58,8 +64,12 @@ public:
     // of ordinary user files.
     void setPrivateCopy(int index, bool privateCopy = true);
     // Makes a folder download ask before a file inside it replaces a local file: the socket raises
-    // LocalFileExists and waits for the answer. The item's own target is the caller's to ask about.
+    // LocalFileExists and waits for the answer. The item's own target is the caller's to ask about. A file
+    // inside that was not there at its turn is not asked about, and never replaces one put there meanwhile.
     void setAskBeforeReplacing(int index, bool ask = true);
+    // Whether a download replaces a local file at its target (by default it does): the item's own file, and
+    // the files of a folder download that does not ask.
+    void setReplacing(int index, Replacing replacing);
 
     int Count() const;
     const FTPQueueItem &Item(int index) const;

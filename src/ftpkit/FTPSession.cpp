@@ -778,13 +778,13 @@ void FTPSession::prepareTransfer(std::unique_ptr<Transfer> transfer, const QStri
     });
 }
 
-void FTPSession::getFile(
-    const QString &remotePath, const QString &localPath, bool text, const Done &done, bool privateCopy)
+void FTPSession::getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done,
+    bool privateCopy, Replacing replacing)
 {
     const QString name = lastPart(remotePath);
     const QString task = tr("Downloading File...");
     auto transfer = std::make_unique<Transfer>();
-    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath, privateCopy);
+    transfer->downloadTarget = std::make_unique<FTPDownloadTarget>(localPath, privateCopy, replacing);
     if (name.isEmpty() || !transfer->downloadTarget->open()) {
         done(Outcome::failed(
             tr("The local file %1 could not be created: %2").arg(localPath, transfer->downloadTarget->errorString())));
@@ -885,7 +885,8 @@ void FTPSession::protocolError(FTPSocket::Operation operation, const Outcome &ou
     finishDirect(operation, [this, reply] { emit q->ProtocolError(reply); });
 }
 
-void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder)
+void FTPSession::listFiles(
+    const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder, Replacing replacing)
 {
     const auto operation = FTPSocket::Operation::List;
     if (!beginDirect(operation, path ? QStringList { *path } : QStringList()))
@@ -896,7 +897,7 @@ void FTPSession::listFiles(const std::optional<QString> &path, bool allFiles, co
         if (!outcome.ok && !fileWhenNoFolder.isEmpty() && path) {
             // A link to a file: the server says so by refusing to change into it.
             m_direct = FTPSocket::Operation::Download;
-            downloadDirect(*path, target, fileWhenNoFolder, false, false);
+            downloadDirect(*path, target, fileWhenNoFolder, false, false, replacing);
             return;
         }
         if (!outcome.ok) {
@@ -958,25 +959,29 @@ void FTPSession::rename(const QString &from, const QString &to)
     });
 }
 
-void FTPSession::downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
+void FTPSession::downloadFile(
+    const QString &remotePath, const QString &localFile, bool customMode, bool isText, Replacing replacing)
 {
     if (beginDirect(FTPSocket::Operation::Download, { remotePath }))
-        downloadDirect(remotePath, resolve(remotePath), localFile, customMode, isText);
+        downloadDirect(remotePath, resolve(remotePath), localFile, customMode, isText, replacing);
 }
 
-void FTPSession::downloadDirect(
-    const QString &remotePath, const QString &resolved, const QString &localFile, bool customMode, bool isText)
+void FTPSession::downloadDirect(const QString &remotePath, const QString &resolved, const QString &localFile,
+    bool customMode, bool isText, Replacing replacing)
 {
     const auto operation = FTPSocket::Operation::Download;
     const bool text = customMode ? isText : IsTextTransfer(lastPart(remotePath));
-    getFile(resolved, localFile, text, [=, this](const Outcome &outcome) {
-        if (!outcome.ok) {
-            protocolError(operation, outcome);
-            return;
-        }
-        finishDirect(
-            operation, [&] { emit q->FileComplete(remotePath, localFile, QString(), customMode, text, false, false); });
-    });
+    getFile(
+        resolved, localFile, text,
+        [=, this](const Outcome &outcome) {
+            if (!outcome.ok) {
+                protocolError(operation, outcome);
+                return;
+            }
+            finishDirect(operation,
+                [&] { emit q->FileComplete(remotePath, localFile, QString(), customMode, text, false, false); });
+        },
+        false, replacing);
 }
 
 // ---- abort ----

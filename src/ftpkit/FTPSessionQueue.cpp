@@ -236,7 +236,7 @@ void FTPSession::runTask(const Task &task)
             emit q->LocalFileExists(task.remote, task.local);
             return;
         }
-        getQueuedFile(task);
+        getQueuedFile(task, false);
         return;
     case Task::Kind::PutFile:
         putFile(task.local, task.remote, textModeFor(QFileInfo(task.local).fileName()), ended);
@@ -266,11 +266,16 @@ void FTPSession::runTask(const Task &task)
     }
 }
 
-void FTPSession::getQueuedFile(const Task &task)
+void FTPSession::getQueuedFile(const Task &task, bool answered)
 {
+    const FTPQueueItem &item = m_run->queue.Item(m_run->index);
+    // A file of a folder that asks was asked about only when it was there at its turn: one put there since
+    // was never agreed to.
+    const bool asks = item.askBeforeReplacing && task.remote != m_run->itemPath;
+    const Replacing replacing = answered ? Replacing::Allowed : asks ? Replacing::Refused : item.replacing;
     getFile(
         task.remote, task.local, textModeFor(lastPart(task.remote)),
-        [this](const Outcome &outcome) { taskEnded(outcome); }, m_run->queue.Item(m_run->index).privateCopy);
+        [this](const Outcome &outcome) { taskEnded(outcome); }, item.privateCopy, replacing);
 }
 
 bool FTPSession::asksBeforeReplacing(const Task &task) const
@@ -287,7 +292,7 @@ void FTPSession::replaceLocalFile()
     const Task task = *std::exchange(m_run->asking, std::nullopt);
     // An answer given inside LocalFileExists comes while the queue's loop still runs: the loop takes what
     // follows, as for any step.
-    getQueuedFile(task);
+    getQueuedFile(task, true);
 }
 
 void FTPSession::downloadTree(const Task &task)

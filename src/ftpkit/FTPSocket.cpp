@@ -141,14 +141,15 @@ void FTPSocket::Rename(const QString &from, const QString &to)
     m_session->rename(from, to);
 }
 
-void FTPSocket::OpenLink(const QString &remotePath, bool allFiles, const QString &localFile)
+void FTPSocket::OpenLink(const QString &remotePath, bool allFiles, const QString &localFile, Replacing replacing)
 {
-    m_session->listFiles(remotePath, allFiles, localFile);
+    m_session->listFiles(remotePath, allFiles, localFile, replacing);
 }
 
-void FTPSocket::DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText)
+void FTPSocket::DownloadFile(
+    const QString &remotePath, const QString &localFile, bool customMode, bool isText, Replacing replacing)
 {
-    m_session->downloadFile(remotePath, localFile, customMode, isText);
+    m_session->downloadFile(remotePath, localFile, customMode, isText, replacing);
 }
 
 void FTPSocket::Perform(const FTPQueue &queue)

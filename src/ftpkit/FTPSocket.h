@@ -72,10 +72,14 @@ public:
     void ListFiles(const QString &path, bool allFiles);
     void CreateDirectory(const QString &name); // a name relative to CurrentDirectory(), or an absolute path
     void Rename(const QString &from, const QString &to);
-    void DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    // Refused: a local file found at localFile when the download ends stays, and the download fails saying so.
+    void DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText,
+        Replacing replacing = Replacing::Allowed);
     // A link, opened: listed as a folder when the server changes into it (ListReceived), otherwise its target
-    // is a file and comes down to localFile as DownloadFile(remotePath, localFile, false, false) would bring it.
-    void OpenLink(const QString &remotePath, bool allFiles, const QString &localFile);
+    // is a file and comes down to localFile as DownloadFile(remotePath, localFile, false, false, replacing)
+    // would bring it.
+    void OpenLink(
+        const QString &remotePath, bool allFiles, const QString &localFile, Replacing replacing = Replacing::Allowed);
     void Perform(const FTPQueue &queue);
     // Answers LocalFileExists: the file comes down in place of the local one. Abort(true) is the other
     // answer: the queue stops there and the local file stays as it is.

@@ -54,11 +54,14 @@ public:
     bool isConnected() const;
 
     void login(const QString &host, int port, const QString &user, const QString &password);
-    // With fileWhenNoFolder, a path the server will not change into is downloaded there as a file instead.
-    void listFiles(const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder = {});
+    // With fileWhenNoFolder, a path the server will not change into is downloaded there as a file instead,
+    // replacing a local file there as replacing says.
+    void listFiles(const std::optional<QString> &path, bool allFiles, const QString &fileWhenNoFolder = {},
+        Replacing replacing = Replacing::Allowed);
     void createDirectory(const QString &name);
     void rename(const QString &from, const QString &to);
-    void downloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    void downloadFile(
+        const QString &remotePath, const QString &localFile, bool customMode, bool isText, Replacing replacing);
     void perform(const FTPQueue &queue);
     void replaceLocalFile();
     void abort(bool clearQueue);
@@ -158,13 +161,13 @@ private:
         const std::function<void(const Outcome &, const FTPListing &)> &done);
     void prepareTransfer(std::unique_ptr<Transfer> transfer, const QString &remotePath, bool text, const QString &task,
         const Done &done, const std::function<void()> &then);
-    void getFile(
-        const QString &remotePath, const QString &localPath, bool text, const Done &done, bool privateCopy = false);
+    void getFile(const QString &remotePath, const QString &localPath, bool text, const Done &done,
+        bool privateCopy = false, Replacing replacing = Replacing::Allowed);
     void putFile(const QString &localPath, const QString &remotePath, bool text, const Done &done);
 
     // Direct operations.
-    void downloadDirect(
-        const QString &remotePath, const QString &resolved, const QString &localFile, bool customMode, bool isText);
+    void downloadDirect(const QString &remotePath, const QString &resolved, const QString &localFile, bool customMode,
+        bool isText, Replacing replacing);
     bool takeRequest();
     bool beginDirect(FTPSocket::Operation operation, const QStringList &names, const QString &missingText = {});
     void refuseLater(FTPSocket::Operation operation, const QString &text);
@@ -177,7 +180,8 @@ private:
     void runNextTask();
     void runTask(const Task &task);
     void runFirst(std::vector<Task> &&tasks);
-    void getQueuedFile(const Task &task);
+    // answered: the user agreed that it replaces the local file found there (LocalFileExists).
+    void getQueuedFile(const Task &task, bool answered);
     bool asksBeforeReplacing(const Task &task) const;
     static QString switchingText(const QString &path);
     // Changes to a folder and lists it; a failure ends the running task.

@@ -65,6 +65,12 @@ QString Folders::downloads()
     return made(home() + QStringLiteral("/Downloads"));
 }
 
+QStringList Folders::downloadPlaces()
+{
+    return { home() + QStringLiteral("/Downloads"), standard(QStandardPaths::DesktopLocation),
+        standard(QStandardPaths::DocumentsLocation) };
+}
+
 QString Folders::resources()
 {
     if (!resourcesOverride().isEmpty())

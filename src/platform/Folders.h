@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -17,6 +18,8 @@ public:
     static QString documents();
     // The home folder's "Downloads".
     static QString downloads();
+    // Those three download targets as they are, none made: where a start looks for what downloads left.
+    static QStringList downloadPlaces();
     // The bundle's Contents/Resources beside Contents/MacOS/<executable>, unless set otherwise.
     static QString resources();
     // For tests and tools that run outside the bundle; empty goes back to the bundle's.

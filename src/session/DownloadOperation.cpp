@@ -83,6 +83,15 @@ void DownloadOperation::begin()
     if (m_checked && !session().canRunCommand())
         return tellNothingDownloaded();
     m_confirm = Settings::confirmsReplacing();
+    if (saveAs) {
+        // The save dialog asked about the path chosen, when it named a file there (or the caller named it).
+        for (const ftpkit::FTPListItem &item : std::as_const(m_items)) {
+            const QString target = m_targetOf(item);
+            if (!target.isEmpty() && target == QDir::cleanPath(m_saveAsPath)
+                && ftpkit::FTPDownloadTarget::replacesFile(target))
+                m_agreed.insert(item.Name);
+        }
+    }
     if (m_confirm && !saveAs) {
         if (!askAboutLocalFiles())
             return;
@@ -107,6 +116,8 @@ void DownloadOperation::begin()
                 return;
             if (!goOn)
                 return finish(Outcome::stopped());
+            for (const ftpkit::FTPListItem &item : std::as_const(existing))
+                m_agreed.insert(item.Name);
             if (!session().canRunCommand())
                 return tellNothingDownloaded();
         }
@@ -161,6 +172,7 @@ bool DownloadOperation::askAboutLocalFiles()
             if (answer == ReplaceQuestion::Answer::Cancel)
                 continue;
             m_replaceAll = answer == ReplaceQuestion::Answer::ReplaceAll;
+            m_agreed.insert(item.Name);
         }
         m_items.append(item);
     }
@@ -204,6 +216,12 @@ QString DownloadOperation::shownInFolder(const QString &localFile) const
     return QFileInfo(localFile).fileName();
 }
 
+ftpkit::Replacing DownloadOperation::replacingFor(const ftpkit::FTPListItem &item) const
+{
+    return !m_confirm || m_replaceAll || m_agreed.contains(item.Name) ? ftpkit::Replacing::Allowed
+                                                                      : ftpkit::Replacing::Refused;
+}
+
 void DownloadOperation::download()
 {
     ftpkit::FTPQueue queue;
@@ -220,11 +238,13 @@ void DownloadOperation::download()
         // target turns out not to be a folder, as a file.
         const QString path = ftpkit::joinRemote(m_folder, item.Name);
         if (item.IsFile()) {
-            queue.DownloadFile(path, target, false, false);
+            queue.setReplacing(queue.DownloadFile(path, target, false, false), replacingFor(item));
             continue;
         }
         const int index = item.IsLink() ? queue.DownloadLink(path, target, false, false)
                                         : queue.DownloadDirectory(path, target, false, false);
+        // A link's own file, should it be one; a folder's files are asked about as their turns come.
+        queue.setReplacing(index, replacingFor(item));
         if (m_confirm && !m_replaceAll) {
             queue.setAskBeforeReplacing(index);
             m_folderTargets.append(target);

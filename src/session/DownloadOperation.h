@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ftpkit/FTPListItem.h"
+#include "ftpkit/FTPQueue.h"
 #include "session/Operation.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,7 +16,8 @@
 // file is replaced only after the replace question: an item's own file before anything runs (Cancel leaves
 // that item out), a file inside a folder download when its turn comes (Cancel stops the operation there);
 // "Replace All" answers for the rest of the operation. Save As asks its own questions about the items' own
-// files.
+// files. A file put at a target after its question was settled (or, where none was asked, after the
+// operation began) is never replaced while the confirmation is on: that download fails and says why.
 class DownloadOperation : public Operation
 {
     Q_OBJECT
@@ -46,6 +49,8 @@ private:
     void localFileExists(const QString &localFile);
     // localFile as the question names it: from the folder downloaded, whose name it begins with.
     QString shownInFolder(const QString &localFile) const;
+    // Whether the item's download may replace a local file it finds at its target when it ends.
+    ftpkit::Replacing replacingFor(const ftpkit::FTPListItem &item) const;
 
     QString m_folder;
     QList<ftpkit::FTPListItem> m_items;
@@ -54,6 +59,7 @@ private:
     QString m_saveAsPath;
     bool m_confirm = false;
     bool m_replaceAll = false;
+    QSet<QString> m_agreed; // the items whose local files the user agreed to have replaced
     bool m_watchingFolders = false;
     QStringList m_folderTargets; // the local targets of the folders (and links) queued
 };

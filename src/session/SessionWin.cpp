@@ -604,7 +604,10 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
     const QString target = desktop.isEmpty() ? QString() : QDir(desktop).filePath(item.Name);
     // The user's own file there goes only after the question. A link may turn out to be a folder, which
     // replaces nothing: whether it is, only the server says once asked, so a link is asked about first.
-    if (!target.isEmpty() && Settings::confirmsReplacing() && ftpkit::FTPDownloadTarget::replacesFile(target)) {
+    // With the question on, a file put there while the download runs was never agreed to, and stays.
+    const bool confirms = Settings::confirmsReplacing();
+    bool agreed = false;
+    if (!target.isEmpty() && confirms && ftpkit::FTPDownloadTarget::replacesFile(target)) {
         const QPointer<SessionWin> alive(this);
         ReplaceQuestion::Answer answer;
         {
@@ -613,15 +616,22 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
         }
         if (!alive || answer == ReplaceQuestion::Answer::Cancel)
             return;
+        agreed = true;
+        // The connection may have gone, or taken up other work, while the question waited.
+        if (!m_session->canRunCommand()) {
+            tellUser(tr("Nothing was downloaded."), tr("The connection was closed or busy with another task."));
+            return;
+        }
     }
+    const ftpkit::Replacing replacing = !confirms || agreed ? ftpkit::Replacing::Allowed : ftpkit::Replacing::Refused;
     // A link is opened as a folder, and downloaded as a file when the server will not change into it.
     ftpkit::FTPSocket *mySocket = m_session->socket();
     if (item.IsLink() && target.isEmpty())
         mySocket->ListFiles(path, true);
     else if (item.IsLink())
-        mySocket->OpenLink(path, true, target);
+        mySocket->OpenLink(path, true, target, replacing);
     else if (!target.isEmpty())
-        mySocket->DownloadFile(path, target, false, false);
+        mySocket->DownloadFile(path, target, false, false, replacing);
 }
 
 void SessionWin::FileList_DoubleClick()

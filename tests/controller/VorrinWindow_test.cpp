@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <vector>
@@ -451,6 +452,35 @@ TEST_F(VorrinWindowTest, TheStartRemovesCopiesThatWritesCutShortLeft)
         = { dataFolder() + QStringLiteral("/.tq-save-notmine"), other.filePath(QStringLiteral(".tq-save-a1B2c3")) };
     for (const QString &path : kept)
         writeFile(path, "x");
+
+    VorrinWindow::instance();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// Downloads killed with the program where their file could not be made without a name left hidden partial
+// files: the next start removes those of the download's pattern from the places the program downloads to
+// (Downloads, the Desktop, Documents) and from the backup copies' batch folders. A partial file that a
+// running download holds (here this process's lock), another name and another folder keep theirs.
+TEST_F(VorrinWindowTest, TheStartRemovesWhatDownloadsCutShortLeft)
+{
+    const QString home = QDir::homePath();
+    const QStringList leftovers = { home + QStringLiteral("/Downloads/.tqpart-a1B2c3"),
+        home + QStringLiteral("/Desktop/.tqpart-ZZ9zz9"), home + QStringLiteral("/Documents/.tqpart-000000"),
+        dataFolder() + QStringLiteral("/Backups/Backup 2024-03-14 10.00.00/.tqpart-Qw3rty") };
+    for (const QString &path : leftovers)
+        writeFile(path, "half a download");
+    QTemporaryDir other;
+    const QString held = home + QStringLiteral("/Downloads/.tqpart-LiVe00");
+    const QStringList kept = { held, home + QStringLiteral("/Downloads/.tqpart-notmine"),
+        other.filePath(QStringLiteral(".tqpart-a1B2c3")) };
+    for (const QString &path : kept)
+        writeFile(path, "x");
+    QFile live(held);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
 
     VorrinWindow::instance();
     for (const QString &path : leftovers)

@@ -250,6 +250,39 @@ TEST_P(FTPQueueItemsPeer, aFolderDownloadWaitsForTheAnswerBeforeItReplacesALocal
     EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "server a");
 }
 
+// A folder download that asks: a file put in place of one of its files while that one comes down was never
+// asked about, and stays; the item fails naming it. One that was there at its turn, answered, is replaced.
+TEST_P(FTPQueueItemsPeer, aFolderDownloadThatAsksNeverReplacesAFilePutThereMeanwhile)
+{
+    writeFile(serverSide + QStringLiteral("/album/a.bin"), "server a");
+    writeFile(serverSide + QStringLiteral("/album/b.bin"), "server b");
+    server.account.handOver(serverSide + QStringLiteral("/album"));
+    const QString mine = local.filePath(QStringLiteral("album"));
+    writeFile(mine + QStringLiteral("/b.bin"), "mine b");
+
+    QStringList asked;
+    QObject::connect(&socket, &FTPSocket::LocalFileExists, &socket, [&](const QString &, const QString &localFile) {
+        asked << QFileInfo(localFile).fileName();
+        socket.ReplaceLocalFile();
+    });
+    QObject::connect(&socket, &FTPSocket::ProgressChange, &socket, [&](const QString &, const QString &detail) {
+        if (detail == QLatin1String("Transferring \"a.bin\""))
+            writeFile(mine + QStringLiteral("/a.bin"), "saved meanwhile");
+    });
+    FTPQueue queue;
+    queue.setAskBeforeReplacing(queue.DownloadDirectory(remote + QStringLiteral("album"), mine, true, false));
+    ASSERT_TRUE(perform(queue));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("b.bin") });
+    EXPECT_EQ(readFile(mine + QStringLiteral("/a.bin")), "saved meanwhile");
+    EXPECT_EQ(readFile(mine + QStringLiteral("/b.bin")), "server b");
+    EXPECT_EQ(entries(mine), (QStringList { "a.bin", "b.bin" }));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_TRUE(queue.Item(0).failure.endsWith(
+        QStringLiteral("/album/a.bin: The downloaded file could not be saved: a file of that name was put there "
+                       "while it came down, and it was left as it is")))
+        << queue.Item(0).failure.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FTPQueueItemsPeer, ::testing::Values("pyftpdlib", "vsftpd-tls"));
 
 // A removal that fails inside a folder says which entry stayed, not only the server's reply.

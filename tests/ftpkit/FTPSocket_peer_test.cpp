@@ -707,6 +707,68 @@ TEST_P(FTPSocketPeer, aLocalWriteThatFailsEndsTheDownloadAtOnceWithItsReason)
     }
 }
 
+// A download takes its target's place only once its file's close went well (a network file system reports a
+// write it could not make there), and, told not to replace, only where nothing was put meanwhile: otherwise
+// it fails with the reason, the local file stays as it was and nothing hidden is left beside it.
+TEST_P(FTPSocketPeer, aDownloadTakesItsTargetsPlaceOnlyWhenItsCloseWentWellAndItMay)
+{
+    const QByteArray data = randomBytes(200000);
+    writeFile(serverSide + QStringLiteral("/data.bin"), data);
+    handOver();
+    KitDriver kit;
+    ASSERT_TRUE(kit.login(account)) << kit.events.join(QLatin1Char('|')).toStdString();
+    const QString source = remote + QStringLiteral("/data.bin");
+    const QString target = local.filePath(QStringLiteral("data.bin"));
+    const auto localEntries
+        = [&] { return QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QString unsaved = QStringLiteral("The downloaded file could not be saved: ");
+
+    writeFile(target, "the good old copy");
+    ftpkit::FTPDownloadTarget::setCloseFailure(EIO);
+    const bool closed = kit.run([&] { kit.socket.DownloadFile(source, target, false, false); });
+    ftpkit::FTPDownloadTarget::setCloseFailure(0);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(kit.events,
+        (QStringList { QStringLiteral("ProtocolError ") + unsaved + QString::fromLocal8Bit(std::strerror(EIO)),
+            QStringLiteral("OperationCompleted") }));
+    EXPECT_EQ(readFile(target), "the good old copy");
+    EXPECT_EQ(localEntries(), QStringList { QStringLiteral("data.bin") });
+
+    // The user's file, saved once the transfer has begun, its question (had there been one) settled before.
+    QFile::remove(target);
+    const QMetaObject::Connection saveMeanwhile = QObject::connect(
+        &kit.socket, &FTPSocket::ProgressChange, &kit.socket, [&](const QString &, const QString &detail) {
+            if (detail == QLatin1String("Transferring \"data.bin\"") && !QFileInfo::exists(target))
+                writeFile(target, "saved meanwhile");
+        });
+    const QString putThere
+        = unsaved + QStringLiteral("a file of that name was put there while it came down, and it was left as it is");
+    ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(source, target, false, false, ftpkit::Replacing::Refused); }));
+    EXPECT_EQ(kit.events,
+        (QStringList { QStringLiteral("ProtocolError ") + putThere, QStringLiteral("OperationCompleted") }));
+    EXPECT_EQ(readFile(target), "saved meanwhile");
+    EXPECT_EQ(localEntries(), QStringList { QStringLiteral("data.bin") });
+
+    QFile::remove(target);
+    FTPQueue queue;
+    queue.setReplacing(queue.DownloadFile(source, target, false, false), ftpkit::Replacing::Refused);
+    ASSERT_TRUE(kit.perform(queue)) << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_EQ(queue.Item(0).failure, putThere);
+    EXPECT_EQ(readFile(target), "saved meanwhile");
+    EXPECT_EQ(localEntries(), QStringList { QStringLiteral("data.bin") });
+
+    // Allowed to replace, it does.
+    QFile::remove(target);
+    ASSERT_TRUE(kit.run([&] { kit.socket.DownloadFile(source, target, false, false); }));
+    QObject::disconnect(saveMeanwhile);
+    EXPECT_EQ(kit.events.last(), QStringLiteral("OperationCompleted"))
+        << kit.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fingerprint(target), fingerprint(data));
+    EXPECT_EQ(localEntries(), QStringList { QStringLiteral("data.bin") });
+    EXPECT_TRUE(kit.socket.IsLoggedIn());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FTPSocketPeer,
     ::testing::Values(PeerCase { "pyftpdlib", Peer::Pyftpdlib, false },
         PeerCase { "pyftpdlibTls", Peer::PyftpdlibTls, false }, PeerCase { "vsftpd", Peer::Vsftpd, true },

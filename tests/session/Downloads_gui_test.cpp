@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMimeData>
+#include <algorithm>
 #include <functional>
 
 // Downloads from a server that lists hostile names, and the rule that nothing lists the folder anew while
@@ -300,6 +301,35 @@ TEST_F(DownloadsTest, NothingListsWhileTheSaveDialogWaitsAndABusySessionDownload
     EXPECT_FALSE(session->session()->isAskingUser());
     EXPECT_EQ(listings(server), listedBeforeDrag);
     EXPECT_FALSE(session->delete_temp->isRunning()) << "no folder, no cleanup";
+}
+
+// Opening a row whose file is on the Desktop asks first; a session that went to other work while the question
+// waited downloads nothing and says so, and the user's file stays.
+TEST_F(DownloadsTest, OpeningARowDownloadsNothingWhenTheSessionWentBusyDuringItsQuestion)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startHostile(server));
+    SessionWin *session = loggedIn(server);
+    const QString mine = QDir::homePath() + "/Desktop/name  ";
+    writeFile(mine, "my own");
+    DialogsThatWait dialogs;
+    dialogs.whileMessage = [&] {
+        dialogs.whileMessage = nullptr;
+        session->remote_RefreshList();
+    };
+    session->TakeAction(session->FileList->listModel()->item(rowOf(session, "name  ")));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages.first().actionButton, QStringLiteral("Replace"));
+    EXPECT_EQ(dialogs.messages.last().message, QStringLiteral("Nothing was downloaded."));
+    EXPECT_EQ(
+        dialogs.messages.last().explanation, QStringLiteral("The connection was closed or busy with another task."));
+    EXPECT_EQ(dialogs.messages.last().parent, session);
+    ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
+    const QList<QByteArray> commands = server.commands();
+    EXPECT_TRUE(
+        std::none_of(commands.begin(), commands.end(), [](const QByteArray &c) { return c.startsWith("RETR"); }));
+    EXPECT_EQ(readFile(mine), QByteArray("my own"));
+    EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
 }
 
 // A drag still waiting for a file manager's answer gives way to the next one: only the row dragged last comes

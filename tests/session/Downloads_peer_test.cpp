@@ -1,5 +1,6 @@
 #include "RunningPeer.h"
 #include "SessionFixture.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "peers/PyftpdlibServer.h"
 #include "platform/DragMarker.h"
 #include "platform/DragOut.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -359,6 +361,89 @@ TEST_F(DownloadsPeerTest, ADownloadAsksBeforeItReplacesTheUsersOwnFiles)
     EXPECT_EQ(dialogs.messages.size(), 8);
     expectAlbumIn(home("Downloads/album"));
     EXPECT_TRUE(errorSheets(session).isEmpty());
+}
+
+// With the confirmation on, the question is settled before the transfer: a file that the user (or another
+// program) saves at the target while the download runs was never agreed to. It keeps its bytes, the download
+// fails saying why, and nothing hidden is left beside it; a file that was there when Replace was answered
+// is replaced, and with the confirmation off the download replaces what it finds.
+TEST_F(DownloadsPeerTest, AFileSavedWhileItsDownloadRunsIsReplacedOnlyWhenThatWasAgreed)
+{
+    RunningPeer peer;
+    ASSERT_TRUE(peer.start(Peer::PyftpdlibPlain)) << peer.error.toStdString();
+    SessionWin *session = sessionOn(peer);
+    controller->prefs_DownloadFolder = QString();
+    ScriptedDialogs dialogs;
+    // Saved once the named file's transfer has begun, its local file already open.
+    QString savedAt;
+    QString savedName;
+    QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::ProgressChange, session,
+        [&](const QString &, const QString &detail) {
+            if (!savedAt.isEmpty() && detail == "Transferring \"" + savedName + "\"" && !QFileInfo::exists(savedAt))
+                writeFile(savedAt, "saved meanwhile");
+        });
+    const auto saveMeanwhile = [&](const QString &at) {
+        savedAt = at;
+        savedName = QFileInfo(at).fileName();
+    };
+    const QString reason = QStringLiteral("The downloaded file could not be saved: a file of that name was put there "
+                                          "while it came down, and it was left as it is");
+
+    // The Download command: a file row, then a folder row, one of whose files the user saves meanwhile.
+    saveMeanwhile(home("Downloads/photo.bin"));
+    dialogs.answerMessage(platform::MessageButton::Action);
+    selectRows(session, { "photo.bin" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 1 && session->session()->socket()->IsIdle(); }, 30000));
+    EXPECT_EQ(dialogs.messages.last().message, QStringLiteral("Some items were not downloaded."));
+    EXPECT_EQ(dialogs.messages.last().explanation, "\"photo.bin\" could not be downloaded: " + reason);
+    EXPECT_EQ(readFile(home("Downloads/photo.bin")), "saved meanwhile");
+
+    saveMeanwhile(home("Downloads/album/a.bin"));
+    dialogs.answerMessage(platform::MessageButton::Action);
+    selectRows(session, { "album" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 2 && session->session()->socket()->IsIdle(); }, 30000));
+    // A line that long shows shortened, and whole in the details.
+    EXPECT_EQ(dialogs.messages.last().details,
+        "\"album\" could not be downloaded: " + peer.remote("album/a.bin") + ": " + reason);
+    EXPECT_EQ(readFile(home("Downloads/album/a.bin")), "saved meanwhile");
+    EXPECT_EQ(readFile(home("Downloads/album/inner/b.bin")), "b");
+
+    // Opening a row, to the Desktop.
+    saveMeanwhile(home("Desktop/photo.bin"));
+    selectRows(session, { "photo.bin" });
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty() && session->session()->socket()->IsIdle(); }));
+    EXPECT_EQ(firstErrorText(session), reason.toStdString());
+    EXPECT_EQ(readFile(home("Desktop/photo.bin")), "saved meanwhile");
+    errorSheets(session).first()->close();
+    ASSERT_TRUE(waitFor([&] { return errorSheets(session).isEmpty(); }));
+
+    // Answered Replace: the file there when asked goes, whatever was saved into it since.
+    saveMeanwhile({});
+    dialogs.answerMessage(platform::MessageButton::Action);
+    session->FileList_DoubleClick();
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Desktop/photo.bin")) == BinaryBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    dialogs.answerMessage(platform::MessageButton::Action);
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Downloads/photo.bin")) == BinaryBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+
+    // Switched off: the download replaces what it finds.
+    controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
+    saveMeanwhile(home("Downloads/notes.txt"));
+    selectRows(session, { "notes.txt" });
+    session->remote_Download();
+    ASSERT_TRUE(waitFor([&] { return readFile(home("Downloads/notes.txt")) == TextBytes; }, 30000));
+    ASSERT_TRUE(downloaded(session, {}));
+    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
+    ftpkit::FTPDownloadTarget::removals().waitForDone();
+    EXPECT_EQ(entries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
+    EXPECT_EQ(entries(home("Downloads/album")), (QStringList { "a.bin", "inner" }));
+    EXPECT_EQ(entries(home("Desktop")), QStringList { "photo.bin" });
 }
 
 // A row dropped on a file manager's folder: the folder is known only once the drag has ended, so the question
