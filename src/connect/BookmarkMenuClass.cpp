@@ -38,6 +38,8 @@ BookmarkMenuClass::BookmarkMenuClass(const QString &name, const ConnectionDetail
 
 void BookmarkMenuClass::Event_EnableMenu()
 {
+    if (m_update)
+        m_update();
     if (!Tag && (is(Name, EditBookmarks) || is(Name, ExportBookmarks)))
         Enabled = m_controller.bookmarkCount && m_controller.bookmarkCount() >= 1;
     else

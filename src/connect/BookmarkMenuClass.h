@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The Bookmarks menu and its entries: the commands "Add Bookmark", "Edit Bookmarks" and "Export
 // Bookmarks...", and one entry per bookmark, which opens a connection with the bookmark's details. The
@@ -36,6 +37,10 @@ public:
     // None for the menu and the commands.
     std::optional<ConnectionDetails> Tag;
 
+    // The Bookmarks menu itself: what brings its entries up to date with the bookmarks file. Its enabling runs
+    // it, so before the menu shows and before a key is matched against its entries.
+    void setUpdate(std::function<void()> update) { m_update = std::move(update); }
+
     // "Edit Bookmarks" and "Export Bookmarks..." only while the last reading found bookmarks.
     void Event_EnableMenu();
     // Runs the command, or opens the bookmark; always false.
@@ -50,5 +55,6 @@ public:
 
 private:
     Controller m_controller;
+    std::function<void()> m_update;
     int m_running = 0;
 };

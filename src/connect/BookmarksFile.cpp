@@ -8,6 +8,10 @@
 #include "platform/SmallFile.h"
 #include "platform/TextFileWriter.h"
 
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QStringList lines(const BookmarkRecord &record)
@@ -24,6 +28,63 @@ BookmarkRecord record(const QByteArrayList &bytes, BookmarksFile::FileLines file
     return { lines.value(0),
         { lines.value(1), lines.value(2), lines.value(3), lines.value(4), lines.value(5), lines.value(6) },
         fileLines == BookmarksFile::FileLines::Kept ? bytes : QByteArrayList() };
+}
+
+// Where the first `lines` lines of bytes end, past the end of the last one; -1 when bytes end before.
+qsizetype endOfLines(const QByteArray &bytes, qsizetype lines)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size && lines > 0; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        if (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n')
+            ++i;
+        if (--lines == 0)
+            return i + 1;
+    }
+    return lines == 0 ? 0 : -1;
+}
+
+// A first read of the file's head: a few hundred bookmarks of usual length.
+constexpr qint64 FirstHead = 256 * 1024;
+
+// The file's bytes up to the end of its first `lines` lines, or all of them, read under the rules of
+// SmallFile::read with the bookmarks file's bound: a larger file is refused, however soon those lines end. A
+// head too short for them is read again four times as long.
+platform::SmallFile readLines(const QString &path, qsizetype lines)
+{
+    const qint64 bound = BookmarksFile::MaxSize;
+    for (qint64 head = std::min(FirstHead, bound);; head = std::min(head * 4, bound)) {
+        platform::SmallFile file = platform::SmallFile::readHead(path, head);
+        if (!file.isRead() || !file.cut)
+            return file;
+        // Larger than the head: refused as read refuses it when it is larger than the bound too.
+        if (head == bound || QFileInfo(path).size() > bound)
+            return platform::SmallFile::read(path, bound);
+        if (const qsizetype end = endOfLines(file.bytes, lines); end >= 0) {
+            file.bytes.truncate(end);
+            return file;
+        }
+    }
+}
+
+BookmarksFile::Bookmarks parse(
+    const platform::SmallFile &file, const QString &path, BookmarksFile::FileLines fileLines, qsizetype most)
+{
+    BookmarksFile::Bookmarks bookmarks;
+    bookmarks.reading = platform::CountedRecords::readingOf(file);
+    if (!file.isRead()) {
+        if (file.existsUnread())
+            bookmarks.problem = file.problem(path);
+        return bookmarks;
+    }
+    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
+    bookmarks.count = platform::leadingNumber(reader.readLine());
+    const qsizetype records = std::min<qsizetype>(bookmarks.count, most);
+    for (const QByteArrayList &lines : reader.readRecordBytes(records, BookmarksFile::LinesPerRecord))
+        bookmarks.records.append(record(lines, fileLines));
+    return bookmarks;
 }
 
 platform::WriteResult commit(platform::TextFileWriter &writer)
@@ -43,20 +104,14 @@ QString BookmarksFile::path(const QString &setting)
 
 BookmarksFile::Bookmarks BookmarksFile::read(const QString &path, FileLines fileLines)
 {
-    Bookmarks bookmarks;
     // The path can be anything the user chose: a pipe or a device there is refused, not waited on.
-    const platform::SmallFile file = platform::SmallFile::read(path, MaxSize);
-    bookmarks.reading = platform::CountedRecords::readingOf(file);
-    if (!file.isRead()) {
-        if (file.existsUnread())
-            bookmarks.problem = file.problem(path);
-        return bookmarks;
-    }
-    platform::LineReader reader = platform::LineReader::fromBytes(file.bytes);
-    bookmarks.count = platform::leadingNumber(reader.readLine());
-    for (const QByteArrayList &lines : reader.readRecordBytes(bookmarks.count, LinesPerRecord))
-        bookmarks.records.append(record(lines, fileLines));
-    return bookmarks;
+    return parse(platform::SmallFile::read(path, MaxSize), path, fileLines, std::numeric_limits<qsizetype>::max());
+}
+
+BookmarksFile::Bookmarks BookmarksFile::readFirst(const QString &path, int most)
+{
+    const qsizetype lines = 1 + qsizetype(std::max(most, 0)) * LinesPerRecord;
+    return parse(readLines(path, lines), path, FileLines::Dropped, most);
 }
 
 platform::WriteResult BookmarksFile::write(const QString &path, int count, const QList<BookmarkRecord> &records)

@@ -53,6 +53,9 @@ public:
     // The count and as many records as it says, but none begun past the end of the file (a record cut
     // short there gets empty fields). A missing, unreadable or refused file (see SmallFile) holds none.
     static Bookmarks read(const QString &path, FileLines fileLines = FileLines::Dropped);
+    // The count and the first `most` records as read gives them, refused by the same rules, but the file is read
+    // only as far as those records go: a menu of the first bookmarks costs what it shows, however long the file.
+    static Bookmarks readFirst(const QString &path, int most);
     // Replaces the file with the count and the records, in their order. Each value is written as the bytes
     // it was read from while its text is unchanged, else as UTF-8.
     static platform::WriteResult write(const QString &path, int count, const QList<BookmarkRecord> &records);

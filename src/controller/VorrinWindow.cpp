@@ -57,6 +57,13 @@ VorrinWindow::VorrinWindow()
     usercheckingforupdates->setAction([this] { usercheckingforupdates_Action(); });
     updates_timer->setAction([this] { updates_timer_Action(); });
     Timer1->setAction([this] { Timer1_Action(); });
+    // Read again before the menu shows too: an edit of the file shows at its next opening, not two seconds later.
+    if (auto *menu = dynamic_cast<BookmarkMenuClass *>(AppState::BookmarksMenu())) {
+        menu->setUpdate([controller = QPointer<VorrinWindow>(this)] {
+            if (controller)
+                controller->get_bookmarks();
+        });
+    }
 }
 
 VorrinWindow *VorrinWindow::instance()
@@ -242,16 +249,18 @@ void VorrinWindow::get_bookmarks()
     if (!menu)
         return;
     const QString path = BookmarksFile::path(prefs_BookmarksFile);
-    // A file read every 2 seconds whether or not it changed kept a core busy when large.
+    // A file read every 2 seconds whether or not it changed kept a core busy when large; and one read whole, near
+    // its bound some 340,000 bookmarks, held the window for seconds: only the bookmarks the menu shows are read.
     if (m_bookmarksStamp.changed(path)) {
         ++m_bookmarksReadings;
-        const BookmarksFile::Bookmarks bookmarks = BookmarksFile::read(path);
+        const BookmarksFile::Bookmarks bookmarks
+            = BookmarksFile::readFirst(path, BookmarksMenuBuilder::MaxBookmarkEntries);
         // A file that cannot be read leaves the count of the last reading, and the commands with it.
         if (bookmarks.reading == BookmarksFile::Reading::Read)
             mybookmarkcount = bookmarks.count;
         if (!bookmarks.problem.isEmpty())
             platform::consoleNote(bookmarks.problem);
-        m_menuBookmarks = bookmarks.records.mid(0, BookmarksMenuBuilder::MaxBookmarkEntries);
+        m_menuBookmarks = bookmarks.records;
     }
     // Also unchanged: the builder lets go of entries whose command has ended, and leaves the rest alone.
     m_bookmarksMenu.build(*menu, m_menuBookmarks);

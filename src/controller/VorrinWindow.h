@@ -91,7 +91,8 @@ public:
     void leaveSettingsToNewVersion() { m_writesSettingsAtClose = false; }
 
     // Fills the Bookmarks menu from the bookmarks file, read again only when it changed (or the setting
-    // names another); a file refused is said on stderr, once for each change.
+    // names another), and only as far as the bookmarks the menu shows; a file refused is said on stderr, once
+    // for each change. The timer runs it, and the menu before it shows.
     void get_bookmarks();
     // How many times get_bookmarks has read the file.
     int bookmarksReadings() const { return m_bookmarksReadings; }

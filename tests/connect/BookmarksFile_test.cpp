@@ -77,6 +77,71 @@ TEST(BookmarksFile, ReadersTakeAsManyRecordsAsTheCountSaysAndNoneBeyondTheEnd)
     EXPECT_EQ(BookmarksFile::read(dir.filePath(QStringLiteral("folder"))).reading, BookmarksFile::Reading::Unreadable);
 }
 
+// The menu's reader stops after the records it takes, and takes them as the whole reading does: each file gives
+// the same count and the same first records, however its lines end and wherever its reads stop.
+TEST(BookmarksFile, TheFirstRecordsAreThoseOfTheWholeReading)
+{
+    const auto records = [](int count, const QByteArray &value, const QByteArray &end) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i) {
+            for (const QByteArray &line : { "n" + QByteArray::number(i), value, QByteArray("u"), QByteArray("p"),
+                     QByteArray("21"), QByteArray("FTP"), QByteArray("/") })
+                text += line + end;
+        }
+        return text;
+    };
+    // The first record's last line ends in a CR at the end of the first read, and the LF after it comes later.
+    QByteArray straddling = "3\r\n" + records(1, "h", "\r\n").chopped(3);
+    straddling += QByteArray(256 * 1024 - 1 - straddling.size(), 'x') + "\r\n" + records(2, "h", "\r\n");
+    ASSERT_EQ(straddling.indexOf("x\r\n") + 1, 256 * 1024 - 1);
+
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+    } cases[] = {
+        { "count and records agree", "2\n" + record("a") + record("b") },
+        { "count below the records", "1\n" + record("a") + record("b") },
+        { "count above the records", "9\n" + record("a") },
+        { "a record cut short", "2\n" + record("a") + "b\nhost-b\n" },
+        { "no line end after the last", "2\n" + record("a") + record("b").chopped(1) },
+        { "count of letters", "many\n" + record("a") },
+        { "negative count", "-3\n" + record("a") },
+        { "empty file", "" },
+        { "a byte order mark, and CR alone",
+            "\xef\xbb\xbf"
+            "2\r"
+                + records(2, "h", "\r") },
+        { "a CRLF cut between its two bytes", straddling },
+        { "1,200 records of a kilobyte", "1200\n" + records(1200, QByteArray(1000, 'h'), "\n") },
+        { "the first value near the bound",
+            "2\n" + records(2, QByteArray(BookmarksFile::MaxSize / 2 - 64, 'h'), "\n") },
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = put(dir, c.text);
+        const BookmarksFile::Bookmarks whole = BookmarksFile::read(path);
+        ASSERT_EQ(whole.reading, BookmarksFile::Reading::Read) << c.what;
+        for (const int most : { 0, 1, 2, 1000 }) {
+            const BookmarksFile::Bookmarks first = BookmarksFile::readFirst(path, most);
+            EXPECT_EQ(first.reading, BookmarksFile::Reading::Read) << c.what << ", " << most;
+            EXPECT_EQ(first.count, whole.count) << c.what << ", " << most;
+            EXPECT_EQ(first.records, whole.records.mid(0, most)) << c.what << ", " << most;
+            EXPECT_TRUE(first.problem.isEmpty()) << c.what << ", " << most;
+        }
+    }
+
+    // Larger than the bound, it is refused as the whole reading refuses it, however soon its records end.
+    QTemporaryDir dir;
+    const QString over = put(dir, "1\n" + record("a"));
+    ASSERT_TRUE(QFile::resize(over, BookmarksFile::MaxSize + 1));
+    const BookmarksFile::Bookmarks first = BookmarksFile::readFirst(over, 1);
+    EXPECT_EQ(first.reading, BookmarksFile::Reading::Unreadable);
+    EXPECT_TRUE(first.records.isEmpty());
+    EXPECT_EQ(first.problem, BookmarksFile::read(over).problem);
+    EXPECT_TRUE(first.problem.endsWith(QStringLiteral("larger than %1 bytes.").arg(BookmarksFile::MaxSize)));
+}
+
 TEST(BookmarksFile, WhatAnotherWriterAddedIsFoundByRecordNotByPlace)
 {
     const auto bookmark = [](const char *name, const char *password = "p") {
@@ -163,7 +228,7 @@ TEST(BookmarksFile, ValuesKeepTheBytesTheyWereReadFrom)
         "2\nCaf\xc3\xa9\nh\nj\xfcrgen\np\xe4ss\xdf\n21\nFTP\n/\nCut \xc3\nh\xc3\xa9\nu\n\xff\xfe\x80\n21\nSFTP\n/d\n");
 
     // The menu's reader keeps no bytes: it writes nothing back.
-    EXPECT_TRUE(BookmarksFile::read(path).records[0].fileLines.isEmpty());
+    EXPECT_TRUE(BookmarksFile::readFirst(path, 1).records[0].fileLines.isEmpty());
 }
 
 TEST(BookmarksFile, TheSettingNamesTheFileAndTheDataFolderIsMadeFirst)

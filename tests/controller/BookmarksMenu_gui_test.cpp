@@ -1,4 +1,5 @@
 #include "connect/BookmarkMenuClass.h"
+#include "connect/BookmarksFile.h"
 #include "connect/BookmarksTableModel.h"
 #include "connect/PairFixture.h"
 #include "connect/editbookmarks.h"
@@ -12,6 +13,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 // The Bookmarks menu as the controller fills it from the bookmarks file every two seconds, and what its
 // entries do when chosen.
@@ -31,6 +36,45 @@ long residentKiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLong() * 4;
+}
+
+// A figure the kernel keeps of this process in a "name: value" file of /proc/self; -1 when it is not there.
+qint64 processFigure(const char *file, const QByteArray &name)
+{
+    QFile figures(QStringLiteral("/proc/self/") + QLatin1String(file));
+    if (!figures.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : figures.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Bytes this process has read from files so far, by the kernel's count of what read() gave it.
+qint64 bytesRead()
+{
+    return processFigure("io", "rchar");
+}
+
+// The peak resident memory since the last resetPeak, in KiB.
+qint64 peakKiB()
+{
+    return processFigure("status", "VmHWM");
+}
+
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Sets a file's times an hour back, as an old file's.
+void age(const QString &path)
+{
+    const timespec when { std::time(nullptr) - 3600, 0 };
+    const timespec times[2] = { when, when };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 class BookmarksMenu : public PairFixture
@@ -64,6 +108,23 @@ protected:
     }
 
     void reload() { controller->Timer1->fire(); }
+
+    // The bookmarks the menu shows when the user opens it from a menu bar.
+    QStringList opened()
+    {
+        QWidget window;
+        QMenuBar *bar = menus().createMenuBar(&window);
+        for (QAction *title : bar->actions()) {
+            if (title->text() != QStringLiteral("&Bookmarks"))
+                continue;
+            emit title->menu()->aboutToShow();
+            QStringList shown;
+            for (const QAction *action : title->menu()->actions().mid(4))
+                shown.append(action->text());
+            return shown;
+        }
+        return { QStringLiteral("<no Bookmarks menu>") };
+    }
 };
 
 TEST_F(BookmarksMenu, ThreeCommandsASeparatorThenEveryBookmarkInFileOrder)
@@ -208,6 +269,107 @@ TEST_F(BookmarksMenu, AnAbsurdCountNeitherFreezesNorGrowsMemory)
     reload();
     EXPECT_EQ(menu()->Count(), 4 + BookmarksMenuBuilder::MaxBookmarkEntries);
     EXPECT_EQ(menu()->Item(4)->Text, QStringLiteral("b0"));
+}
+
+// A file near its bound holds some 340,000 bookmarks, of which the menu shows the first 1,000. Read and parsed
+// whole on the window thread, it held the window for seconds and took hundreds of megabytes: the menu reads it
+// only as far as the bookmarks it shows.
+TEST_F(BookmarksMenu, AFileNearItsBoundIsReadOnlyAsFarAsTheMenuShows)
+{
+    const QString path = defaultBookmarksPath();
+    int count = 0;
+    qsizetype firstName = 0;
+    {
+        QByteArray records;
+        while (records.size() < BookmarksFile::MaxSize - 128)
+            records += rec(QByteArray::number(count++).rightJustified(7, '0'), "user", "pass1234");
+        const QByteArray text = QByteArray::number(count) + '\n' + records;
+        ASSERT_LE(text.size(), BookmarksFile::MaxSize);
+        firstName = text.indexOf('\n') + 1;
+        writeFile(path, text);
+    }
+    ASSERT_GT(count, 340000);
+
+    const qint64 readBefore = bytesRead();
+    ASSERT_GE(readBefore, 0) << "the kernel's count of bytes read";
+    ASSERT_TRUE(resetPeak());
+    const qint64 peakBefore = peakKiB();
+    reload();
+    EXPECT_LT(bytesRead() - readBefore, 1 << 20) << "bytes read of a file of " << count << " bookmarks";
+    EXPECT_LT(peakKiB() - peakBefore, 32 * 1024) << "KiB of memory taken";
+    EXPECT_EQ(controller->mybookmarkcount, count);
+    ASSERT_EQ(menu()->Count(), 4 + BookmarksMenuBuilder::MaxBookmarkEntries);
+    EXPECT_EQ(menu()->Item(4)->Text, QStringLiteral("0000000"));
+    EXPECT_EQ(menu()->Item(menu()->Count() - 1)->Text, QStringLiteral("0000999"));
+
+    // Another program changes the first name in place: same file, same size. The menu's next opening shows it,
+    // again for what the menu shows alone.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(firstName));
+        ASSERT_EQ(file.write("renamed"), 7);
+    }
+    const qint64 readBeforeOpening = bytesRead();
+    const QStringList shown = opened();
+    EXPECT_LT(bytesRead() - readBeforeOpening, 1 << 20) << "bytes read";
+    ASSERT_EQ(shown.size(), BookmarksMenuBuilder::MaxBookmarkEntries);
+    EXPECT_EQ(shown.first(), QStringLiteral("renamed"));
+    EXPECT_EQ(shown.last(), QStringLiteral("0000999"));
+}
+
+// However the file is written, the menu shows it the next time it opens, not only after the next timed reading;
+// a file that did not change is not read again for an opening.
+TEST_F(BookmarksMenu, AnEditShowsAtTheNextOpeningOfTheMenu)
+{
+    const QString path = defaultBookmarksPath();
+    writeFile(path, "1\n" + rec("a"));
+    reload();
+    const auto bookmark = [](const char *name) {
+        return BookmarkRecord { QString::fromUtf8(name),
+            { QStringLiteral("host"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("21"),
+                QStringLiteral("FTP"), QStringLiteral("/") } };
+    };
+    const struct
+    {
+        const char *writer;
+        std::function<void()> write;
+        QStringList shown;
+    } cases[] = {
+        { "the bookmark editor, which rewrites it",
+            [&] {
+                ASSERT_TRUE(BookmarksFile::write(path, 2, { bookmark("b"), bookmark("c") }));
+            },
+            { "b", "c" } },
+        { "the connect window, which appends",
+            [&] {
+                BookmarksFile::Text text;
+                ASSERT_EQ(BookmarksFile::readText(path, text), BookmarksFile::Reading::Read);
+                ASSERT_TRUE(BookmarksFile::append(path, text, bookmark("d")));
+            },
+            { "b", "c", "d" } },
+        { "another program, in place and to the same size",
+            [&] {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                const qsizetype at = file.readAll().indexOf("\nc\n");
+                ASSERT_GT(at, 0);
+                ASSERT_TRUE(file.seek(at + 1));
+                ASSERT_EQ(file.write("e"), 1);
+            },
+            { "b", "e", "d" } },
+    };
+    for (const auto &c : cases) {
+        c.write();
+        EXPECT_EQ(opened(), c.shown) << c.writer;
+    }
+
+    age(path);
+    opened();
+    const int readings = controller->bookmarksReadings();
+    EXPECT_EQ(opened(), (QStringList { "b", "e", "d" }));
+    EXPECT_EQ(opened(), (QStringList { "b", "e", "d" }));
+    EXPECT_EQ(controller->bookmarksReadings(), readings) << "an unchanged file is not read again";
 }
 
 TEST_F(BookmarksMenu, ABookmarkHandsOverItsOwnValuesWhateverTheyHold)

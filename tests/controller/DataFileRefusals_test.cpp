@@ -41,6 +41,13 @@ const Reader readers[] = {
             EXPECT_TRUE(bookmarks.records.isEmpty());
             return bookmarks.problem;
         } },
+    { "bookmarks file, as the menu reads its first bookmarks", BookmarksFile::MaxSize,
+        [](const QString &path) {
+            const BookmarksFile::Bookmarks bookmarks = BookmarksFile::readFirst(path, 1000);
+            EXPECT_EQ(bookmarks.reading, BookmarksFile::Reading::Unreadable);
+            EXPECT_TRUE(bookmarks.records.isEmpty());
+            return bookmarks.problem;
+        } },
     { "bookmarks file, as the connect window appends", BookmarksFile::MaxSize,
         [](const QString &path) {
             BookmarksFile::Text text { 1, "kept\n" };
