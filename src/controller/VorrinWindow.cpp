@@ -15,6 +15,7 @@
 #include "platform/ConsoleNote.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/LeftoverFiles.h"
 #include "platform/MenuItem.h"
 #include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
@@ -199,7 +200,7 @@ void VorrinWindow::removeLeftovers()
     }
     downloads.removeDuplicates();
     for (const QString &folder : std::as_const(downloads))
-        ftpkit::FTPDownloadTarget::removeLeftovers(folder);
+        platform::LeftoverFiles::removeUnlocked(folder, ftpkit::FTPDownloadTarget::PartialPrefix);
 }
 
 platform::WriteResult VorrinWindow::write_prefs()

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,9 +19,7 @@ namespace ftpkit {
 
 namespace {
 
-// The partial files' names: a prefix and six letters or digits, as mkostemp makes them.
-constexpr char PartialPrefix[] = ".tqpart-";
-constexpr int PartialLetters = 6;
+constexpr int PartialLetters = 6; // as mkostemp makes them
 
 bool &namedOnly()
 {
@@ -47,23 +44,10 @@ QByteArray descriptorPath(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
-bool isPartialName(const char *name)
-{
-    if (std::strncmp(name, PartialPrefix, sizeof PartialPrefix - 1) != 0)
-        return false;
-    const char *letters = name + sizeof PartialPrefix - 1;
-    for (int i = 0; i < PartialLetters; ++i) {
-        const char c = letters[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return letters[PartialLetters] == '\0';
-}
-
 QByteArray randomPartialName()
 {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(PartialPrefix);
+    QByteArray name(FTPDownloadTarget::PartialPrefix);
     for (int i = 0; i < PartialLetters; ++i)
         name += alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))];
     return name;
@@ -154,7 +138,7 @@ bool FTPDownloadTarget::open()
         }
     }
     if (fd < 0) {
-        QByteArray path = folder + '/' + PartialPrefix + QByteArray(PartialLetters, 'X');
+        QByteArray path = folder + '/' + FTPDownloadTarget::PartialPrefix + QByteArray(PartialLetters, 'X');
         // mkostemp makes the file 0600 from the start.
         fd = ::mkostemp(path.data(), O_CLOEXEC);
         if (fd < 0) {
@@ -267,39 +251,6 @@ int FTPDownloadTarget::place()
         return errno;
     ::unlink(m_path.constData());
     return 0;
-}
-
-int FTPDownloadTarget::removeLeftovers(const QString &folder)
-{
-    if (folder.isEmpty())
-        return 0;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    DIR *dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isPartialName(entry->d_name))
-            continue;
-        // Only a file of this user's, opened without following a link and without waiting on it.
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info
-        {
-        };
-        // A download that lives holds its lock; one killed or crashed let go of it as it ended.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    ::closedir(dir);
-    return removed;
 }
 
 void FTPDownloadTarget::setNamedOnly(bool named)

@@ -18,7 +18,7 @@ namespace ftpkit {
 // The file has no name while it is written where the file system allows (O_TMPFILE), so a download cut short
 // by a kill or a crash leaves nothing behind. Elsewhere it is a hidden ".tqpart-XXXXXX" for its whole life,
 // as an unnamed one is for the instant between its naming and the rename over a file it replaces: each holds
-// a lock while its download lives, and removeLeftovers takes away those whose download ended without it.
+// a lock while its download lives, by which a sweep tells those whose download ended without it.
 class FTPDownloadTarget
 {
 public:
@@ -48,9 +48,9 @@ public:
     // (Qt's raster fills), which must never wait behind the removal of a large file.
     static QThreadPool &removals();
 
-    // Removes from the folder the partial files of downloads that ended before their commit (a kill, a crash):
-    // this user's regular files of the pattern above that no living download holds. How many went.
-    static int removeLeftovers(const QString &folder);
+    // The partial files' names: this prefix and six letters or digits. Those whose download ended before its
+    // commit (a kill, a crash) hold no lock: the program's start removes them where it looks.
+    static constexpr char PartialPrefix[] = ".tqpart-";
 
     // For tests: every download takes the named form, as on a file system without O_TMPFILE.
     static void setNamedOnly(bool named);

@@ -1,16 +1,15 @@
 #include "platform/TextFileWriter.h"
 
 #include "platform/FileCodes.h"
+#include "platform/LeftoverFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,9 +19,8 @@ namespace platform {
 
 namespace {
 
-// The names of the temporary files: a prefix and six letters or digits, as mkostemp makes them.
+// The temporary files' names: the prefix and six letters or digits (LeftoverFiles).
 constexpr char TemporaryPrefix[] = ".tq-save-";
-constexpr int TemporaryLetters = 6;
 
 QString errnoText(int error)
 {
@@ -59,28 +57,6 @@ QString refusal(const QString &path)
     if (S_ISSOCK(info.st_mode))
         return QStringLiteral("it is a socket");
     return QStringLiteral("it is not a regular file");
-}
-
-bool isTemporaryName(const char *name)
-{
-    if (std::strncmp(name, TemporaryPrefix, sizeof TemporaryPrefix - 1) != 0)
-        return false;
-    const char *letters = name + sizeof TemporaryPrefix - 1;
-    for (int i = 0; i < TemporaryLetters; ++i) {
-        const char c = letters[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return letters[TemporaryLetters] == '\0';
-}
-
-QByteArray randomTemporaryName()
-{
-    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray name(TemporaryPrefix);
-    for (int i = 0; i < TemporaryLetters; ++i)
-        name += alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))];
-    return name;
 }
 
 std::function<void()> &beforePlacingHook()
@@ -154,7 +130,7 @@ public:
         }
         // The name is there before its lock: until the lock, the folder's keeps sweeps out.
         const SharedFolderLock making(m_folder);
-        m_path = m_folder + '/' + TemporaryPrefix + QByteArray(TemporaryLetters, 'X');
+        m_path = m_folder + '/' + TemporaryPrefix + "XXXXXX";
         // mkostemp makes the file 0600 from the start.
         m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         m_error = m_fd < 0 ? errno : 0;
@@ -206,7 +182,7 @@ public:
             return 0;
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray path = m_folder + '/' + randomTemporaryName();
+            const QByteArray path = m_folder + '/' + LeftoverFiles::randomName(TemporaryPrefix);
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 m_path = path;
                 runOnNamedHook();
@@ -331,46 +307,7 @@ QString TextFileWriter::oneLine(const QString &value)
 
 int TextFileWriter::removeLeftovers(const QString &folder)
 {
-    if (folder.isEmpty())
-        return 0;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
-    // A writer making a named copy holds the folder's shared lock until its copy is locked. While one does,
-    // or where the folder cannot be locked, nothing is removed: what is left waits for the next start.
-    if (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(dirFd);
-        return 0;
-    }
-    DIR *dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
-    int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
-            continue;
-        // Only a file of this user's, opened without following a link and without waiting on it.
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info
-        {
-        };
-        struct stat named
-        {
-        };
-        // A writer that lives holds its lock; one killed or crashed let go of it as it ended. The name must
-        // still be this file's: its writer may have renamed it since, and a new copy taken the same name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == info.st_dev && named.st_ino == info.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    ::closedir(dir);
-    return removed;
+    return LeftoverFiles::removeUnlocked(folder, TemporaryPrefix);
 }
 
 void TextFileWriter::setBeforePlacing(std::function<void()> hook)

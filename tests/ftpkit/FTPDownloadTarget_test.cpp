@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -276,10 +277,17 @@ TEST(FTPDownloadTarget, ATargetThatCannotBeMadeOrSavedSaysWhy)
 }
 
 // A download killed half-way (with the program) leaves no hidden file in the user's folder: an unnamed one
-// goes with the process; a named one is left, unlocked, and the sweep a start runs removes it. A download
-// still under way keeps its file, and look-alikes that are not files of this user's stay.
-TEST(FTPDownloadTarget, ADownloadKilledHalfWayLeavesNothingHiddenOnceSwept)
+// goes with the process; a named one is left without its lock, by which the start's sweep knows it from the
+// file of a download still under way, which holds its lock until it lets go of the file.
+TEST(FTPDownloadTarget, ADownloadKilledHalfWayLeavesNothingHiddenOrNothingLocked)
 {
+    const auto locked = [](const QString &path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        return held;
+    };
     for (const bool named : { false, true }) {
         SCOPED_TRACE(formName(named));
         QTemporaryDir dir;
@@ -297,28 +305,21 @@ TEST(FTPDownloadTarget, ADownloadKilledHalfWayLeavesNothingHiddenOnceSwept)
         });
         ASSERT_EQ(signal, SIGKILL);
         const QStringList left = entries(dir.path());
+        EXPECT_EQ(readFile(target), "the good old copy");
         if (!named) {
             EXPECT_EQ(left, QStringList { QStringLiteral("big.bin") });
             continue;
         }
         ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(left.first().startsWith(QLatin1String(".tqpart-")));
+        EXPECT_TRUE(left.first().startsWith(QLatin1String(FTPDownloadTarget::PartialPrefix)));
+        EXPECT_FALSE(locked(dir.filePath(left.first())));
 
         const Form form(named);
         FTPDownloadTarget live(dir.filePath(QStringLiteral("live.bin")));
         ASSERT_TRUE(live.open());
-        const QString livePartial = QFileInfo(openFile(live.device()->handle())).fileName();
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".tqpart-Folder")));
-        ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral(".tqpart-Linked"))));
-        writeFile(dir.filePath(QStringLiteral(".tqpart-abc1234")), "not of the pattern");
-
-        EXPECT_EQ(FTPDownloadTarget::removeLeftovers(dir.path()), 1);
-        EXPECT_EQ(readFile(target), "the good old copy");
-        QStringList kept
-            = { ".tqpart-Folder", ".tqpart-Linked", ".tqpart-abc1234", livePartial, QStringLiteral("big.bin") };
-        kept.sort();
-        EXPECT_EQ(entries(dir.path()), kept);
+        const QString livePartial = openFile(live.device()->handle());
+        EXPECT_TRUE(locked(livePartial));
         live.discard();
-        EXPECT_FALSE(entries(dir.path()).contains(livePartial));
+        EXPECT_FALSE(QFileInfo::exists(livePartial));
     }
 }
