@@ -1,11 +1,10 @@
 #include "ftpkit/FTPDataConnection.h"
 
 #include "ftpkit/LocalFileError.h"
-#include "ftpkit/SocketDrain.h"
 #include "ftpkit/TlsDataChannel.h"
+#include "ftpkit/UploadEnd.h"
 
 #include <QFileDevice>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -124,6 +123,7 @@ void FTPDataConnection::startEncryption()
     connect(m_tls, &TlsDataChannel::readable, this, &FTPDataConnection::onTlsReadable);
     connect(m_tls, &TlsDataChannel::writable, this, &FTPDataConnection::pumpUpload);
     connect(m_tls, &TlsDataChannel::drained, this, &FTPDataConnection::finishUpload);
+    connect(m_tls, &TlsDataChannel::taken, this, &FTPDataConnection::activity);
     m_tls->start();
 }
 
@@ -503,9 +503,9 @@ void FTPDataConnection::closeWhenSent()
     m_closing = true;
     // Qt closes its descriptor at once. Anything unread then makes the kernel reset the connection, and the
     // server loses what it had not read yet. A second descriptor keeps the connection: once Qt has closed
-    // its own, it sends the end of the data and reads until the server closes or answers with success
-    // (serverAnswered). A server that stops reading early resets the connection: that fails the upload,
-    // whatever it replies.
+    // its own, it sends the end of the data and waits until the server has taken every byte and closed or
+    // answered with success (serverAnswered, UploadEnd). A server that stops reading early resets the
+    // connection or leaves bytes untaken: that fails the upload, whatever it replies.
     m_held = ::dup(int(m_socket->socketDescriptor()));
     if (m_held >= 0)
         connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
@@ -514,37 +514,58 @@ void FTPDataConnection::closeWhenSent()
 
 void FTPDataConnection::lingerOnHeld()
 {
-    if (m_held < 0 || m_heldReader)
+    if (m_held < 0 || m_heldEnd)
         return;
     ::shutdown(m_held, SHUT_WR);
-    m_heldReader = new QSocketNotifier(qintptr(m_held), QSocketNotifier::Read, this);
-    connect(m_heldReader, &QSocketNotifier::activated, this, [this] { drainHeld(false); });
-}
-
-void FTPDataConnection::drainHeld(bool answered)
-{
-    const std::optional<int> end = drainUntilClosed(m_held);
-    if (!end && !answered)
-        return;
-    releaseHeld();
-    finishUpload(end.value_or(0) == 0 ? QString() : QString::fromLocal8Bit(::strerror(*end)));
+    m_heldEnd = new UploadEnd(m_held, this);
+    connect(m_heldEnd, &UploadEnd::taken, this, &FTPDataConnection::activity);
+    connect(m_heldEnd, &UploadEnd::ended, this, [this](int error) {
+        releaseHeld();
+        finishUpload(error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error)));
+    });
 }
 
 // Some servers keep the data connection open after their reply. Once our end has gone, the server's success
-// says it has read it all, and its own end is not awaited; a reset already there still fails the upload. (A
-// reply that came before our end cannot have seen it: then the server's end decides.)
+// ends the upload as soon as it has taken every byte, and its own end is not awaited; a reset still fails the
+// upload. (A reply that came before our end cannot have seen it: then the server's end decides.)
 void FTPDataConnection::serverAnswered()
 {
     if (!m_payload.upload || m_ended)
         return;
     if (m_tls)
         m_tls->serverAnswered();
-    else if (m_heldReader)
-        drainHeld(true);
+    else if (m_heldEnd)
+        m_heldEnd->serverAnswered();
 }
 
-// How our end was taken is the upload's outcome: a server that stopped reading early resets the connection,
-// whatever it replies; an orderly close, or a success after our end with no reset, is a whole upload.
+// The server answered with success but has not taken the rest within the time-out: what it has is cut short.
+bool FTPDataConnection::replyTimedOut()
+{
+    if (!m_payload.upload || m_ended)
+        return false;
+    // A reset, not an orderly close: the server learns that the upload broke off, and no connection lingers
+    // with bytes nobody takes.
+    const linger hard { 1, 0 };
+    for (const int descriptor :
+        { m_held, m_tls ? m_tls->descriptor() : -1, m_socket ? int(m_socket->socketDescriptor()) : -1 }) {
+        if (descriptor >= 0)
+            ::setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    releaseHeld();
+    if (m_tls)
+        m_tls->abort();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    finish(tr("The server replied before it had taken every byte of the upload, and took no more within the "
+              "time-out: the upload is incomplete."));
+    return true;
+}
+
+// How our end was taken is the upload's outcome: a server that stopped reading early resets the connection or
+// leaves bytes untaken, whatever it replies; every byte taken, then an orderly close or a success, is a whole
+// upload.
 void FTPDataConnection::finishUpload(const QString &reset)
 {
     finish(reset.isEmpty() ? QString()
@@ -553,11 +574,12 @@ void FTPDataConnection::finishUpload(const QString &reset)
 
 void FTPDataConnection::releaseHeld()
 {
-    if (m_heldReader) {
-        // This may run inside the notifier's own signal: it is only switched off, and goes with this object.
-        m_heldReader->setEnabled(false);
+    if (m_heldEnd) {
+        // This may run inside its own signal: it is only stopped, and goes later.
+        m_heldEnd->stop();
+        m_heldEnd->deleteLater();
     }
-    m_heldReader = nullptr;
+    m_heldEnd = nullptr;
     if (m_held >= 0)
         ::close(m_held);
     m_held = -1;

@@ -12,11 +12,12 @@
 #include <functional>
 
 class QFileDevice;
-class QSocketNotifier;
 class QTcpSocket;
 class QTcpServer;
 
 namespace ftpkit {
+
+class UploadEnd;
 
 // One data connection and the bytes it moves: a listing into memory, a download into a file, or an upload
 // from a file. Memory stays bounded by the block size whatever the file's size.
@@ -57,6 +58,9 @@ public:
     void allowSending();
     // The server's final reply has come, and says the transfer succeeded.
     void serverAnswered();
+    // The reply time-out ran out after that reply, with the data not ended. An upload fails, as bytes were
+    // still not taken (true); anything else is left to the session.
+    bool replyTimedOut();
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
@@ -93,7 +97,6 @@ private:
     qint64 unsentBytes() const;
     void closeWhenSent(); // once every byte of the upload has gone to the kernel
     void lingerOnHeld();
-    void drainHeld(bool answered); // answered: the server's end is not awaited
     void releaseHeld();
     void finishUpload(const QString &reset);
     void writeLocal(const char *data, qint64 size);
@@ -122,9 +125,9 @@ private:
     bool m_uploadRead = false; // every byte of the local file has been handed to the socket
     bool m_closing = false;
     bool m_closeNotified = false; // the server ended its TLS stream with close_notify
-    int m_held = -1; // the upload's connection, kept past Qt's close until the server closes it or answers
+    int m_held = -1; // the upload's connection, kept past Qt's close until the server has taken every byte
     int m_watched = -1; // a clear download's connection, kept past Qt's close: how it ended tells a reset
-    QSocketNotifier *m_heldReader = nullptr;
+    UploadEnd *m_heldEnd = nullptr;
     bool m_ended = false;
     bool m_failedLocally = false;
     bool m_disposing = false; // waits for its handshake's end, only to close

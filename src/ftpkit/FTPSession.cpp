@@ -275,6 +275,9 @@ void FTPSession::onTimeout()
     }
     if (!loggingIn && !busy)
         return;
+    // The reply came, the upload's bytes were not all taken: the transfer fails, the session goes on.
+    if (m_transfer && m_transfer->replied && m_transfer->data && m_transfer->data->replyTimedOut())
+        return;
     const QString command = m_lastCommand;
     const FTPResponse reply = m_lastReply;
     PROTOCOL_LOG << "no complete reply within " << timeout.count() << " ms";

@@ -1,7 +1,7 @@
 #include "ftpkit/TlsDataChannel.h"
 
 #include "ftpkit/ProtocolLog.h"
-#include "ftpkit/SocketDrain.h"
+#include "ftpkit/UploadEnd.h"
 
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -175,6 +175,8 @@ TlsDataChannel::~TlsDataChannel()
 {
     m_reader->setEnabled(false);
     m_writer->setEnabled(false);
+    if (m_uploadEnd)
+        m_uploadEnd->stop();
     if (m_ssl)
         SSL_free(m_ssl);
     if (m_io.fd >= 0)
@@ -263,9 +265,7 @@ void TlsDataChannel::onReadable()
     case Phase::Finishing:
         continueFinishing();
         return;
-    case Phase::Draining:
-        drain();
-        return;
+    case Phase::Draining: // the upload's end reads
     case Phase::Closed:
         m_reader->setEnabled(false);
         return;
@@ -409,27 +409,27 @@ void TlsDataChannel::continueFinishing()
     }
     ::shutdown(m_io.fd, SHUT_WR);
     m_phase = Phase::Draining;
-    drain();
-}
-
-void TlsDataChannel::drain()
-{
-    // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread.
-    if (const std::optional<int> end = drainUntilClosed(m_io.fd))
-        endDraining(*end);
+    // What the server still sends (TLS 1.3 session tickets, its close_notify) is dropped unread: the upload's
+    // end reads the descriptor from now on.
+    m_reader->setEnabled(false);
+    m_uploadEnd = new UploadEnd(m_io.fd, this);
+    connect(m_uploadEnd, &UploadEnd::taken, this, &TlsDataChannel::taken);
+    connect(m_uploadEnd, &UploadEnd::ended, this, &TlsDataChannel::endDraining);
 }
 
 void TlsDataChannel::serverAnswered()
 {
-    if (m_phase == Phase::Draining)
-        endDraining(drainUntilClosed(m_io.fd).value_or(0));
+    if (m_phase == Phase::Draining && m_uploadEnd)
+        m_uploadEnd->serverAnswered();
 }
 
-// The upload's end: 0 when the server closed in order, else the socket's error.
+// The upload's end: 0 when the server took every byte, else the socket's error.
 void TlsDataChannel::endDraining(int error)
 {
     m_phase = Phase::Closed;
     m_reader->setEnabled(false);
+    if (m_uploadEnd)
+        m_uploadEnd->stop();
     emit drained(error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error)));
 }
 
@@ -452,6 +452,8 @@ void TlsDataChannel::abort()
 {
     m_reader->setEnabled(false);
     m_writer->setEnabled(false);
+    if (m_uploadEnd)
+        m_uploadEnd->stop();
     if (m_ssl && m_phase == Phase::Open && m_end == End::CloseNotify) {
         ERR_clear_error();
         SSL_shutdown(m_ssl); // ours in answer, once, if the socket takes it now

@@ -11,6 +11,8 @@ struct ssl_st;
 
 namespace ftpkit {
 
+class UploadEnd;
+
 // TLS on a data connection's descriptor, OpenSSL driven directly: records are encrypted straight into the
 // kernel's buffer and decrypted out of it. Qt's TLS socket passed every byte through three buffers of its own
 // on the way, which made TLS transfers cost more CPU than the bytes' encryption itself.
@@ -51,12 +53,13 @@ public:
     QString errorString() const { return m_error; }
     // The handshake failed because we refused the peer, not because the connection or the server failed.
     bool refusedPeer() const { return m_refusedPeer; }
+    int descriptor() const { return m_io.fd; }
 
-    // Sends close_notify and the end of the stream, then reads until the server closes (or serverAnswered()):
-    // drained() says how.
+    // Sends close_notify and the end of the stream, then waits until the server has taken every byte and
+    // closed (or serverAnswered()), or reset the connection: drained() says how (UploadEnd).
     void finishSending();
     // The server has replied that it has the upload: after finishSending() has sent our end, the server's end
-    // is not awaited (drained() comes now; a reset already there still counts).
+    // is not awaited (drained() comes once every byte is taken; a reset still counts).
     void serverAnswered();
     // An upload stopped midway still ends in order: this object lets go of its parent, finishes sending and
     // deletes itself once the server has closed (or after a few seconds).
@@ -69,9 +72,10 @@ signals:
     void failed(const QString &reason);
     void readable();
     void writable();
-    // After finishSending(): empty when the server closed in order, or answered with no reset there; else what
+    // After finishSending(): empty when the server took every byte and closed in order, or answered; else what
     // the reset said.
     void drained(const QString &failure);
+    void taken(); // after finishSending(): the server took more of what was sent
 
 private:
     enum class Phase { Handshake, Open, Finishing, Draining, Closed };
@@ -97,7 +101,6 @@ private:
     bool presentsTheControlCertificate() const;
     bool sendHeld();
     void continueFinishing();
-    void drain();
     void endDraining(int error);
     void fail(const QString &reason);
     void setEnded(End end, const QString &error = QString());
@@ -112,6 +115,7 @@ private:
     Io m_io;
     QSocketNotifier *m_reader = nullptr;
     QSocketNotifier *m_writer = nullptr;
+    UploadEnd *m_uploadEnd = nullptr; // once our end has gone
     Phase m_phase = Phase::Handshake;
     // A read or write that OpenSSL could not finish until the socket is ready the other way (a key update,
     // a renegotiation): that readiness resumes it.

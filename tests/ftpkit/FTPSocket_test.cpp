@@ -437,6 +437,63 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     }
 }
 
+TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
+{
+    const bool secure = GetParam();
+    if (secure)
+        secureLogin();
+    else
+        login();
+    // The whole file fits in our kernel's send buffer, the server's receive buffer takes 4 KiB: when the server
+    // answers, the upload has handed over every byte and ended its side, though most of it was never taken.
+    server.setDataReceiveBuffer(4096);
+    const QByteArray contents = patternedBytes(150 * 1000);
+    using After = ScriptedFtpServer::AfterStop;
+    const struct
+    {
+        const char *name;
+        qint64 stopAfter; // -1: read it all, then keep the connection open
+        After after;
+        bool succeeds;
+    } cases[] = {
+        { "226 at 50,000 bytes, then a reset", 50000, After::Reset, false },
+        { "226 at 50,000 bytes, then nothing read and the connection left open", 50000, After::KeepOpen, false },
+        // Through the same small buffer: every byte is taken, and the server's open end is not awaited.
+        { "read whole, 226 with the server's end left open", -1, After::KeepOpen, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(local("up.bin"), contents);
+        QByteArray received;
+        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Send it.");
+            const auto done = [&s, &received](const QByteArray &bytes) {
+                received = bytes;
+                s.reply("226 Stored.");
+            };
+            if (c.stopAfter < 0)
+                s.receiveDataKeepingItOpen(done);
+            else
+                s.receiveDataThenStop(c.stopAfter, c.after, done);
+        });
+        FTPQueue queue;
+        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
+        events.clear();
+        socket.Perform(queue);
+        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000)) << events.join(' ').toStdString();
+        EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        EXPECT_FALSE(events.contains(QStringLiteral("TimedOut"))) << events.join(' ').toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn()); // the server answered: the session goes on
+        if (c.succeeds) {
+            EXPECT_TRUE(received == contents) << received.size();
+        } else {
+            EXPECT_LT(received.size(), contents.size());
+            EXPECT_TRUE(queue.Item(0).failure.contains(QStringLiteral("incomplete")))
+                << queue.Item(0).failure.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "protected" : "clear"; });
 

@@ -195,6 +195,34 @@ TEST_F(TlsChannel, recordsTakenButNeverSentFailTheEnd)
     EXPECT_FALSE(drainFailure.isEmpty());
 }
 
+class TlsChannelAnswered : public TlsChannel, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TlsChannelAnswered, beforeTheServerTookEveryByteTheUploadWaitsForItsReadingOrItsReset)
+{
+    // Every record is with the kernel and our end has gone when the server answers, but it has read nothing:
+    // only its reading it all ends the upload whole (its end left open); its close with the bytes unread fails it.
+    const bool reads = GetParam();
+    const QByteArray data = patternedBytes(60 * 1000);
+    ASSERT_EQ(writeUntilFull(data), data.size());
+    channel->finishSending();
+    channel->serverAnswered();
+    EXPECT_FALSE(drained);
+    if (reads) {
+        ASSERT_TRUE(waitUntil([&] { return !server->read(); }, 5000));
+        EXPECT_TRUE(server->endedInOrder());
+        EXPECT_TRUE(server->received == data) << server->received.size();
+    } else {
+        server->close();
+    }
+    ASSERT_TRUE(waitUntil([&] { return drained; }, 5000));
+    EXPECT_EQ(drainFailure.isEmpty(), reads) << drainFailure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Upload, TlsChannelAnswered, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "readsItAll" : "closesUnread"; });
+
 class TlsChannel12 : public TlsChannel
 {
 protected:

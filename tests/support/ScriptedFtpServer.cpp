@@ -39,8 +39,7 @@ ScriptedFtpServer::ScriptedFtpServer(QObject *parent)
 
 ScriptedFtpServer::~ScriptedFtpServer()
 {
-    if (m_keptOpen >= 0)
-        ::close(m_keptOpen);
+    closeKeptOpen(false);
 }
 
 bool ScriptedFtpServer::start()
@@ -246,6 +245,10 @@ QByteArray ScriptedFtpServer::passiveReply(const QHostAddress &named)
     connect(m_dataServer, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewDataConnection);
     if (!m_dataServer->listen(QHostAddress::LocalHost, 0))
         return "425 Cannot open a data listener.";
+    // Connections taken from the listener have its buffer, and the window it allows is set as they are made.
+    if (m_dataReceiveBuffer > 0)
+        ::setsockopt(static_cast<int>(m_dataServer->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &m_dataReceiveBuffer,
+            sizeof m_dataReceiveBuffer);
     const quint32 address = named.toIPv4Address();
     const quint16 port = m_dataServer->serverPort();
     return QByteArray("227 Entering Passive Mode (%1,%2,%3,%4,%5,%6).")
@@ -364,6 +367,16 @@ void ScriptedFtpServer::receiveDataAnsweringThenReset(qint64 keep, std::function
     m_plan->answerBeforeReset = true;
 }
 
+void ScriptedFtpServer::receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    m_plan->stopAfter = keep;
+    m_plan->afterStop = after;
+    if (dataReady())
+        startDataPlan();
+}
+
 void ScriptedFtpServer::resetSocket(QTcpSocket *socket)
 {
     // A zero linger time makes close() send a reset instead of an orderly end.
@@ -376,6 +389,37 @@ void ScriptedFtpServer::resetData(QTcpSocket *socket)
 {
     resetSocket(socket);
     finishData();
+}
+
+// Inside the socket's own signal: Qt lets go of its descriptor as the socket is deleted, and a second one keeps
+// the connection, which nobody reads any more.
+void ScriptedFtpServer::stopReading(QTcpSocket *socket)
+{
+    closeKeptOpen(false);
+    m_keptOpen = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    socket->setReadBufferSize(1); // until then Qt takes next to nothing more
+    socket->disconnect(this);
+    const bool reset = m_plan->afterStop == AfterStop::Reset;
+    const int kept = ++m_keptCount;
+    finishData(); // the reply
+    if (reset) {
+        QTimer::singleShot(100, this, [this, kept] {
+            if (kept == m_keptCount) // not one kept since
+                closeKeptOpen(true);
+        });
+    }
+}
+
+void ScriptedFtpServer::closeKeptOpen(bool reset)
+{
+    if (m_keptOpen < 0)
+        return;
+    if (reset) {
+        const linger hard { 1, 0 };
+        ::setsockopt(m_keptOpen, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    ::close(m_keptOpen);
+    m_keptOpen = -1;
 }
 
 void ScriptedFtpServer::startDataPlan()
@@ -424,15 +468,24 @@ void ScriptedFtpServer::startDataPlan()
         socket->disconnectFromHost();
         return;
     }
-    if (m_plan->keepOpen) // Qt's close of its own descriptor then ends nothing
+    if (m_plan->keepOpen) { // Qt's close of its own descriptor then ends nothing
+        closeKeptOpen(false);
         m_keptOpen = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        ++m_keptCount;
+    }
     if (m_plan->resetAfter >= 0)
         socket->setReadBufferSize(m_plan->resetAfter); // the rest stays unread, as with a server that stopped
+    if (m_plan->stopAfter >= 0)
+        socket->setReadBufferSize(m_plan->stopAfter);
     auto holding = std::make_shared<bool>(m_plan->holdMs > 0);
     const auto collect = [this, socket, holding] {
         if (*holding)
             return;
         m_received += socket->readAll();
+        if (m_plan && m_plan->stopAfter >= 0 && m_received.size() >= m_plan->stopAfter) {
+            stopReading(socket);
+            return;
+        }
         if (!m_plan || m_plan->resetAfter < 0 || m_received.size() < m_plan->resetAfter)
             return;
         if (m_plan->answerBeforeReset && m_plan->received) {
@@ -499,9 +552,7 @@ void ScriptedFtpServer::finishData()
 void ScriptedFtpServer::dropData()
 {
     resetWaiting();
-    if (m_keptOpen >= 0)
-        ::close(m_keptOpen);
-    m_keptOpen = -1;
+    closeKeptOpen(false);
     m_plan.reset();
     if (m_data) {
         m_data->disconnect(this);

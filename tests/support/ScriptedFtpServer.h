@@ -107,6 +107,17 @@ public:
     // As receiveData, but the server's end of the connection stays open after the client's end, as with a
     // server that replies and never closes it, until the next data connection or dropData().
     void receiveDataKeepingItOpen(std::function<void(const QByteArray &bytes)> done);
+    // What a server does once it stops reading a data connection early.
+    enum class AfterStop {
+        Reset, // resets it a moment after done, late enough for the client to have read the reply first
+        KeepOpen, // keeps it open, unread, until the next data connection or dropData()
+    };
+    // On the next data connection: read until at least `keep` bytes have come, then read no more and call done
+    // with what came (the server's final reply), then reset or keep the connection. What the client sent past
+    // them stays in the kernel's buffers, untaken once they are full (see setDataReceiveBuffer).
+    void receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &bytes)> done);
+    // The receive buffer (SO_RCVBUF) of data connections taken from the next PASV on; 0: the system's.
+    void setDataReceiveBuffer(int bytes) { m_dataReceiveBuffer = bytes; }
     // Closes the data connection and listener now, whatever they were doing.
     void dropData();
     // Stops listening for data connections: later ones are refused, the one taken stays. (Any that came while
@@ -151,6 +162,8 @@ private:
         bool answerBeforeReset = false; // received is called before the reset, not after it
         int holdMs = 0; // nothing read for this long
         bool keepOpen = false; // the server's end stays open after the client's
+        qint64 stopAfter = -1; // stop reading once this many bytes have come
+        AfterStop afterStop = AfterStop::Reset;
     };
 
     static bool matches(QByteArrayView pattern, QByteArrayView command);
@@ -164,6 +177,8 @@ private:
     void streamNextPart(QTcpSocket *socket);
     static void resetSocket(QTcpSocket *socket);
     void resetData(QTcpSocket *socket);
+    void stopReading(QTcpSocket *socket);
+    void closeKeptOpen(bool reset);
     void resetWaiting();
     void finishData();
 
@@ -186,6 +201,8 @@ private:
     QPointer<QTcpSocket> m_data;
     QList<QPointer<QTcpSocket>> m_waiting; // data connections that came while one was taken
     int m_keptOpen = -1; // a second descriptor of a data connection whose end the server never sends
+    int m_keptCount = 0; // how many data connections were kept so
+    int m_dataReceiveBuffer = 0;
     std::unique_ptr<DataPlan> m_plan;
     QByteArray m_received;
     int m_dataConnections = 0;

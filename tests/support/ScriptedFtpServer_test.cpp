@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -151,6 +153,44 @@ TEST(ScriptedFtpServer, receivesAnUploadUntilTheClientCloses)
     data.disconnectFromHost();
     EXPECT_TRUE(waitUntil([&] { return done; }, 5000));
     EXPECT_EQ(uploaded, payload);
+}
+
+TEST(ScriptedFtpServer, stopsReadingAnUploadEarlyThenResetsOrKeepsTheConnection)
+{
+    // The kit's tests of an early success rely on it: the server has what came first, and the rest stays with
+    // the client's kernel, untaken, until the reset or for as long as the connection is kept.
+    for (const auto after : { ScriptedFtpServer::AfterStop::Reset, ScriptedFtpServer::AfterStop::KeepOpen }) {
+        const bool reset = after == ScriptedFtpServer::AfterStop::Reset;
+        SCOPED_TRACE(reset ? "reset" : "kept open");
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.setDataReceiveBuffer(4096);
+        QByteArray uploaded;
+        bool done = false;
+        server.receiveDataThenStop(50000, after, [&](const QByteArray &bytes) {
+            uploaded = bytes;
+            done = true;
+        });
+        QTcpSocket data;
+        data.connectToHost(QHostAddress::LocalHost, passivePort(server.passiveReply()));
+        ASSERT_TRUE(data.waitForConnected(5000));
+        QSignalSpy errors(&data, &QAbstractSocket::errorOccurred);
+        const QByteArray payload(150000, 'u');
+        data.write(payload);
+        ASSERT_TRUE(waitUntil([&] { return done; }, 5000));
+        EXPECT_GE(uploaded.size(), 50000);
+        EXPECT_LT(uploaded.size(), payload.size());
+        if (reset) {
+            EXPECT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 5000));
+        } else {
+            // Still connected, the rest with Qt or the kernel: nothing reads it any more.
+            int unacknowledged = 0;
+            ASSERT_EQ(::ioctl(int(data.socketDescriptor()), SIOCOUTQ, &unacknowledged), 0);
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(data.state(), QAbstractSocket::ConnectedState);
+            EXPECT_GT(data.bytesToWrite() + unacknowledged, 0);
+        }
+    }
 }
 
 TEST(ScriptedFtpServer, listingHelpersKeepNamesVerbatim)
