@@ -507,8 +507,13 @@ void FTPDataConnection::closeWhenSent()
     // answered with success (serverAnswered, UploadEnd). A server that stops reading early resets the
     // connection or leaves bytes untaken: that fails the upload, whatever it replies.
     m_held = ::dup(int(m_socket->socketDescriptor()));
-    if (m_held >= 0)
-        connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
+    if (m_held < 0) {
+        // Without it nothing would tell a whole upload from one the server cut short.
+        failLocally(
+            tr("The end of the upload could not be watched: %1").arg(QString::fromLocal8Bit(::strerror(errno))));
+        return;
+    }
+    connect(m_socket, &QAbstractSocket::disconnected, this, &FTPDataConnection::lingerOnHeld);
     m_socket->disconnectFromHost();
 }
 

@@ -397,24 +397,27 @@ TEST_F(UploadPeerTest, AnUploadTheServerRefusesIsNamedWithItsReply)
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
 
-// Cancel during an upload: no message, and the listing after it shows what reached the server.
+// Cancel during an upload: no message, and the listing after it shows what reached the server. The server
+// keeps what the kernels' buffers held when the upload was cut (megabytes on loopback) and answers once it
+// has read it: the file is far larger than they hold, and the server reads fast enough to get through them.
 TEST_F(UploadPeerTest, ACancelledUploadShowsWhatArrived)
 {
     PyftpdlibServer server;
     PyftpdlibServer::Options options;
-    options.throttle = 100000;
+    options.throttle = 2000000;
     ASSERT_TRUE(server.start(options)) << server.errorText().toStdString();
     const PeerAccount account = server.account();
-    writeFile(local("big.bin"), QByteArray(3000000, 'b'));
+    constexpr qint64 size = 60000000;
+    writeFile(local("big.bin"), QByteArray(size, 'b'));
 
     ScriptedDialogs dialogs;
     SessionWin *session = sessionOn(account);
     session->FileList_DropObject(urls({ local("big.bin") }));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(account.localFolder + "/big.bin").size() > 0; }));
     session->AbortTransfer();
-    ASSERT_TRUE(
-        waitFor([&] { return rowNames(session).contains("big.bin") && session->session()->socket()->IsIdle(); }));
-    EXPECT_LT(QFileInfo(account.localFolder + "/big.bin").size(), 3000000);
+    ASSERT_TRUE(waitFor(
+        [&] { return rowNames(session).contains("big.bin") && session->session()->socket()->IsIdle(); }, 30000));
+    EXPECT_LT(QFileInfo(account.localFolder + "/big.bin").size(), size);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(errorSheets(session).isEmpty());
 }
