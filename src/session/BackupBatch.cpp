@@ -113,11 +113,13 @@ QString takeBack(const BackupQueue &queue)
     // The operation made its batch folder for its copies alone: with none of them made, it holds nothing of
     // value (a transfer cut short may still be freeing its partial file there).
     const BackupQueue::Setup &setup = queue.setup();
-    if (records.size() == queue.records().size() && !setup.batchName.isEmpty())
+    if (records.size() == queue.records().size() && !setup.batchName.isEmpty()) {
         QDir(setup.backupsFolder + QLatin1Char('/') + setup.batchName).removeRecursively();
-    for (const QString &path : queue.pathsWithoutCopy())
-        removeUnfinishedCopy(path);
-    removeEmptyBatchFolder(setup);
+    } else {
+        for (const QString &path : queue.pathsWithoutCopy())
+            removeUnfinishedCopy(path);
+        removeEmptyBatchFolder(setup);
+    }
     const QString path = BackupsDefinitionFile::path();
     const platform::WriteResult written = BackupsDefinitionFile::remove(path, records);
     // Every window, so none offers a copy that was not made; a session closing meanwhile is no longer among them.

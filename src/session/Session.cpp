@@ -99,13 +99,16 @@ void Session::relistFolderShown(QObject *context, std::function<void(const Relis
         QList<QMetaObject::Connection> watches;
     };
     auto pending = std::make_shared<Pending>(*this);
-    const auto end = [this, pending, context, done](const Relisting &result) {
-        m_relisting = false;
+    // A question asked inside the socket's signal would keep its connection unread until answered.
+    const auto end = [pending, context, done](const Relisting &result) {
         for (const QMetaObject::Connection &watch : std::exchange(pending->watches, {}))
             disconnect(watch);
-        // A question asked inside the socket's signal would keep its connection unread until answered.
         QTimer::singleShot(0, context, [pending, done, result] { done(result); });
     };
+    if (m_path.isEmpty())
+        return end({ std::nullopt, tr("The window shows no folder.") });
+    if (!canRunCommand())
+        return end({ std::nullopt, tr("The connection is closed or busy with another task.") });
     using S = ftpkit::FTPSocket;
     const auto lost = [end] { end({}); };
     pending->watches = {
@@ -122,15 +125,6 @@ void Session::relistFolderShown(QObject *context, std::function<void(const Relis
         // Cancelled by the user: the command ends without a word.
         connect(m_socket, &S::AbortSuccess, context, lost),
     };
-    if (m_path.isEmpty()) {
-        end({ std::nullopt, tr("The window shows no folder.") });
-        return;
-    }
-    if (!canRunCommand()) {
-        end({ std::nullopt, tr("The connection is closed or busy with another task.") });
-        return;
-    }
-    m_relisting = true;
     m_socket->ListFiles(m_path, true);
 }
 

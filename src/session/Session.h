@@ -86,7 +86,7 @@ public:
     // cancels it knows whether it left something to list, and no other command starts between its steps.
     bool isRunningOperation() const { return m_operations > 0; }
     // The socket is at work, or a command is under way between two of its requests.
-    bool isBusy() const { return m_socket->IsBusy() || isRunningOperation() || m_relistings > 0; }
+    bool isBusy() const { return m_socket->IsBusy() || isRunningOperation() || isRelisting(); }
     // Ends every operation now, as stopped ones: each takes back the records of the copies its queue did not
     // make. For a connection that goes while they run (the window closes, the program quits, a new login).
     void endOperations();
@@ -103,8 +103,9 @@ public:
     // done runs once, on a later turn of the event loop (never inside the socket's signal), unless context
     // went first. Meanwhile the keep-alive lists nothing.
     void relistFolderShown(QObject *context, std::function<void(const Relisting &)> done);
-    // A listing for a command runs: its failure is the command's to tell.
-    bool isRelisting() const { return m_relisting; }
+    // A command waits for its listing, or for its turn once the listing came: a listing's failure now is the
+    // command's to tell.
+    bool isRelisting() const { return m_relistings > 0; }
 
 private:
     friend class Operation;
@@ -118,7 +119,6 @@ private:
     bool m_connected = false;
     int m_questions = 0;
     int m_operations = 0;
-    bool m_relisting = false; // the socket lists for a command
     int m_relistings = 0; // commands waiting for their listing, or for their turn once it came
     QList<BackupRecord> m_backups;
 };
