@@ -30,22 +30,6 @@ BookmarkRecord record(const QByteArrayList &bytes, BookmarksFile::FileLines file
         fileLines == BookmarksFile::FileLines::Kept ? bytes : QByteArrayList() };
 }
 
-// Where the first `lines` lines of bytes end, past the end of the last one; -1 when bytes end before.
-qsizetype endOfLines(const QByteArray &bytes, qsizetype lines)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size && lines > 0; ++i) {
-        const char c = bytes.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        if (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n')
-            ++i;
-        if (--lines == 0)
-            return i + 1;
-    }
-    return lines == 0 ? 0 : -1;
-}
-
 // A first read of the file's head: a few hundred bookmarks of usual length.
 constexpr qint64 FirstHead = 256 * 1024;
 
@@ -62,7 +46,7 @@ platform::SmallFile readLines(const QString &path, qsizetype lines)
         // Larger than the head: refused as read refuses it when it is larger than the bound too.
         if (head == bound || QFileInfo(path).size() > bound)
             return platform::SmallFile::read(path, bound);
-        if (const qsizetype end = endOfLines(file.bytes, lines); end >= 0) {
+        if (const qsizetype end = platform::LineReader::endOfLines(file.bytes, lines); end >= 0) {
             file.bytes.truncate(end);
             return file;
         }

@@ -72,4 +72,19 @@ QStringList LineReader::splitLines(const QString &text)
     return split(text, text.startsWith(QChar(0xfeff)) ? 1 : 0);
 }
 
+qsizetype LineReader::endOfLines(const QByteArray &bytes, qsizetype lines)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size && lines > 0; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        if (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n')
+            ++i;
+        if (--lines == 0)
+            return i + 1;
+    }
+    return lines == 0 ? 0 : -1;
+}
+
 } // namespace platform

@@ -25,6 +25,9 @@ public:
 
     // The lines of a text, split as the reader splits them (no empty line after a final line end).
     static QStringList splitLines(const QString &text);
+    // Where the first `lines` lines of bytes end, just past the last one's line end, as the reader ends them;
+    // -1 when the bytes end before: a file's head holds them when this is not -1.
+    static qsizetype endOfLines(const QByteArray &bytes, qsizetype lines);
 
 private:
     LineReader() = default;

@@ -41,6 +41,32 @@ TEST(LineReader, SplitsAtEveryLineEndAndGivesEmptyPastTheEnd)
     }
 }
 
+// How far a file's head must reach to hold its first lines, the line ends read as the reader reads them: a
+// head that stops inside a CRLF holds the line it ends; one short of a line end holds none.
+TEST(LineReader, TheEndOfTheFirstLinesIsFoundAsTheReaderEndsThem)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype lines;
+        qsizetype end;
+    };
+    const Case cases[] = {
+        { "none asked", "a\nb", 0, 0 },
+        { "LF", "a\nb\nc", 2, 4 },
+        { "CRLF counts once", "a\r\nb\r\nc", 2, 6 },
+        { "CR", "a\rb\rc", 2, 4 },
+        { "a head cut inside a CRLF", "a\r", 1, 2 },
+        { "empty lines count", "\n\r\n\r", 3, 4 },
+        { "the last line without its end", "a\nb", 2, -1 },
+        { "fewer lines", "a\n", 3, -1 },
+        { "nothing", "", 1, -1 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LineReader::endOfLines(c.bytes, c.lines), c.end) << c.name;
+}
+
 TEST(LeadingNumber, ReadsTheNumberAtTheStart)
 {
     struct Case
