@@ -1,9 +1,9 @@
 #include "ftpkit/FTPDownloadTarget.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/FullFileSystem.h"
 #include "support/QtPrinters.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -13,23 +13,16 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using ftpkit::FTPDownloadTarget;
 using ftpkit::Replacing;
 
 namespace {
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // What an open descriptor of this process is ("<folder>/#<inode> (deleted)" for a file without a name);
 // empty once it is closed.
@@ -61,20 +54,6 @@ public:
 const char *formName(bool named)
 {
     return named ? "named" : "unnamed";
-}
-
-// Runs work in a child process and waits for its end; the signal that ended it, 0 when it exited.
-int signalThatEnded(const std::function<void()> &work)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 } // namespace
@@ -114,7 +93,7 @@ TEST(FTPDownloadTarget, AnUnfinishedDownloadIsLetGoOfOffTheCallersThread)
             pool->waitForDone();
             pool->setMaxThreadCount(threads);
             EXPECT_NE(openFile(fd), partial);
-            EXPECT_EQ(entries(dir.path()), existing ? QStringList { QStringLiteral("big.bin") } : QStringList());
+            EXPECT_EQ(folderEntries(dir.path()), existing ? QStringList { QStringLiteral("big.bin") } : QStringList());
             if (existing) {
                 EXPECT_EQ(readFile(target), "old contents");
             }
@@ -182,7 +161,7 @@ TEST(FTPDownloadTarget, ACommittedDownloadTakesTheTargetsPlaceAndLeavesNothingBe
                 ASSERT_TRUE(download.commit()) << download.errorString().toStdString();
             }
             FTPDownloadTarget::removals().waitForDone();
-            EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("a.txt") });
+            EXPECT_EQ(folderEntries(dir.path()), QStringList { QStringLiteral("a.txt") });
             EXPECT_EQ(readFile(target), "new");
             EXPECT_EQ(modeOf(target), c.mode);
         }
@@ -214,7 +193,7 @@ TEST(FTPDownloadTarget, AFileMadeWhileItCameDownIsReplacedOnlyWhenThatWasAllowed
                 }
             }
             FTPDownloadTarget::removals().waitForDone();
-            EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("a.txt") });
+            EXPECT_EQ(folderEntries(dir.path()), QStringList { QStringLiteral("a.txt") });
             EXPECT_EQ(readFile(target), refused ? "the user's own" : "downloaded");
         }
     }
@@ -241,7 +220,7 @@ TEST(FTPDownloadTarget, AFailingCloseOnCommitFailsWithItsReasonAndLeavesTheTarge
                 EXPECT_EQ(download.errorString(), QString::fromLocal8Bit(std::strerror(EIO)));
                 download.discard();
             }
-            EXPECT_EQ(entries(dir.path()), existing ? QStringList { QStringLiteral("a.bin") } : QStringList());
+            EXPECT_EQ(folderEntries(dir.path()), existing ? QStringList { QStringLiteral("a.bin") } : QStringList());
             if (existing) {
                 EXPECT_EQ(readFile(target), "old");
             }
@@ -304,7 +283,7 @@ TEST(FTPDownloadTarget, ADownloadKilledHalfWayLeavesNothingHiddenOrNothingLocked
             ::kill(::getpid(), SIGKILL);
         });
         ASSERT_EQ(signal, SIGKILL);
-        const QStringList left = entries(dir.path());
+        const QStringList left = folderEntries(dir.path());
         EXPECT_EQ(readFile(target), "the good old copy");
         if (!named) {
             EXPECT_EQ(left, QStringList { QStringLiteral("big.bin") });

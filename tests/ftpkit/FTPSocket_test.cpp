@@ -367,6 +367,38 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
 
 class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
 {
+protected:
+    // How the scripted server takes the data connection; done gets what it read, and answers "226 Stored.".
+    using Receive = std::function<void(ScriptedFtpServer &, std::function<void(const QByteArray &)> done)>;
+    struct Uploaded
+    {
+        bool completed = false;
+        FTPQueueItem item;
+        QByteArray received;
+    };
+
+    // Uploads contents in a queue of one item through the scripted server: the item's outcome and what the
+    // server received.
+    Uploaded uploadThrough(const QByteArray &contents, const Receive &receive)
+    {
+        writeFile(local("up.bin"), contents);
+        Uploaded uploaded;
+        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
+            s.reply("150 Send it.");
+            receive(s, [&s, &uploaded](const QByteArray &bytes) {
+                uploaded.received = bytes;
+                s.reply("226 Stored.");
+            });
+        });
+        FTPQueue queue;
+        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
+        events.clear();
+        socket.Perform(queue);
+        // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
+        uploaded.completed = waitFor(completed(FTPSocket::Operation::Queue), 30000);
+        uploaded.item = queue.Item(0);
+        return uploaded;
+    }
 };
 
 TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
@@ -405,14 +437,7 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(local("up.bin"), c.contents);
-        QByteArray received;
-        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
-            s.reply("150 Send it.");
-            const auto done = [&s, &received](const QByteArray &bytes) {
-                received = bytes;
-                s.reply("226 Stored.");
-            };
+        const Uploaded up = uploadThrough(c.contents, [&c](ScriptedFtpServer &s, const auto &done) {
             if (c.keepOpen)
                 s.receiveDataKeepingItOpen(done);
             else if (c.resetAfter < 0)
@@ -422,18 +447,13 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
             else
                 s.receiveDataThenReset(c.resetAfter, done);
         });
-        FTPQueue queue;
-        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
-        events.clear();
-        socket.Perform(queue);
-        // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000)) << events.join(' ').toStdString();
-        EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
         EXPECT_TRUE(socket.IsLoggedIn());
         if (c.succeeds)
-            EXPECT_TRUE(received == c.contents) << received.size();
+            EXPECT_TRUE(up.received == c.contents) << up.received.size();
         else
-            EXPECT_LT(received.size(), c.contents.size());
+            EXPECT_LT(up.received.size(), c.contents.size());
     }
 }
 
@@ -463,33 +483,21 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(local("up.bin"), contents);
-        QByteArray received;
-        server.expect("STOR *", [&](ScriptedFtpServer &s, const QByteArray &) {
-            s.reply("150 Send it.");
-            const auto done = [&s, &received](const QByteArray &bytes) {
-                received = bytes;
-                s.reply("226 Stored.");
-            };
+        const Uploaded up = uploadThrough(contents, [&c](ScriptedFtpServer &s, const auto &done) {
             if (c.stopAfter < 0)
                 s.receiveDataKeepingItOpen(done);
             else
                 s.receiveDataThenStop(c.stopAfter, c.after, done);
         });
-        FTPQueue queue;
-        queue.UploadFile(local("up.bin"), QStringLiteral("/t"), QStringLiteral("up.bin"), false, false);
-        events.clear();
-        socket.Perform(queue);
-        ASSERT_TRUE(waitFor(completed(FTPSocket::Operation::Queue), 30000)) << events.join(' ').toStdString();
-        EXPECT_EQ(queue.Item(0).Succeeded(), c.succeeds) << queue.Item(0).failure.toStdString();
+        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
         EXPECT_FALSE(events.contains(QStringLiteral("TimedOut"))) << events.join(' ').toStdString();
         EXPECT_TRUE(socket.IsLoggedIn()); // the server answered: the session goes on
         if (c.succeeds) {
-            EXPECT_TRUE(received == contents) << received.size();
+            EXPECT_TRUE(up.received == contents) << up.received.size();
         } else {
-            EXPECT_LT(received.size(), contents.size());
-            EXPECT_TRUE(queue.Item(0).failure.contains(QStringLiteral("incomplete")))
-                << queue.Item(0).failure.toStdString();
+            EXPECT_LT(up.received.size(), contents.size());
+            EXPECT_TRUE(up.item.failure.contains(QStringLiteral("incomplete"))) << up.item.failure.toStdString();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/FileCodes.h"
 #include "platform/LineReader.h"
 #include "platform/TextFileWriter.h"
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
@@ -20,7 +21,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -171,12 +171,7 @@ TEST(TextFileWriter, SetsCodesAndRefusesMalformedOnes)
 
 namespace {
 
-// The folder's entries, hidden ones included.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
+// The writer's temporary files in the folder.
 QStringList temporaries(const QString &folder)
 {
     return QDir(folder).entryList(
@@ -276,20 +271,6 @@ TEST(TextFileWriter, OnlyARegularFileOrNothingIsReplaced)
 
 namespace {
 
-// Runs write in a child process and waits for its end; the signal that ended it, 0 when it exited.
-int signalThatEnded(const std::function<void()> &write)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        write();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
-
 void writeSecrets(const QString &path, qsizetype size)
 {
     TextFileWriter writer(path);
@@ -317,7 +298,7 @@ TEST(TextFileWriter, AWriteKilledWhileItWritesLeavesNothingBehind)
         writeSecrets(path, 1024 * 1024);
     });
     ASSERT_EQ(signal, SIGXFSZ);
-    EXPECT_EQ(entries(dir.path()), QStringList { QFileInfo(path).fileName() });
+    EXPECT_EQ(folderEntries(dir.path()), QStringList { QFileInfo(path).fileName() });
     EXPECT_EQ(readFile(path), QByteArray("0\n"));
 }
 
@@ -394,7 +375,7 @@ TEST(TextFileWriter, ASweepTheMomentACopyIsNamedLeavesItToItsWriter)
         EXPECT_TRUE(written) << written.why().toStdString();
         EXPECT_EQ(removedMeanwhile, QList<int> { 0 });
         EXPECT_EQ(readFile(path), QByteArray("new\n"));
-        EXPECT_EQ(entries(dir.path()), QStringList { QFileInfo(path).fileName() });
+        EXPECT_EQ(folderEntries(dir.path()), QStringList { QFileInfo(path).fileName() });
     }
 }
 

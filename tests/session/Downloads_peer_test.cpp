@@ -82,11 +82,6 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.hidden")));
     }
 
-    static QStringList entries(const QString &folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
-
     static QString home(const char *relative) { return QDir::homePath() + QLatin1Char('/') + QLatin1String(relative); }
 
     FileManager fileManager;
@@ -121,7 +116,7 @@ TEST_F(DownloadsPeerTest, TheDownloadCommandFillsTheFolderEachSettingNames)
         EXPECT_EQ(readFile(c.folder + "/notes.txt"), readFile(peer.server("notes.txt")));
         EXPECT_EQ(readFile(c.folder + "/photo.bin"), BinaryBytes);
         expectAlbumIn(c.folder + "/album");
-        EXPECT_EQ(entries(c.folder), (QStringList { "album", "notes.txt", "photo.bin" }));
+        EXPECT_EQ(folderEntries(c.folder), (QStringList { "album", "notes.txt", "photo.bin" }));
         const bool shows = QString::fromLatin1(c.show).compare("ShowDownloadInFinder:On", Qt::CaseInsensitive) == 0;
         EXPECT_EQ(fileManager.shown, shows ? QStringList { c.folder } : QStringList());
         EXPECT_TRUE(errorSheets(session).isEmpty());
@@ -164,7 +159,7 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     EXPECT_EQ(dialogs.fileRequests.first().title, QStringLiteral("Save Item As"));
     ASSERT_TRUE(downloaded(session, { chosen }));
     EXPECT_EQ(readFile(chosen), BinaryBytes);
-    EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
+    EXPECT_EQ(folderEntries(home("Documents")), QStringList { "my copy.bin" });
 
     // One folder row: the folder comes down under the chosen name.
     selectRows(session, { "album" });
@@ -180,14 +175,14 @@ TEST_F(DownloadsPeerTest, SaveAsTakesTheChosenPathForOneRowAndItsFolderForSevera
     EXPECT_EQ(readFile(home("Downloads/notes.txt")), readFile(peer.server("notes.txt")));
     EXPECT_EQ(readFile(home("Downloads/photo.bin")), BinaryBytes);
     expectAlbumIn(home("Downloads/album"));
-    EXPECT_EQ(entries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
+    EXPECT_EQ(folderEntries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
 
     // Cancelled: nothing.
     selectRows(session, { "notes.txt" });
     dialogs.answerSaveFile(QString());
     session->saveAsWithDialog();
     EXPECT_TRUE(session->session()->socket()->IsIdle());
-    EXPECT_EQ(entries(home("Documents")), QStringList { "my copy.bin" });
+    EXPECT_EQ(folderEntries(home("Documents")), QStringList { "my copy.bin" });
 
     // The connection went while the dialog was open: the user is told, nothing is written.
     dialogs.answerMessage(platform::MessageButton::Action);
@@ -214,7 +209,7 @@ TEST_F(DownloadsPeerTest, SaveAsWithSeveralRowsAsksBeforeReplacingTheUsersFiles)
     const QString chosen = home("Downloads/picked.txt");
     const auto expectUntouched = [&] {
         EXPECT_EQ(readFile(home("Downloads/notes.txt")), QByteArray("mine"));
-        EXPECT_EQ(entries(home("Downloads/album")), QStringList { "own.txt" });
+        EXPECT_EQ(folderEntries(home("Downloads/album")), QStringList { "own.txt" });
     };
 
     selectRows(session, { "notes.txt", "photo.bin", "album" });
@@ -441,9 +436,9 @@ TEST_F(DownloadsPeerTest, AFileSavedWhileItsDownloadRunsIsReplacedOnlyWhenThatWa
     EXPECT_EQ(dialogs.messages.size(), 4);
     EXPECT_TRUE(errorSheets(session).isEmpty()) << firstErrorText(session);
     ftpkit::FTPDownloadTarget::removals().waitForDone();
-    EXPECT_EQ(entries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
-    EXPECT_EQ(entries(home("Downloads/album")), (QStringList { "a.bin", "inner" }));
-    EXPECT_EQ(entries(home("Desktop")), QStringList { "photo.bin" });
+    EXPECT_EQ(folderEntries(home("Downloads")), (QStringList { "album", "notes.txt", "photo.bin" }));
+    EXPECT_EQ(folderEntries(home("Downloads/album")), (QStringList { "a.bin", "inner" }));
+    EXPECT_EQ(folderEntries(home("Desktop")), QStringList { "photo.bin" });
 }
 
 // A row dropped on a file manager's folder: the folder is known only once the drag has ended, so the question
@@ -549,7 +544,7 @@ TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)
     EXPECT_EQ(session->PathFile, documents + "/drag__tq.txt");
     ASSERT_TRUE(waitFor([&] { return !session->delete_temp->isRunning(); }, 2000));
     EXPECT_EQ(readFile(documents + "/drag__tq.txt"), QByteArray("mine")) << "a user's own file stays";
-    EXPECT_EQ(entries(documents), (QStringList { "drag__tq.txt", "photo.bin" }));
+    EXPECT_EQ(folderEntries(documents), (QStringList { "drag__tq.txt", "photo.bin" }));
 
     // A file manager that copies the marker into the folder (where no other answer is heard); the copy
     // goes 300 ms later.
@@ -566,7 +561,7 @@ TEST_F(DownloadsPeerTest, ARowDraggedOntoAFolderDownloadsThere)
     EXPECT_EQ(session->PathFile, desktop + "/drag__tq.txt");
     ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(desktop + "/drag__tq.txt"); }, 3000));
     EXPECT_FALSE(session->delete_temp->isRunning());
-    EXPECT_EQ(entries(desktop), QStringList { "album" });
+    EXPECT_EQ(folderEntries(desktop), QStringList { "album" });
 
     // A click without a move drags nothing; neither does a session that could not download now.
     drag(QStringLiteral("notes.txt"), 0);
@@ -695,7 +690,7 @@ TEST_F(DownloadsPeerTest, ADownloadThatCannotBeWrittenIsNamedWithTheSystemsReaso
         EXPECT_EQ(dialogs.messages.first().explanation,
             QStringLiteral("\"big.bin\" could not be downloaded: The local file could not be written: ")
                 + QString::fromLocal8Bit(std::strerror(fullDisk ? ENOSPC : EFBIG)));
-        EXPECT_EQ(entries(downloads), QStringList());
+        EXPECT_EQ(folderEntries(downloads), QStringList());
         EXPECT_TRUE(session->session()->socket()->IsLoggedIn());
         ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     }

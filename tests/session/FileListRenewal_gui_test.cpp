@@ -117,12 +117,15 @@ protected:
         return chain;
     }
 
-    // The content's children, bottom to top.
+    // The content's child widgets, bottom to top. Not its other children: Qt parents there now and then an
+    // animation of a widget's geometry, which comes and goes with its own timer.
     static QStringList stacking(SessionWin *session)
     {
         QStringList order;
-        for (const QObject *child : session->centralWidget()->children())
-            order.append(nameOf(session, child));
+        for (const QObject *child : session->centralWidget()->children()) {
+            if (child->isWidgetType())
+                order.append(nameOf(session, child));
+        }
         return order;
     }
 

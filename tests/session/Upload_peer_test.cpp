@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,20 @@ protected:
         for (const QString &path : paths)
             list << QUrl::fromLocalFile(path);
         return list;
+    }
+
+    // Drops the items on the session's list as a drag from a file manager enters and drops: whether the list
+    // took the drag's entry, and the drop.
+    static std::pair<bool, bool> dropOnList(SessionWin *session, const QList<QUrl> &items)
+    {
+        QMimeData mime;
+        mime.setUrls(items);
+        QWidget *viewport = session->FileList->viewport();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        return { enter.isAccepted(), drop.isAccepted() };
     }
 
     QTemporaryDir m_local;
@@ -57,18 +72,12 @@ TEST_F(UploadPeerTest, ADropUploadsFilesAndFolderTreesWithAnyNames)
     ASSERT_TRUE(rowNames(session).isEmpty());
 
     // Through the list as a drag arrives and drops: the upload starts once the drop event is over.
-    QMimeData mime;
     QList<QUrl> dropped = urls(
         { local("tree"), local("solo.bin"), local("drag__TQ.txt"), local(".invisible"), local("chosen link.bin") });
     dropped.insert(1, QUrl(QStringLiteral("https://example.com/page.html")));
-    mime.setUrls(dropped);
-    QWidget *viewport = session->FileList->viewport();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    const auto [entered, taken] = dropOnList(session, dropped);
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(taken);
     ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsBusy(); }));
     ASSERT_TRUE(settled(session));
 
@@ -265,13 +274,7 @@ TEST_F(UploadPeerTest, ADropDuringATransferIsRefusedWithAMessage)
     session->remote_Download();
     ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsBusy(); }));
 
-    QMimeData mime;
-    mime.setUrls(urls({ local("dropped.txt") }));
-    QWidget *viewport = session->FileList->viewport();
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &drop);
+    dropOnList(session, urls({ local("dropped.txt") }));
     ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty(); }));
     EXPECT_TRUE(session->session()->socket()->IsBusy()) << "told while the download still ran";
     EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was uploaded."));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 // A file's bytes, or "<missing>" when it cannot be read, so a comparison shows which it was.
@@ -21,6 +22,12 @@ inline void writeFile(const QString &path, const QByteArray &bytes = {})
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+}
+
+// The names in a folder, hidden ones and other kinds of file included, in order.
+inline QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // size bytes that differ with their place (a slow-moving term on a fast one), so a copy that lost, repeated
