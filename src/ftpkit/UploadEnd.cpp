@@ -46,6 +46,7 @@ UploadEnd::UploadEnd(int descriptor, QObject *parent)
     m_recount.setInterval(recountMs);
     connect(m_reader, &QSocketNotifier::activated, this, &UploadEnd::check);
     connect(&m_recount, &QTimer::timeout, this, &UploadEnd::check);
+    m_recount.start(); // the kernel may hold megabytes yet: the server reading them is the upload going on
 }
 
 void UploadEnd::serverAnswered()
@@ -71,15 +72,14 @@ void UploadEnd::check()
             m_reader->setEnabled(false); // a stream that ended stays readable
         }
     }
-    if (!m_answered && !m_serverEnded)
-        return;
-    // A reset after the server's end: reading says no more than that the stream ended.
+    // A reset, also one after the server's end, of which reading says no more than that the stream ended.
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0) {
         finish(error);
         return;
     }
+    const bool claimed = m_answered || m_serverEnded;
     const int outstanding = unacknowledged(m_descriptor);
     if (outstanding < 0) {
         // Nothing tells what was taken: the server's orderly end decides, its reply cannot.
@@ -87,14 +87,15 @@ void UploadEnd::check()
             finish(0);
         return;
     }
-    if (outstanding == 0) {
+    if (outstanding == 0 && claimed) {
         finish(0);
         return;
     }
     if (m_outstanding >= 0 && outstanding < m_outstanding)
         emit taken();
     m_outstanding = outstanding;
-    m_recount.start();
+    if (outstanding > 0)
+        m_recount.start();
 }
 
 void UploadEnd::finish(int error)

@@ -11,9 +11,10 @@ namespace ftpkit {
 // shutdown(SHUT_WR)). The server's success or orderly end says it has every byte only once its end has
 // acknowledged them all, ours included: one that answers early, its receive buffer full, has not read the
 // rest. So the upload is whole when nothing is left unacknowledged (SIOCOUTQ) and the server has closed in
-// order or answered with success; a reset at any time fails it. No event says the count fell: while the
-// server has answered or closed with bytes still out, it is read every few milliseconds. What the server
-// still sends is read and dropped: closing with bytes unread would make the kernel reset the connection.
+// order or answered with success; a reset at any time fails it. No event says the count fell: while bytes
+// are still out it is read every few milliseconds, and each fall is the server still reading (taken()), which
+// nothing else would show once our end has gone. What the server still sends is read and dropped: closing
+// with bytes unread would make the kernel reset the connection.
 class UploadEnd : public QObject
 {
     Q_OBJECT

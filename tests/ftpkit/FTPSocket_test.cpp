@@ -395,7 +395,11 @@ protected:
         events.clear();
         socket.Perform(queue);
         // Both ends run in this thread, each encrypting in a sanitizer build: megabytes take seconds there.
-        uploaded.completed = waitFor(completed(FTPSocket::Operation::Queue), 30000);
+        // A time-out ends the session, not the queue: it is waited for too.
+        waitUntil(
+            [&] { return events.contains(completed(FTPSocket::Operation::Queue)) || events.contains("TimedOut"); },
+            30000);
+        uploaded.completed = events.contains(completed(FTPSocket::Operation::Queue));
         uploaded.item = queue.Item(0);
         return uploaded;
     }
@@ -472,7 +476,7 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
     const struct
     {
         const char *name;
-        qint64 stopAfter; // -1: read it all, then keep the connection open
+        qint64 stopAfter; // -1: read it all, then keep the connection open; -2: read it all slowly, then close
         After after;
         bool succeeds;
     } cases[] = {
@@ -480,11 +484,18 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
         { "226 at 50,000 bytes, then nothing read and the connection left open", 50000, After::KeepOpen, false },
         // Through the same small buffer: every byte is taken, and the server's open end is not awaited.
         { "read whole, 226 with the server's end left open", -1, After::KeepOpen, true },
+        // Our end went at once; the server then takes a bit at a time for twice the time-out: it is still
+        // reading, which no reply nor data of its own says.
+        { "read whole at 4 KiB every 40 ms", -2, After::Reset, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.stopAfter == -2 && secure)
+            continue; // Qt's TLS server socket cannot be made to read slowly
         const Uploaded up = uploadThrough(contents, [&c](ScriptedFtpServer &s, const auto &done) {
-            if (c.stopAfter < 0)
+            if (c.stopAfter == -2)
+                s.receiveDataAtPace(4096, 40, done);
+            else if (c.stopAfter < 0)
                 s.receiveDataKeepingItOpen(done);
             else
                 s.receiveDataThenStop(c.stopAfter, c.after, done);

@@ -343,6 +343,16 @@ void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done
         startDataPlan();
 }
 
+void ScriptedFtpServer::receiveDataAtPace(qint64 step, int stepMs, std::function<void(const QByteArray &)> done)
+{
+    m_plan = std::make_unique<DataPlan>();
+    m_plan->received = std::move(done);
+    m_plan->paceBytes = step;
+    m_plan->paceMs = stepMs;
+    if (dataReady())
+        startDataPlan();
+}
+
 void ScriptedFtpServer::receiveDataKeepingItOpen(std::function<void(const QByteArray &)> done)
 {
     m_plan = std::make_unique<DataPlan>();
@@ -466,6 +476,21 @@ void ScriptedFtpServer::startDataPlan()
         }
         socket->write(m_plan->bytes);
         socket->disconnectFromHost();
+        return;
+    }
+    if (m_plan->paceBytes > 0) {
+        // Qt takes no more from the kernel while its buffer is full: each step's read makes room for one more.
+        socket->setReadBufferSize(m_plan->paceBytes);
+        auto *step = new QTimer(socket);
+        connect(step, &QTimer::timeout, this, [this, socket] {
+            if (m_plan && socket == m_data)
+                m_received += socket->read(m_plan->paceBytes);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_received += socket->readAll();
+            finishData();
+        });
+        step->start(m_plan->paceMs);
         return;
     }
     if (m_plan->keepOpen) { // Qt's close of its own descriptor then ends nothing

@@ -98,6 +98,9 @@ public:
     // holdMs, nothing is read for that long first: the client's sends pile up until the kernel takes no more.
     // A clear connection only: Qt's TLS socket goes on taking the kernel's bytes into its TLS engine.
     void receiveData(std::function<void(const QByteArray &bytes)> done, int holdMs = 0);
+    // As receiveData, but at most `step` bytes are taken every stepMs: a slow reader, whose unread bytes wait in
+    // the client's kernel (with setDataReceiveBuffer, nearly all of them). A clear connection only.
+    void receiveDataAtPace(qint64 step, int stepMs, std::function<void(const QByteArray &bytes)> done);
     // On the next data connection: read until at least `keep` bytes have come, then reset the connection
     // (as a server that stops reading early) and call done with what came.
     void receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &bytes)> done);
@@ -161,6 +164,8 @@ private:
         qint64 resetAfter = -1; // reset once this many bytes have come
         bool answerBeforeReset = false; // received is called before the reset, not after it
         int holdMs = 0; // nothing read for this long
+        qint64 paceBytes = 0; // when set, at most this many bytes read every paceMs
+        int paceMs = 0;
         bool keepOpen = false; // the server's end stays open after the client's
         qint64 stopAfter = -1; // stop reading once this many bytes have come
         AfterStop afterStop = AfterStop::Reset;
