@@ -3,10 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <unistd.h>
 
 std::unique_ptr<QTemporaryDir> makeTestHome()
 {
-    auto home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tq-test-home-XXXXXX"));
+    // A death test's child is this test program started again with its environment, and ends with _exit,
+    // removing nothing: its homes go inside the home it was started in, which the parent removes.
+    const QByteArray owner = qgetenv("TQ_TEST_PROCESS");
+    const QByteArray self = QByteArray::number(::getpid());
+    const bool child = !owner.isEmpty() && owner != self;
+    if (owner.isEmpty())
+        setenv("TQ_TEST_PROCESS", self.constData(), 1);
+    const QString base = child ? qEnvironmentVariable("HOME") : QDir::tempPath();
+    auto home = std::make_unique<QTemporaryDir>(base + QStringLiteral("/tq-test-home-XXXXXX"));
     if (!home->isValid())
         return nullptr;
     useTestHome(home->path());
