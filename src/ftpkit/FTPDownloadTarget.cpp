@@ -19,7 +19,7 @@ namespace ftpkit {
 
 namespace {
 
-constexpr int PartialLetters = 6; // as mkostemp makes them
+constexpr int PartialLetters = 6; // as mkostemp makes them, and as the start's sweep (in the platform) knows them
 
 bool &namedOnly()
 {

@@ -419,17 +419,15 @@ void TlsDataChannel::continueFinishing()
 
 void TlsDataChannel::serverAnswered()
 {
-    if (m_phase == Phase::Draining && m_uploadEnd)
+    if (m_phase == Phase::Draining)
         m_uploadEnd->serverAnswered();
 }
 
 // The upload's end: 0 when the server took every byte, else the socket's error.
 void TlsDataChannel::endDraining(int error)
 {
-    m_phase = Phase::Closed;
+    m_phase = Phase::Closed; // an upload's end that called has stopped itself
     m_reader->setEnabled(false);
-    if (m_uploadEnd)
-        m_uploadEnd->stop();
     emit drained(error == 0 ? QString() : QString::fromLocal8Bit(::strerror(error)));
 }
 

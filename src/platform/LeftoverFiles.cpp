@@ -13,8 +13,6 @@ namespace platform::LeftoverFiles {
 
 namespace {
 
-constexpr int Letters = 6; // as mkostemp makes them
-
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

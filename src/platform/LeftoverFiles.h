@@ -10,6 +10,9 @@ namespace platform {
 // what a kill or a crash left is told from what is being written by the lock alone.
 namespace LeftoverFiles {
 
+// How many letters or digits follow the prefix (mkostemp's six "X").
+constexpr int Letters = 6;
+
 // A fresh name of the pattern.
 QByteArray randomName(const QByteArray &prefix);
 

@@ -130,7 +130,7 @@ public:
         }
         // The name is there before its lock: until the lock, the folder's keeps sweeps out.
         const SharedFolderLock making(m_folder);
-        m_path = m_folder + '/' + TemporaryPrefix + "XXXXXX";
+        m_path = m_folder + '/' + TemporaryPrefix + QByteArray(LeftoverFiles::Letters, 'X');
         // mkostemp makes the file 0600 from the start.
         m_fd = ::mkostemp(m_path.data(), O_CLOEXEC);
         m_error = m_fd < 0 ? errno : 0;

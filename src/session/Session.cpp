@@ -80,12 +80,11 @@ bool Session::canRunCommand() const
 void Session::relistFolderShown(QObject *context, std::function<void(const Relisting &)> done)
 {
     // Lives until done has run, or can no longer run (context went, or the socket was replaced): meanwhile the
-    // session counts as busy and the keep-alive lists nothing, so no other listing comes between the two.
+    // session counts as busy, so neither the keep-alive nor another command lists between the two.
     struct Pending
     {
         explicit Pending(Session &session)
             : session(&session)
-            , hold(session)
         {
             ++session.m_relistings;
         }
@@ -95,7 +94,6 @@ void Session::relistFolderShown(QObject *context, std::function<void(const Relis
                 --session->m_relistings;
         }
         QPointer<Session> session;
-        UserQuestion hold;
         QList<QMetaObject::Connection> watches;
     };
     auto pending = std::make_shared<Pending>(*this);

@@ -305,7 +305,7 @@ void SessionWin::Event_Close()
 void SessionWin::KeepAlive_Action()
 {
     // A listing now would change the rows a waiting command is about to act on.
-    if (Settings::keepsConnectionsAlive() && !m_session->socket()->IsBusy() && m_session->isConnected()
+    if (Settings::keepsConnectionsAlive() && !m_session->isBusy() && m_session->isConnected()
         && !m_session->isAskingUser())
         remote_RefreshList();
 }

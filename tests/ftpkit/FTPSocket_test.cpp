@@ -365,9 +365,21 @@ TEST_F(KitSocket, aProtectedDataConnectionIsCompleteOnlyWhenItEndsWithCloseNotif
     }
 }
 
+// Uploads through the scripted server, over a clear connection or (the parameter) a protected one.
 class KitUpload : public KitSocket, public ::testing::WithParamInterface<bool>
 {
 protected:
+    void SetUp() override
+    {
+        KitSocket::SetUp();
+        if (secure())
+            secureLogin();
+        else
+            login();
+    }
+
+    static bool secure() { return GetParam(); }
+
     // How the scripted server takes the data connection; done gets what it read, and answers "226 Stored.".
     using Receive = std::function<void(ScriptedFtpServer &, std::function<void(const QByteArray &)> done)>;
     struct Uploaded
@@ -407,11 +419,6 @@ protected:
 
 TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
 {
-    const bool secure = GetParam();
-    if (secure)
-        secureLogin();
-    else
-        login();
     // 200,000 bytes sit whole in the kernel's buffers: the upload has "sent" every byte long before the
     // server stops reading. 8 MiB do not: while the server holds off, the upload waits, and all of it must
     // come once it reads again. Only a clear connection is held: Qt's TLS server socket cannot stop reading
@@ -434,7 +441,7 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         { "reset after part", small, 0, 1000, false, false },
         // A success the server claims before it resets what it never read is no success.
         { "226, then a reset after part", large, 0, 1000, false, false, true },
-        { secure ? "read whole at the server's pace" : "held, then read whole", large, secure ? 0 : 400, -1, false,
+        { secure() ? "read whole at the server's pace" : "held, then read whole", large, secure() ? 0 : 400, -1, false,
             true },
         // Once every byte has gone and the server says it has them, its end is not awaited any longer.
         { "226 with the server's end left open", small, 0, -1, true, true },
@@ -463,11 +470,6 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
 
 TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
 {
-    const bool secure = GetParam();
-    if (secure)
-        secureLogin();
-    else
-        login();
     // The whole file fits in our kernel's send buffer, the server's receive buffer takes 4 KiB: when the server
     // answers, the upload has handed over every byte and ended its side, though most of it was never taken.
     server.setDataReceiveBuffer(4096);
@@ -476,9 +478,10 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
     const struct
     {
         const char *name;
-        qint64 stopAfter; // -1: read it all, then keep the connection open; -2: read it all slowly, then close
+        qint64 stopAfter; // -1: read it all, then keep the connection open (or close it, when paced)
         After after;
         bool succeeds;
+        bool paced = false; // 4 KiB taken every 40 ms
     } cases[] = {
         { "226 at 50,000 bytes, then a reset", 50000, After::Reset, false },
         { "226 at 50,000 bytes, then nothing read and the connection left open", 50000, After::KeepOpen, false },
@@ -486,14 +489,14 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
         { "read whole, 226 with the server's end left open", -1, After::KeepOpen, true },
         // Our end went at once; the server then takes a bit at a time for twice the time-out: it is still
         // reading, which no reply nor data of its own says.
-        { "read whole at 4 KiB every 40 ms", -2, After::Reset, true },
+        { "read whole at 4 KiB every 40 ms", -1, After::Reset, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stopAfter == -2 && secure)
+        if (c.paced && secure())
             continue; // Qt's TLS server socket cannot be made to read slowly
         const Uploaded up = uploadThrough(contents, [&c](ScriptedFtpServer &s, const auto &done) {
-            if (c.stopAfter == -2)
+            if (c.paced)
                 s.receiveDataAtPace(4096, 40, done);
             else if (c.stopAfter < 0)
                 s.receiveDataKeepingItOpen(done);

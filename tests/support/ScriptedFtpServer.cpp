@@ -314,75 +314,48 @@ bool ScriptedFtpServer::dataReady() const
 
 void ScriptedFtpServer::sendData(const QByteArray &bytes, std::function<void()> done, DataEnd end)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->send = true;
-    m_plan->bytes = bytes;
-    m_plan->end = end;
-    m_plan->sent = std::move(done);
-    if (dataReady())
-        startDataPlan();
+    follow({ .send = true, .bytes = bytes, .end = end, .sent = std::move(done) });
 }
 
 void ScriptedFtpServer::streamData(std::function<QByteArray()> next, std::function<void()> done, int gapMs)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->send = true;
-    m_plan->next = std::move(next);
-    m_plan->gapMs = gapMs;
-    m_plan->sent = std::move(done);
-    if (dataReady())
-        startDataPlan();
+    follow({ .send = true, .next = std::move(next), .gapMs = gapMs, .sent = std::move(done) });
 }
 
 void ScriptedFtpServer::receiveData(std::function<void(const QByteArray &)> done, int holdMs)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->received = std::move(done);
-    m_plan->holdMs = holdMs;
-    if (dataReady())
-        startDataPlan();
+    follow({ .received = std::move(done), .holdMs = holdMs });
 }
 
 void ScriptedFtpServer::receiveDataAtPace(qint64 step, int stepMs, std::function<void(const QByteArray &)> done)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->received = std::move(done);
-    m_plan->paceBytes = step;
-    m_plan->paceMs = stepMs;
-    if (dataReady())
-        startDataPlan();
+    follow({ .received = std::move(done), .paceBytes = step, .paceMs = stepMs });
 }
 
 void ScriptedFtpServer::receiveDataKeepingItOpen(std::function<void(const QByteArray &)> done)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->received = std::move(done);
-    m_plan->keepOpen = true;
-    if (dataReady())
-        startDataPlan();
+    follow({ .received = std::move(done), .keepOpen = true });
 }
 
 void ScriptedFtpServer::receiveDataThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->received = std::move(done);
-    m_plan->resetAfter = keep;
-    if (dataReady())
-        startDataPlan();
+    follow({ .received = std::move(done), .resetAfter = keep });
 }
 
 void ScriptedFtpServer::receiveDataAnsweringThenReset(qint64 keep, std::function<void(const QByteArray &)> done)
 {
-    receiveDataThenReset(keep, std::move(done));
-    m_plan->answerBeforeReset = true;
+    follow({ .received = std::move(done), .resetAfter = keep, .answerBeforeReset = true });
 }
 
 void ScriptedFtpServer::receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done)
 {
-    m_plan = std::make_unique<DataPlan>();
-    m_plan->received = std::move(done);
-    m_plan->stopAfter = keep;
-    m_plan->afterStop = after;
+    follow({ .received = std::move(done), .stopAfter = keep, .afterStop = after });
+}
+
+// The plan of the next data connection, begun now when the one taken is ready for it.
+void ScriptedFtpServer::follow(DataPlan plan)
+{
+    m_plan = std::make_unique<DataPlan>(std::move(plan));
     if (dataReady())
         startDataPlan();
 }

@@ -155,12 +155,12 @@ private:
     struct DataPlan
     {
         bool send = false;
-        QByteArray bytes;
+        QByteArray bytes {};
         DataEnd end = DataEnd::Close;
-        std::function<QByteArray()> next; // parts to stream, when set
+        std::function<QByteArray()> next {}; // parts to stream, when set
         int gapMs = 0;
-        std::function<void()> sent;
-        std::function<void(const QByteArray &)> received;
+        std::function<void()> sent {};
+        std::function<void(const QByteArray &)> received {};
         qint64 resetAfter = -1; // reset once this many bytes have come
         bool answerBeforeReset = false; // received is called before the reset, not after it
         int holdMs = 0; // nothing read for this long
@@ -182,6 +182,7 @@ private:
     void streamNextPart(QTcpSocket *socket);
     static void resetSocket(QTcpSocket *socket);
     void resetData(QTcpSocket *socket);
+    void follow(DataPlan plan);
     void stopReading(QTcpSocket *socket);
     void closeKeptOpen(bool reset);
     void resetWaiting();
