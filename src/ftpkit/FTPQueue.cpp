@@ -2,6 +2,8 @@
 
 #include "ftpkit/RemotePath.h"
 
+#include <utility>
+
 namespace ftpkit {
 
 FTPQueue::FTPQueue()
@@ -86,6 +88,12 @@ void FTPQueue::setReplacing(int index, Replacing replacing)
 {
     if (index >= 0 && index < Count())
         (*m_items)[index].replacing = replacing;
+}
+
+void FTPQueue::setCommit(int index, std::function<QString()> commit)
+{
+    if (index >= 0 && index < Count())
+        (*m_items)[index].commit = std::move(commit);
 }
 
 int FTPQueue::Count() const

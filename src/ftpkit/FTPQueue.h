@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ftpkit {
@@ -29,6 +30,7 @@ struct FTPQueueItem
     bool privateCopy = false; // downloads: for the user alone, files 0600 and new folders 0700, at every level
     bool askBeforeReplacing = false; // folder downloads: a file inside that would replace a local one waits
     Replacing replacing = Replacing::Allowed; // downloads: whether a local file at a target is replaced
+    std::function<QString()> commit; // see FTPQueue::setCommit
 
     Result result = Result::Pending;
     QString failure; // why the item failed or was skipped; empty on success
@@ -70,6 +72,10 @@ public:
     // Whether a download replaces a local file at its target (by default it does): the item's own file, and
     // the files of a folder download that does not ask.
     void setReplacing(int index, Replacing replacing);
+    // Runs commit once the item has succeeded, before the next item starts (a backup copy is put in place and
+    // recorded before the removal that depends on it). A non-empty answer says why the item fails after all,
+    // so an item that depends on it is skipped. It runs inside the queue: it must not use the socket.
+    void setCommit(int index, std::function<QString()> commit);
 
     int Count() const;
     const FTPQueueItem &Item(int index) const;

@@ -153,6 +153,12 @@ void FTPSession::runNextTask()
                 }
                 item.result = m_run->failure.isEmpty() ? FTPQueueItem::Result::Succeeded : FTPQueueItem::Result::Failed;
                 item.failure = m_run->failure;
+                if (item.Succeeded() && item.commit) {
+                    if (QString why = item.commit(); !why.isEmpty()) {
+                        item.result = FTPQueueItem::Result::Failed;
+                        item.failure = std::move(why);
+                    }
+                }
             }
             if (!beginNextItem()) {
                 finishQueue(); // a handler may perform the next queue: the loop then goes on with it

@@ -116,6 +116,52 @@ TEST_P(FTPQueueItemsPeer, aFolderDownloadTakesHiddenEntriesOnlyWhenAsked)
     EXPECT_EQ(readFile(local.filePath(QStringLiteral("all/.git/HEAD"))), "ref");
 }
 
+// An item's commit runs once it succeeded and before the next item starts, the server's item still there;
+// a commit that fails fails its item, and the removal that depends on it is skipped.
+TEST_P(FTPQueueItemsPeer, aCommitRunsBeforeTheNextItemAndItsFailureKeepsWhatDependsOnIt)
+{
+    writeFile(serverSide + QStringLiteral("/kept.bin"), "kept");
+    writeFile(serverSide + QStringLiteral("/gone.bin"), "gone");
+    writeFile(serverSide + QStringLiteral("/site/a.txt"), "a");
+    server.account.handOver(serverSide + QStringLiteral("/kept.bin"));
+    server.account.handOver(serverSide + QStringLiteral("/gone.bin"));
+    server.account.handOver(serverSide + QStringLiteral("/site"));
+
+    FTPQueue queue;
+    QStringList seen; // what each commit found, in order
+    const auto commitOf = [&](const QString &name, const QString &copy, const QString &answer) {
+        return [&, name, copy, answer] {
+            seen << name + (QFileInfo::exists(copy) ? " copied" : " missing")
+                    + (QFileInfo::exists(serverSide + "/" + name) ? ", still there" : ", gone");
+            return answer;
+        };
+    };
+    const QString keptCopy = local.filePath(QStringLiteral("kept.bin"));
+    const QString goneCopy = local.filePath(QStringLiteral("gone.bin"));
+    const QString siteCopy = local.filePath(QStringLiteral("site"));
+    const int kept = queue.DownloadFile(remote + QStringLiteral("kept.bin"), keptCopy, true, false);
+    queue.setCommit(kept, commitOf(QStringLiteral("kept.bin"), keptCopy, QStringLiteral("The copy is not kept.")));
+    queue.setDependsOnPrevious(queue.Delete(remote + QStringLiteral("kept.bin"), false));
+    const int gone = queue.DownloadFile(remote + QStringLiteral("gone.bin"), goneCopy, true, false);
+    queue.setCommit(gone, commitOf(QStringLiteral("gone.bin"), goneCopy, QString()));
+    queue.setDependsOnPrevious(queue.Delete(remote + QStringLiteral("gone.bin"), false));
+    const int site = queue.DownloadDirectory(remote + QStringLiteral("site"), siteCopy, true, false);
+    queue.setCommit(site, commitOf(QStringLiteral("site"), siteCopy + "/a.txt", QString()));
+    queue.setDependsOnPrevious(queue.Delete(remote + QStringLiteral("site"), true));
+    ASSERT_TRUE(perform(queue));
+
+    EXPECT_EQ(seen,
+        (QStringList { "kept.bin copied, still there", "gone.bin copied, still there", "site copied, still there" }));
+    EXPECT_EQ(queue.Item(0).result, FTPQueueItem::Result::Failed);
+    EXPECT_EQ(queue.Item(0).failure, QStringLiteral("The copy is not kept."));
+    EXPECT_EQ(queue.Item(1).result, FTPQueueItem::Result::Skipped);
+    EXPECT_EQ(readFile(serverSide + QStringLiteral("/kept.bin")), "kept");
+    for (int i = 2; i < queue.Count(); ++i)
+        EXPECT_TRUE(queue.Item(i).Succeeded()) << i << ": " << queue.Item(i).failure.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(serverSide + QStringLiteral("/gone.bin")));
+    EXPECT_FALSE(QFileInfo::exists(serverSide + QStringLiteral("/site")));
+}
+
 TEST_P(FTPQueueItemsPeer, aFolderUploadMergesIntoAFolderThatExists)
 {
     writeFile(serverSide + QStringLiteral("/docs/old.txt"), "kept");
