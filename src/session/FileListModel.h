@@ -22,8 +22,6 @@ public:
     const QString &folder() const { return m_listing.Path(); }
     // The entry shown on a row (the row's tag), and its absolute remote path.
     const ftpkit::FTPListItem &item(int row) const { return m_listing.Item(row); }
-    // Every row, in order: shared with the listing, not copied.
-    const QList<ftpkit::FTPListItem> &items() const { return m_listing.items(); }
     QString pathOf(int row) const { return m_listing.pathOf(item(row)); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
