@@ -20,11 +20,11 @@
 #include "platform/TextFileWriter.h"
 #include "platform/WindowList.h"
 #include "preferences/PreferencesWindow.h"
+#include "session/BackupBatch.h"
 #include "session/SessionWin.h"
 #include "update/UpdateServer.h"
 #include "update/downloadupdatewindow.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -189,18 +189,13 @@ void VorrinWindow::removeLeftovers()
     folders.removeDuplicates();
     for (const QString &folder : std::as_const(folders))
         platform::TextFileWriter::removeLeftovers(folder);
-    // Downloads cut short where their file could not be made without a name: in the places the Download
-    // command, the drag and the opening of a row fill, and in the backup copies' batch folders.
+    // Downloads cut short where their file could not be made without a name, in the places the Download
+    // command, the drag and the opening of a row fill; and backup copies cut short.
     QStringList downloads = platform::Folders::downloadPlaces();
-    const QString backups = platform::ColonPath::resolve(DataPaths::BackupsFolder);
-    if (!backups.isEmpty()) {
-        const QDir::Filters batches = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
-        for (const QFileInfo &batch : QDir(backups).entryInfoList(batches))
-            downloads.append(batch.filePath());
-    }
     downloads.removeDuplicates();
     for (const QString &folder : std::as_const(downloads))
         platform::LeftoverFiles::removeUnlocked(folder, ftpkit::FTPDownloadTarget::PartialPrefix);
+    BackupBatch::removeLeftovers(platform::ColonPath::resolve(DataPaths::BackupsFolder));
 }
 
 platform::WriteResult VorrinWindow::write_prefs()

@@ -1,5 +1,6 @@
 #include "platform/LeftoverFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstring>
@@ -18,7 +19,9 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isName(const char *name, const QByteArray &prefix)
+} // namespace
+
+bool matches(const char *name, const QByteArray &prefix)
 {
     if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
         return false;
@@ -30,8 +33,6 @@ bool isName(const char *name, const QByteArray &prefix)
     return letters[Letters] == '\0';
 }
 
-} // namespace
-
 QByteArray randomName(const QByteArray &prefix)
 {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -41,7 +42,7 @@ QByteArray randomName(const QByteArray &prefix)
     return name;
 }
 
-int removeUnlocked(const QString &folder, const QByteArray &prefix)
+int removeUnlocked(const QString &folder, const QByteArray &prefix, Entries entries)
 {
     if (folder.isEmpty())
         return 0;
@@ -61,9 +62,9 @@ int removeUnlocked(const QString &folder, const QByteArray &prefix)
     }
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
-        if (!isName(entry->d_name, prefix))
+        if (!matches(entry->d_name, prefix))
             continue;
-        // Only a file of this user's, opened without following a link and without waiting on it.
+        // Only this user's own, opened without following a link and without waiting on it.
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -73,12 +74,18 @@ int removeUnlocked(const QString &folder, const QByteArray &prefix)
         struct stat named
         {
         };
-        // A writer that lives holds its lock; one killed or crashed let go of it as it ended. The name must
-        // still be this file's: its writer may have renamed it since, and a new copy taken the same name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == info.st_dev && named.st_ino == info.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+        const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
+        if (ours && S_ISDIR(info.st_mode) && entries == Entries::FilesAndFolders) {
+            // What it holds goes with it; no link below it is followed.
+            removed += QDir(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)).removeRecursively();
+        } else if (ours && S_ISREG(info.st_mode)
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            // A writer that lives holds its lock; one killed or crashed let go of it as it ended. The name must
+            // still be this file's: its writer may have renamed it since, and a new copy taken the same name.
+            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev
+            && named.st_ino == info.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
             ++removed;
+        }
         ::close(fd);
     }
     ::closedir(dir);

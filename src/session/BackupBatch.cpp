@@ -3,14 +3,18 @@
 #include "controller/DataPaths.h"
 #include "controller/Settings.h"
 #include "dialogs/BackupsDefinitionFile.h"
+#include "ftpkit/FTPDownloadTarget.h"
 #include "platform/ColonPath.h"
+#include "platform/LeftoverFiles.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace BackupBatch {
@@ -87,48 +91,72 @@ void removeUnfinishedCopy(const QString &path)
 
 } // namespace
 
-bool writeRecords(Session &session, const BackupQueue &queue, QString &problem)
+namespace {
+
+// Names the copy; never over another entry (a batch folder's names are each its own copy's).
+bool giveName(const QString &from, const QString &to)
 {
-    const QList<BackupRecord> records = queue.records();
-    // No copy is queued: no batch folder stays for it.
-    if (records.isEmpty()) {
-        removeEmptyBatchFolder(queue.setup());
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system that cannot rename without replacing: nothing of the name is there a moment before.
+    struct stat info
+    {
+    };
+    if (::lstat(target.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
     }
-    const platform::WriteResult written = session.addBackups(records);
-    if (written)
-        return true;
-    removeEmptyBatchFolder(queue.setup());
-    problem = QStringLiteral("The backup records could not be written to \u201c%1\u201d: %2. Restore could not offer "
-                             "the backup copies without them.")
-                  .arg(BackupsDefinitionFile::path(), written.why());
-    return false;
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
-QString takeBack(const BackupQueue &queue)
+} // namespace
+
+QString keep(const QString &downloaded, const QString &path, const BackupRecord &record)
 {
-    const QList<BackupRecord> records = queue.recordsWithoutCopy();
-    if (records.isEmpty())
-        return {};
-    // The operation made its batch folder for its copies alone: with none of them made, it holds nothing of
-    // value (a transfer cut short may still be freeing its partial file there).
-    const BackupQueue::Setup &setup = queue.setup();
-    if (records.size() == queue.records().size() && !setup.batchName.isEmpty()) {
-        QDir(setup.backupsFolder + QLatin1Char('/') + setup.batchName).removeRecursively();
-    } else {
-        for (const QString &path : queue.pathsWithoutCopy())
-            removeUnfinishedCopy(path);
-        removeEmptyBatchFolder(setup);
+    if (downloaded != path && !giveName(downloaded, path))
+        return QStringLiteral("The copy could not be given its name: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const QString file = BackupsDefinitionFile::path();
+    const platform::WriteResult written = BackupsDefinitionFile::append(file, record);
+    if (!written) {
+        removeUnfinishedCopy(path);
+        return QStringLiteral("The backup record could not be written to \u201c%1\u201d: %2.").arg(file, written.why());
     }
-    const QString path = BackupsDefinitionFile::path();
-    const platform::WriteResult written = BackupsDefinitionFile::remove(path, records);
-    // Every window, so none offers a copy that was not made; a session closing meanwhile is no longer among them.
+    // Every window, so each offers the copy now there.
     Session::readBackupsEverywhere();
-    if (written)
-        return {};
-    return QStringLiteral("The records of the backup copies that could not be made could not be removed from "
-                          "\u201c%1\u201d: %2. Restore offers them, but their copies are missing.")
-        .arg(path, written.why());
+    return {};
+}
+
+void removeUnkept(const BackupQueue &queue)
+{
+    const BackupQueue::Setup &setup = queue.setup();
+    // The operation made its batch folder for its copies alone: with none of them kept, it holds nothing of
+    // value (a transfer cut short may still be freeing its partial file there).
+    if (queue.noCopyKept() && !setup.batchName.isEmpty()) {
+        QDir(setup.backupsFolder + QLatin1Char('/') + setup.batchName).removeRecursively();
+        return;
+    }
+    for (const QString &path : queue.pathsWithoutCopy())
+        removeUnfinishedCopy(path);
+    removeEmptyBatchFolder(setup);
+}
+
+void removeLeftovers(const QString &backupsFolder)
+{
+    if (backupsFolder.isEmpty())
+        return;
+    const QDir::Filters batches = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    const QDir backups(backupsFolder);
+    for (const QString &batch : backups.entryList(batches)) {
+        platform::LeftoverFiles::removeUnlocked(backups.filePath(batch), ftpkit::FTPDownloadTarget::PartialPrefix,
+            platform::LeftoverFiles::Entries::FilesAndFolders);
+        // A batch folder holds copies alone; emptied, it is what a crash left of an operation.
+        backups.rmdir(batch);
+    }
 }
 
 } // namespace BackupBatch

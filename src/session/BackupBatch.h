@@ -8,8 +8,8 @@
 class Session;
 
 // The start of every remove and upload operation that goes ahead: the restore settings as they are now,
-// and, with restore on, a batch folder of its own for the backup copies; and the end of its queue, where the
-// records of copies that were not made go again.
+// and, with restore on, a batch folder of its own for the backup copies; each copy kept as it comes whole;
+// and the end of its queue, where what copies not kept left goes.
 namespace BackupBatch {
 
 // Makes a new folder in backupsFolder, private to the user, named by the stamp, or "stamp (2)" and on when
@@ -20,16 +20,18 @@ QString makeFolder(const QString &backupsFolder, const QString &stamp, QString *
 // The setup of an operation in remoteFolder that began at start, its batch folder made when restore is on.
 BackupQueue::Setup begin(const QString &remoteFolder, const QDateTime &start);
 
-// Writes the operation's backup records, before anything of it runs; with none (no copy is queued) the
-// batch folder goes again, empty. Records that cannot be written stop the whole operation (Restore would
-// never offer the copies it made): its batch folder goes again, still empty, and problem gets why, for the
-// user. Whether the queue may run.
-[[nodiscard]] bool writeRecords(Session &session, const BackupQueue &queue, QString &problem);
+// Keeps a backup copy that came whole at downloaded: gives it its name (path) when it came down under a
+// partial one, then appends its record, so Restore never offers a copy cut short, whenever the program
+// died. Empty, or why the copy could not be kept: then it goes again, and the item it guards stays on the
+// server (the queue skips what depends on it).
+[[nodiscard]] QString keep(const QString &downloaded, const QString &path, const BackupRecord &record);
 
-// Once the queue has run or stopped: the records of the copies that were not made are removed from the file,
-// and every open session reads it anew, so Restore lists only copies that exist; what those copies left in
-// the batch folder goes, and the batch folder too when nothing is in it. Empty, or the sentence saying the
-// records could not be removed.
-[[nodiscard]] QString takeBack(const BackupQueue &queue);
+// Once the queue has run or stopped, or went with its session: what the copies that were not kept left in the
+// batch folder goes, and the batch folder too when nothing is in it (with no copy queued, it goes at once).
+void removeUnkept(const BackupQueue &queue);
+
+// At start, before any operation: what copies cut short by a crash or a kill left in the batch folders
+// (folders and files under a partial name) goes, and so does every batch folder that holds nothing then.
+void removeLeftovers(const QString &backupsFolder);
 
 } // namespace BackupBatch

@@ -2,7 +2,9 @@
 
 #include "ftpkit/RemotePath.h"
 #include "platform/ShownName.h"
+#include "session/BackupBatch.h"
 
+#include <algorithm>
 #include <utility>
 
 using ftpkit::FTPListItem;
@@ -44,17 +46,23 @@ bool BackupQueue::backUp(const FTPListItem &item, bool removal, int &backupIndex
     // Binary whatever the name, so that a restore puts back the very bytes.
     // An upload onto a link writes into what it leads to: that is what the copy keeps.
     const QString remotePath = ftpkit::joinRemote(m_setup.remoteFolder, item.Name);
+    QString downloaded = path;
     if (item.IsFile()) {
+        // A file gets its name only once it came whole (FTPDownloadTarget).
         backupIndex = m_queue.DownloadFile(remotePath, path, true, false);
     } else {
-        backupIndex = item.IsLink() ? m_queue.DownloadLink(remotePath, path, true, false)
-                                    : m_queue.DownloadDirectory(remotePath, path, true, false);
+        // A folder fills under a partial name, so a copy cut short never bears the copy's name.
+        downloaded = BackupRules::partialCopyPath(m_setup.backupsFolder, m_setup.batchName, int(m_records.size()));
+        backupIndex = item.IsLink() ? m_queue.DownloadLink(remotePath, downloaded, true, false)
+                                    : m_queue.DownloadDirectory(remotePath, downloaded, true, false);
         m_queue.setAllFiles(backupIndex);
     }
     // The program's files are the user's alone, its backup copies too.
     m_queue.setPrivateCopy(backupIndex);
     record = BackupRules::backupRecord(item, m_setup.remoteFolder, m_setup.times,
         BackupRules::copyLocation(m_setup.backupsLocation, m_setup.batchName, copyName));
+    m_queue.setCommit(
+        backupIndex, [downloaded, path, record = *record] { return BackupBatch::keep(downloaded, path, record); });
     return true;
 }
 
@@ -103,16 +111,6 @@ QList<BackupRecord> BackupQueue::records() const
     return records;
 }
 
-QList<BackupRecord> BackupQueue::recordsWithoutCopy() const
-{
-    QList<BackupRecord> records;
-    for (const Recorded &r : m_records) {
-        if (!m_queue.Item(r.copy).Succeeded())
-            records.append(r.record);
-    }
-    return records;
-}
-
 QStringList BackupQueue::pathsWithoutCopy() const
 {
     QStringList paths;
@@ -121,6 +119,12 @@ QStringList BackupQueue::pathsWithoutCopy() const
             paths.append(m_queue.Item(r.copy).localPath);
     }
     return paths;
+}
+
+bool BackupQueue::noCopyKept() const
+{
+    return std::none_of(
+        m_records.cbegin(), m_records.cend(), [this](const Recorded &r) { return m_queue.Item(r.copy).Succeeded(); });
 }
 
 QStringList BackupQueue::problems() const

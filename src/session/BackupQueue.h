@@ -11,10 +11,12 @@
 
 // One upload or removal operation's queue, with the backups of the remote items it replaces or removes.
 // With restore on, each such item's backup copy is queued first (binary, hidden entries included) and the
-// replacement or removal runs only when the copy succeeded; otherwise the item stays as it was. A record is
-// kept for every backup copy queued: none with restore off, none for a removed link (it alone goes; what it
-// leads to stays). Afterwards it says what the user must hear of: items kept, and uploads and removals that
-// failed.
+// replacement or removal runs only when the copy succeeded and was recorded; otherwise the item stays as it
+// was. A copy's record is written once the copy is whole, never before (BackupBatch::keep), so no crash or
+// kill leaves a record of a copy cut short; a folder or link comes down under a partial name of its own and
+// gets its name only then, so what a crash left is told by its name. A record is kept for every backup copy
+// made: none with restore off, none for a removed link (it alone goes; what it leads to stays). Afterwards
+// it says what the user must hear of: items kept, and uploads and removals that failed.
 class BackupQueue
 {
 public:
@@ -44,12 +46,13 @@ public:
 
     const Setup &setup() const { return m_setup; }
     const ftpkit::FTPQueue &queue() const { return m_queue; }
-    // The records of the queued backup copies, in order.
+    // The records of the queued backup copies, in order, each written as its copy is kept.
     QList<BackupRecord> records() const;
-    // Once the queue has run or stopped: the records whose copy was not made, which restore must not offer.
-    QList<BackupRecord> recordsWithoutCopy() const;
-    // The local paths of those copies, where a copy cut short may have left part of itself.
+    // Once the queue has run or stopped: where the copies that were not kept came down, where a copy cut
+    // short may have left part of itself.
     QStringList pathsWithoutCopy() const;
+    // Whether every queued copy failed or never ran, so the batch folder holds nothing of value.
+    bool noCopyKept() const;
 
     // One line for each item kept or not removed: those that could not be queued, and, once the queue has
     // run, those whose backup copy or removal failed.

@@ -1,8 +1,11 @@
 #include "session/BackupRules.h"
 
+#include "ftpkit/FTPDownloadTarget.h"
 #include "ftpkit/FTPModule.h"
 #include "platform/DateText.h"
+#include "platform/LeftoverFiles.h"
 
+#include <QFile>
 #include <algorithm>
 
 namespace BackupRules {
@@ -52,7 +55,9 @@ QString BatchNames::take(const QString &name)
 {
     for (int n = 1;; ++n) {
         const QString candidate = numberedName(name, n);
-        if (!m_taken.contains(candidate)) {
+        if (!m_taken.contains(candidate)
+            && !platform::LeftoverFiles::matches(
+                QFile::encodeName(candidate).constData(), ftpkit::FTPDownloadTarget::PartialPrefix)) {
             m_taken.insert(candidate);
             return candidate;
         }
@@ -70,6 +75,13 @@ QString copyPath(const QString &backupsFolder, const QString &batchName, const Q
     if (backupsFolder.isEmpty() || !isLocalName(batchName) || !isLocalName(copyName))
         return QString();
     return backupsFolder + QLatin1Char('/') + batchName + QLatin1Char('/') + copyName;
+}
+
+QString partialCopyPath(const QString &backupsFolder, const QString &batchName, int n)
+{
+    return backupsFolder + QLatin1Char('/') + batchName + QLatin1Char('/')
+        + QLatin1String(ftpkit::FTPDownloadTarget::PartialPrefix)
+        + QString::number(n).rightJustified(platform::LeftoverFiles::Letters, QLatin1Char('0'));
 }
 
 } // namespace BackupRules

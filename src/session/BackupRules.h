@@ -41,7 +41,8 @@ using LocalName::isLocalName;
 QString numberedName(const QString &name, int n);
 
 // The copy names within one batch folder: each item gets its own name, the first of its series still free
-// ("a.txt", then "a.txt (2)"), so no copy overwrites another.
+// ("a.txt", then "a.txt (2)"), so no copy overwrites another. A name of the partial downloads' pattern is
+// never a copy's: the sweep at start would take it for what a crash left.
 class BatchNames
 {
 public:
@@ -58,5 +59,10 @@ QString copyLocation(const QString &backupsLocation, const QString &batchName, c
 // The copy's file: batch folder and copy name below the backups folder, each one checked local name.
 // Empty when either is not one, so nothing is written outside the batch folder.
 QString copyPath(const QString &backupsFolder, const QString &batchName, const QString &copyName);
+
+// Where the batch's n-th copy of a folder comes down before it is whole: a name of the partial downloads'
+// pattern (FTPDownloadTarget::PartialPrefix), which no copy name takes, so the sweep at start removes what a
+// crash left of it.
+QString partialCopyPath(const QString &backupsFolder, const QString &batchName, int n);
 
 } // namespace BackupRules

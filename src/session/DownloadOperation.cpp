@@ -47,12 +47,11 @@ QString wholeNames(const QStringList &names)
 } // namespace
 
 DownloadOperation::DownloadOperation(
-    Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items, TargetOf targetOf, bool checked)
+    Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items, TargetOf targetOf)
     : Operation(session)
     , m_folder(folder)
     , m_items(items)
     , m_targetOf(std::move(targetOf))
-    , m_checked(checked)
 { }
 
 DownloadOperation::DownloadOperation(
@@ -60,7 +59,6 @@ DownloadOperation::DownloadOperation(
     : Operation(session)
     , m_folder(folder)
     , m_items(items)
-    , m_checked(true)
     , m_saveAsPath(saveAsPath)
 {
     const bool several = items.size() > 1;
@@ -71,7 +69,7 @@ DownloadOperation::DownloadOperation(
 
 void DownloadOperation::tellNothingDownloaded()
 {
-    tell(tr("Nothing was downloaded."), tr("The connection was closed or busy with another task."));
+    tell(tr("Nothing was downloaded."), session().whyNoCommand());
 }
 
 void DownloadOperation::begin()
@@ -80,7 +78,7 @@ void DownloadOperation::begin()
     if (saveAs && m_items.isEmpty())
         return finish(Outcome::stopped());
     // What came before this may have waited long: the connection may be gone or at other work by now.
-    if (m_checked && !session().canRunCommand())
+    if (!session().canRunCommand(this))
         return tellNothingDownloaded();
     m_confirm = Settings::confirmsReplacing();
     if (saveAs) {
@@ -97,7 +95,7 @@ void DownloadOperation::begin()
             return;
         if (m_items.isEmpty())
             return finish(Outcome::stopped());
-        if (!session().canRunCommand())
+        if (!session().canRunCommand(this))
             return tellNothingDownloaded();
     }
     if (saveAs && m_items.size() > 1) {
@@ -118,7 +116,7 @@ void DownloadOperation::begin()
                 return finish(Outcome::stopped());
             for (const ftpkit::FTPListItem &item : std::as_const(existing))
                 m_agreed.insert(item.Name);
-            if (!session().canRunCommand())
+            if (!session().canRunCommand(this))
                 return tellNothingDownloaded();
         }
     }

@@ -24,10 +24,10 @@ class DownloadOperation : public Operation
 public:
     using TargetOf = std::function<QString(const ftpkit::FTPListItem &)>;
 
-    // Each item to the local target targetOf gives (none: left out). With checked, a session that cannot take
-    // a command now downloads nothing and says so.
-    DownloadOperation(Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items,
-        TargetOf targetOf, bool checked);
+    // Each item to the local target targetOf gives (none: left out). A session that cannot take a command now
+    // downloads nothing and says so.
+    DownloadOperation(
+        Session &session, const QString &folder, const QList<ftpkit::FTPListItem> &items, TargetOf targetOf);
     // Save As to a path the user chose: one item to that path, several each under its own name in its
     // folder, after one question naming those whose local files would be replaced.
     DownloadOperation(
@@ -55,7 +55,6 @@ private:
     QString m_folder;
     QList<ftpkit::FTPListItem> m_items;
     TargetOf m_targetOf;
-    bool m_checked;
     QString m_saveAsPath;
     bool m_confirm = false;
     bool m_replaceAll = false;

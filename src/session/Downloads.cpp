@@ -35,9 +35,8 @@ void SessionWin::remote_Download()
     const QList<ftpkit::FTPListItem> items = selectedItems();
     if (Settings::showsDownloadInFinder())
         platform::Desktop::showFolder(folder);
-    startOperation(new DownloadOperation(
-        *m_session, FileList->listModel()->folder(), items,
-        [folder](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); }, false));
+    startOperation(new DownloadOperation(*m_session, FileList->listModel()->folder(), items,
+        [folder](const ftpkit::FTPListItem &item) { return DownloadRules::localTarget(folder, item.Name); }));
 }
 
 void SessionWin::remote_DownloadSaveAs(const QString &path)
@@ -94,10 +93,8 @@ void SessionWin::rowDropped(const QString &folder)
         return;
     PathFile = folder + QLatin1Char('/') + platform::DragMarker::fileName();
     delete_temp->setMode(platform::Timer::Multiple);
-    startOperation(new DownloadOperation(
-        *m_session, m_draggedFolder, { *item },
-        [folder](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); },
-        true));
+    startOperation(new DownloadOperation(*m_session, m_draggedFolder, { *item },
+        [folder](const ftpkit::FTPListItem &dropped) { return DownloadRules::localTarget(folder, dropped.Name); }));
 }
 
 void SessionWin::delete_temp_Action()

@@ -24,19 +24,27 @@ bool SessionWin::refusedName(const QString &name, const QString &what)
     return true;
 }
 
-void SessionWin::remote_RefreshList()
+void SessionWin::listFolderShown()
 {
     m_session->socket()->ListFiles(m_session->path(), false);
 }
 
+void SessionWin::remote_RefreshList()
+{
+    if (!refusedNow(tr("The folder was not listed.")))
+        listFolderShown();
+}
+
 void SessionWin::remote_GoRoot()
 {
-    m_session->socket()->ListFiles(QStringLiteral("/"), false);
+    if (!refusedNow(tr("The folder was not listed.")))
+        m_session->socket()->ListFiles(QStringLiteral("/"), false);
 }
 
 void SessionWin::remote_GoBack()
 {
-    m_session->socket()->ListFiles(ftpkit::ParentDirectory(m_session->path(), QStringLiteral("/")), false);
+    if (!refusedNow(tr("The folder was not listed.")))
+        m_session->socket()->ListFiles(ftpkit::ParentDirectory(m_session->path(), QStringLiteral("/")), false);
 }
 
 void SessionWin::remote_NewFolder()
@@ -50,7 +58,7 @@ void SessionWin::remote_NewFolder()
 
 void SessionWin::remote_NewFolderCreate(const QString &name)
 {
-    if (refusedName(name, tr("The folder was not made.")))
+    if (refusedName(name, tr("The folder was not made.")) || refusedNow(tr("The folder was not made.")))
         return;
     m_session->socket()->CreateDirectory(
         FolderCommandRules::nameInFolderShown(name, m_session->path(), m_session->socket()->CurrentDirectory()));
@@ -97,7 +105,7 @@ void SessionWin::renameItem(const QString &from, const QString &to)
             return;
         }
         if (!m_session->canRunCommand()) {
-            tellUser(tr("The item was not renamed."), tr("The connection is closed or busy with another task."));
+            tellUser(tr("The item was not renamed."), m_session->whyNoCommand());
             return;
         }
         const QString folder = m_session->socket()->CurrentDirectory();

@@ -1,6 +1,5 @@
 #include "session/Operation.h"
 
-#include "platform/ConsoleNote.h"
 #include "session/BackupBatch.h"
 #include "session/BackupQueue.h"
 #include "session/Session.h"
@@ -118,9 +117,9 @@ void Operation::run(const ftpkit::FTPQueue &queue, std::function<Outcome(const f
     }
 }
 
-void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline)
+void Operation::runBackedUp(const BackupQueue &queue, const QString &headline)
 {
-    runBackedUp(queue, nothingDone, [headline](const BackupQueue &ran) {
+    runBackedUp(queue, [headline](const BackupQueue &ran) {
         Outcome outcome;
         outcome.headline = headline;
         outcome.problems = ran.problems();
@@ -128,36 +127,20 @@ void Operation::runBackedUp(const BackupQueue &queue, const QString &nothingDone
     });
 }
 
-void Operation::runBackedUp(
-    const BackupQueue &queue, const QString &nothingDone, std::function<Outcome(const BackupQueue &)> report)
+void Operation::runBackedUp(const BackupQueue &queue, std::function<Outcome(const BackupQueue &)> report)
 {
-    QString problem;
-    if (!BackupBatch::writeRecords(m_session, queue, problem))
-        return tell(nothingDone, problem);
-    // Said whether the queue ran or stopped: Restore would offer copies that are missing.
-    const auto recordsTakenBack = [queue](Outcome &outcome) {
-        if (const QString notTaken = BackupBatch::takeBack(queue); !notTaken.isEmpty()) {
-            platform::MessageBox box;
-            box.message = QStringLiteral("Some backup records could not be corrected.");
-            box.explanation = notTaken;
-            outcome.cancelled = false;
-            outcome.told.append(box);
-        }
-    };
+    // No copy is queued: no batch folder stays for it while the queue runs.
+    if (queue.records().isEmpty())
+        BackupBatch::removeUnkept(queue);
     // The copy shares the queue's items, and so their results once it has run.
     run(
         queue.queue(),
-        [queue, report, recordsTakenBack](const ftpkit::FTPQueue &) {
-            Outcome outcome = report(queue);
-            recordsTakenBack(outcome);
-            return outcome;
+        [queue, report](const ftpkit::FTPQueue &) {
+            BackupBatch::removeUnkept(queue);
+            return report(queue);
         },
-        [recordsTakenBack] {
-            Outcome outcome = Outcome::stopped();
-            recordsTakenBack(outcome);
-            // Also where no window is left to show it: the queue stops too when its session goes.
-            for (const platform::MessageBox &box : std::as_const(outcome.told))
-                platform::consoleNote(box.explanation);
-            return outcome;
+        [queue] {
+            BackupBatch::removeUnkept(queue);
+            return Outcome::stopped();
         });
 }

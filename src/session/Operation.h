@@ -17,7 +17,7 @@ class Session;
 // One command of a session, from its questions to its queue's end: made by the window, started once, it
 // emits finished exactly once with what the user is to hear, then deletes itself. It lives as a child of its
 // session, so a session that goes takes its operations with it, and none of them reports any more; one
-// deleted while its queue runs still takes back what stopping takes back (see runBackedUp).
+// deleted while its queue runs still does what stopping does (see runBackedUp).
 class Operation : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
 
     // Runs the operation; finished may come before start returns.
     void start();
+    // Started and not yet finished: counted among the session's operations.
+    bool isUnderWay() const { return m_underWay; }
 
 signals:
     void finished(const Operation::Outcome &outcome);
@@ -72,14 +74,12 @@ protected:
     void run(const ftpkit::FTPQueue &queue, std::function<Outcome(const ftpkit::FTPQueue &)> report,
         std::function<Outcome()> stopped = {});
 
-    // Writes the records of a remove or upload operation, then runs its queue; the problems come under
-    // headline. Records that cannot be written stop it before anything changes, told under nothingDone. Once
-    // the queue has run or stopped, or its session went with it, the records of copies that were not made
-    // are taken back, and what those copies left goes (BackupBatch).
-    void runBackedUp(const BackupQueue &queue, const QString &nothingDone, const QString &headline);
+    // Runs the queue of a remove or upload operation; the problems come under headline. Each backup copy is
+    // recorded as it comes whole, before what depends on it runs (BackupBatch::keep); once the queue has run
+    // or stopped, or its session went with it, what the copies not kept left goes (BackupBatch::removeUnkept).
+    void runBackedUp(const BackupQueue &queue, const QString &headline);
     // The same, with what the user hears once the queue has run given by report.
-    void runBackedUp(
-        const BackupQueue &queue, const QString &nothingDone, std::function<Outcome(const BackupQueue &)> report);
+    void runBackedUp(const BackupQueue &queue, std::function<Outcome(const BackupQueue &)> report);
 
 private:
     void stopWatching();

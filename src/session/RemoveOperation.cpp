@@ -18,7 +18,7 @@ RemoveOperation::RemoveOperation(Session &session, bool ask, std::function<QList
 
 void RemoveOperation::begin()
 {
-    if (!session().canRunCommand())
+    if (!session().canRunCommand(this))
         return finish(Outcome::stopped());
     if (m_ask && Settings::confirmsRemoving()) {
         const QPointer<RemoveOperation> alive(this);
@@ -38,11 +38,11 @@ void RemoveOperation::begin()
         if (answer != platform::MessageButton::Action)
             return finish(Outcome::stopped());
         // The connection may have gone while the question was up.
-        if (!session().canRunCommand())
+        if (!session().canRunCommand(this))
             return finish(Outcome::stopped());
     }
     BackupQueue queue(BackupBatch::begin(session().path(), QDateTime::currentDateTime()));
     for (const ftpkit::FTPListItem &item : m_selected())
         queue.addRemoval(item);
-    runBackedUp(queue, QStringLiteral("Nothing was removed."), QStringLiteral("Some items were not removed."));
+    runBackedUp(queue, QStringLiteral("Some items were not removed."));
 }

@@ -38,8 +38,8 @@ void RestoreOperation::begin()
     const RestoreCommand::Copy copy = RestoreCommand::locateCopy(m_copyLocation);
     if (!copy.problem.isEmpty())
         return refuse(copy.problem);
-    if (!session().canRunCommand())
-        return refuse(QStringLiteral("The connection is busy or closed."));
+    if (!session().canRunCommand(this))
+        return refuse(session().whyNoCommand());
     m_copyPath = copy.path;
     m_copyIsFolder = copy.isFolder;
     // The item replaced, and so its backup copy, is the one the server holds now.
@@ -53,17 +53,14 @@ void RestoreOperation::begin()
 
 void RestoreOperation::restore(const QList<ftpkit::FTPListItem> &listed)
 {
-    if (!session().canRunCommand())
-        return refuse(QStringLiteral("The connection is busy or closed."));
+    if (!session().canRunCommand(this))
+        return refuse(session().whyNoCommand());
     const std::optional<ftpkit::FTPListItem> replaced = BackupRules::replacedItem(listed, m_name);
     BackupQueue queue(BackupBatch::begin(session().path(), m_start));
     queue.addUpload(m_copyPath, m_name, m_copyIsFolder, replaced ? &*replaced : nullptr, BackupQueue::Copying::Exact);
-    QString details;
-    const QString shown = RestoreCommand::messageName(m_name, details);
-    runBackedUp(
-        queue, QStringLiteral("The item '%1' was not restored.").arg(shown), [name = m_name](const BackupQueue &ran) {
-            Outcome outcome;
-            outcome.announcement = RestoreCommand::outcome(name, ran.problems());
-            return outcome;
-        });
+    runBackedUp(queue, [name = m_name](const BackupQueue &ran) {
+        Outcome outcome;
+        outcome.announcement = RestoreCommand::outcome(name, ran.problems());
+        return outcome;
+    });
 }

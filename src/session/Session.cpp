@@ -72,14 +72,22 @@ void Session::watchSocket()
     connect(m_socket, &S::ListReceived, this, [this](const ftpkit::FTPListing &listing) { m_path = listing.Path(); });
 }
 
-bool Session::canRunCommand() const
+bool Session::canRunCommand(const Operation *asking) const
 {
-    return m_connected && m_socket->IsLoggedIn() && m_socket->IsIdle();
+    const int others = m_operations - (asking && asking->isUnderWay() ? 1 : 0);
+    return m_connected && m_socket->IsLoggedIn() && m_socket->IsIdle() && others == 0 && !isRelisting();
+}
+
+QString Session::whyNoCommand() const
+{
+    return m_connected && m_socket->IsLoggedIn()
+        ? tr("The window is busy with another task. Try again once it has ended.")
+        : tr("The connection is closed.");
 }
 
 void Session::relistFolderShown(QObject *context, std::function<void(const Relisting &)> done)
 {
-    // Lives until done has run, or can no longer run (context went, or the socket was replaced): meanwhile the
+    // Counts until done begins, or can no longer run (context went, or the socket was replaced): meanwhile the
     // session counts as busy, so neither the keep-alive nor another command lists between the two.
     struct Pending
     {
@@ -88,25 +96,32 @@ void Session::relistFolderShown(QObject *context, std::function<void(const Relis
         {
             ++session.m_relistings;
         }
-        ~Pending()
+        ~Pending() { release(); }
+        void release()
         {
-            if (session)
-                --session->m_relistings;
+            if (const QPointer<Session> counted = std::exchange(session, nullptr))
+                --counted->m_relistings;
         }
         QPointer<Session> session;
         QList<QMetaObject::Connection> watches;
     };
+    // Checked before it counts: the listing is the command's own step.
+    const bool refused = m_path.isEmpty() || !canRunCommand(qobject_cast<const Operation *>(context));
     auto pending = std::make_shared<Pending>(*this);
-    // A question asked inside the socket's signal would keep its connection unread until answered.
+    // A question asked inside the socket's signal would keep its connection unread until answered. The
+    // listing stops counting as done begins: the command that asked for it goes on as itself.
     const auto end = [pending, context, done](const Relisting &result) {
         for (const QMetaObject::Connection &watch : std::exchange(pending->watches, {}))
             disconnect(watch);
-        QTimer::singleShot(0, context, [pending, done, result] { done(result); });
+        QTimer::singleShot(0, context, [pending, done, result] {
+            pending->release();
+            done(result);
+        });
     };
     if (m_path.isEmpty())
         return end({ std::nullopt, tr("The window shows no folder.") });
-    if (!canRunCommand())
-        return end({ std::nullopt, tr("The connection is closed or busy with another task.") });
+    if (refused)
+        return end({ std::nullopt, whyNoCommand() });
     using S = ftpkit::FTPSocket;
     const auto lost = [end] { end({}); };
     pending->watches = {
@@ -149,16 +164,6 @@ void Session::readBackups()
     m_backups = BackupsDefinitionFile::read(path, &problem);
     if (!problem.isEmpty())
         platform::consoleNote(problem);
-}
-
-platform::WriteResult Session::addBackups(const QList<BackupRecord> &records)
-{
-    if (records.isEmpty())
-        return platform::WriteResult::written();
-    platform::WriteResult written = BackupsDefinitionFile::appendAll(BackupsDefinitionFile::path(), records);
-    if (written)
-        readBackups();
-    return written;
 }
 
 void Session::readBackupsEverywhere()

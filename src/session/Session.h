@@ -2,7 +2,6 @@
 
 #include "dialogs/BackupsDefinitionFile.h"
 #include "ftpkit/FTPSocket.h"
-#include "platform/TextFileWriter.h"
 
 #include <QList>
 #include <QObject>
@@ -12,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class Operation;
 class QWidget;
 
 // A connection's state apart from its window: the socket, what it was started with, the folder listed, the
@@ -52,9 +52,14 @@ public:
     bool isConnected() const { return m_connected; }
     void setConnected(bool connected) { m_connected = connected; }
 
-    // Commands that change the server run only on a session logged in and idle; a command that waited for
-    // the user checks again before it writes a record or starts its queue.
-    bool canRunCommand() const;
+    // Whether a command may take the connection now: logged in and not lost since, the socket idle, no
+    // operation under way but `asking` (one checking again after its own questions), and no listing pending
+    // for a command. Every command checks it as it starts (a drop, the opening or drag of a row included),
+    // and again after each question it asked: the menus' enabling alone would let one in between another's
+    // steps.
+    bool canRunCommand(const Operation *asking = nullptr) const;
+    // Why a command cannot run now, for the user.
+    QString whyNoCommand() const;
 
     // While one lives, the session is waiting for the user's answer and the keep-alive starts no listing.
     class UserQuestion
@@ -76,14 +81,12 @@ public:
     void setBackups(const QList<BackupRecord> &records) { m_backups = records; }
     // Reads the backups definition file anew; a file refused is said on stderr.
     void readBackups();
-    // Appends an operation's backup records in one write, so a failure cannot leave half an operation
-    // recorded; then reads the file again.
-    platform::WriteResult addBackups(const QList<BackupRecord> &records);
-    // Every open session reads its records anew (after the copies were deleted).
+    // Every open session reads its records anew (after a copy was recorded, or the copies were deleted).
     static void readBackupsEverywhere();
 
     // An operation is under way, from its start to its end, its questions and listing included: whoever
-    // cancels it knows whether it left something to list, and no other command starts between its steps.
+    // cancels it knows whether it left something to list, and no other command starts between its steps
+    // (canRunCommand).
     bool isRunningOperation() const { return m_operations > 0; }
     // The socket is at work, or a command is under way between two of its requests.
     bool isBusy() const { return m_socket->IsBusy() || isRunningOperation() || isRelisting(); }

@@ -307,7 +307,15 @@ void SessionWin::KeepAlive_Action()
     // A listing now would change the rows a waiting command is about to act on.
     if (Settings::keepsConnectionsAlive() && !m_session->isBusy() && m_session->isConnected()
         && !m_session->isAskingUser())
-        remote_RefreshList();
+        listFolderShown();
+}
+
+bool SessionWin::refusedNow(const QString &nothingDone)
+{
+    if (m_session->canRunCommand())
+        return false;
+    tellUser(nothingDone, m_session->whyNoCommand());
+    return true;
 }
 
 void SessionWin::tellUser(const QString &message, const QString &explanation, const QString &details)
@@ -390,11 +398,14 @@ void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
     if (m_session->isRelisting())
         return;
     // The initial folder was refused: the window shows the folder the login left the session in, which its
-    // commands then act on, never an empty list titled with a folder that none of them reaches.
-    if (m_session->path().isEmpty() && !std::exchange(m_initialFolderRefused, true)) {
-        ftpkit::FTPSocket *mySocket = m_session->socket();
-        const QString loginFolder
-            = mySocket->CurrentDirectory().isEmpty() ? QStringLiteral("/") : mySocket->CurrentDirectory();
+    // commands then act on, never an empty list titled with a folder that none of them reaches. The login
+    // folder's own refusal, with no other folder asked for, is told as any.
+    ftpkit::FTPSocket *mySocket = m_session->socket();
+    const QString loginFolder
+        = mySocket->CurrentDirectory().isEmpty() ? QStringLiteral("/") : mySocket->CurrentDirectory();
+    if (m_session->path().isEmpty() && !MyInitialPath.isEmpty()
+        && QDir::cleanPath(MyInitialPath) != QDir::cleanPath(loginFolder)
+        && !std::exchange(m_initialFolderRefused, true)) {
         // Until that listing comes the window names no folder.
         setWindowTitle(m_session->connection().hostname);
         ShowError(tr("Protocol Error"),
@@ -420,41 +431,41 @@ void SessionWin::mySocket_AbortSuccess()
     // The user stopped it: what did not run is no news (its operation ends without a word).
     CloseProgress();
     if (std::exchange(m_listAfterAbort, false))
-        remote_RefreshList();
+        listFolderShown();
 }
 
 void SessionWin::mySocket_QueueCompleted()
 {
     // What the queue did shows; its operation tells the rest.
-    remote_RefreshList();
+    listFolderShown();
 }
 
 void SessionWin::mySocket_FileComplete(bool upload)
 {
     if (upload)
-        remote_RefreshList();
+        listFolderShown();
     NotificationControls->SetLocalProgressComplete();
 }
 
 void SessionWin::mySocket_DirectoryComplete(bool upload)
 {
     if (upload)
-        remote_RefreshList();
+        listFolderShown();
 }
 
 void SessionWin::mySocket_DeleteSuccess()
 {
-    remote_RefreshList();
+    listFolderShown();
 }
 
 void SessionWin::mySocket_DirectoryCreated()
 {
-    remote_RefreshList();
+    listFolderShown();
 }
 
 void SessionWin::mySocket_RenameSuccess()
 {
-    remote_RefreshList();
+    listFolderShown();
 }
 
 void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
@@ -594,6 +605,8 @@ void SessionWin::SetNotificationType()
 
 void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
 {
+    if (refusedNow(item.IsFile() ? tr("Nothing was downloaded.") : tr("The item was not opened.")))
+        return;
     const QString path = ftpkit::joinRemote(FileList->listModel()->folder(), item.Name);
     if (!item.IsFile() && !item.IsLink()) {
         m_session->socket()->ListFiles(path, true);
@@ -619,7 +632,7 @@ void SessionWin::TakeAction(const ftpkit::FTPListItem &item)
         agreed = true;
         // The connection may have gone, or taken up other work, while the question waited.
         if (!m_session->canRunCommand()) {
-            tellUser(tr("Nothing was downloaded."), tr("The connection was closed or busy with another task."));
+            tellUser(tr("Nothing was downloaded."), m_session->whyNoCommand());
             return;
         }
     }

@@ -188,6 +188,11 @@ private:
     void tellUser(const QString &message, const QString &explanation, const QString &details = {});
     // A name the server must never see: the user is told, on the window, and nothing is sent.
     bool refusedName(const QString &name, const QString &what);
+    // A command the session cannot take now (Session::canRunCommand): the user is told why, under
+    // nothingDone, and it does nothing.
+    bool refusedNow(const QString &nothingDone);
+    // Lists the folder shown again, as the window does after a command; the Refresh command checks first.
+    void listFolderShown();
     // Starts an operation, its end shown on this window.
     void startOperation(Operation *operation);
     // What an operation's end tells the user; the strip shows the work done after it.

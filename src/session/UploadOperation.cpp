@@ -50,14 +50,12 @@ QStringList UploadOperation::droppedPaths(const QList<QUrl> &items)
 void UploadOperation::refuse()
 {
     // A drop is not thrown away in silence.
-    tell(QStringLiteral("Nothing was uploaded."),
-        session().isConnected() ? QStringLiteral("The window is busy with another task. Try again once it has ended.")
-                                : QStringLiteral("The connection is closed."));
+    tell(QStringLiteral("Nothing was uploaded."), session().whyNoCommand());
 }
 
 void UploadOperation::begin()
 {
-    if (!session().canRunCommand())
+    if (!session().canRunCommand(this))
         return refuse();
     if (!m_paths) {
         const QPointer<UploadOperation> alive(this);
@@ -73,7 +71,7 @@ void UploadOperation::begin()
         if (path.isEmpty())
             return finish(Outcome::stopped());
         m_paths = QStringList { path };
-        if (!session().canRunCommand())
+        if (!session().canRunCommand(this))
             return refuse();
     }
     if (m_paths->isEmpty())
@@ -89,6 +87,9 @@ void UploadOperation::begin()
 
 void UploadOperation::upload(const QList<ftpkit::FTPListItem> &listed)
 {
+    // The connection may have gone while the folder was listed: no question is asked for nothing.
+    if (!session().canRunCommand(this))
+        return refuse();
     const QPointer<UploadOperation> alive(this);
     // Asks about each local item that would replace a listed one.
     const bool confirm = Settings::confirmsReplacing();
@@ -117,11 +118,11 @@ void UploadOperation::upload(const QList<ftpkit::FTPListItem> &listed)
     if (uploads.isEmpty())
         return finish(Outcome::stopped());
     // The answers took their time: the connection may be gone or at other work by now.
-    if (!session().canRunCommand())
+    if (!session().canRunCommand(this))
         return refuse();
 
     BackupQueue queue(BackupBatch::begin(session().path(), m_start));
     for (const Upload &upload : uploads)
         queue.addUpload(upload.localPath, upload.name, upload.isFolder, upload.replaced ? &*upload.replaced : nullptr);
-    runBackedUp(queue, QStringLiteral("Nothing was uploaded."), QStringLiteral("Some items were not uploaded."));
+    runBackedUp(queue, QStringLiteral("Some items were not uploaded."));
 }

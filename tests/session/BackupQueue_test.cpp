@@ -70,16 +70,23 @@ TEST(BackupQueue, WithRestoreOnEachRemovalWaitsForItsBinaryCopy)
     queue.addRemoval(listed(QStringLiteral("fifo"), ""));
     EXPECT_EQ(steps(queue.queue()),
         (QStringList { "get /pub/x.txt <> /prefs/Tarvel Quenby Data/Backups/B/x.txt binary", "delete /pub/x.txt after",
-            "getdir /pub/d <> /prefs/Tarvel Quenby Data/Backups/B/d binary all", "delete /pub/d folder after",
+            // A folder comes down under a partial name, and gets its own once it came whole.
+            "getdir /pub/d <> /prefs/Tarvel Quenby Data/Backups/B/.tqpart-000001 binary all",
+            "delete /pub/d folder after",
             // A link is removed itself, with no copy and no record.
-            "delete /pub/www", "getdir /pub/fifo <> /prefs/Tarvel Quenby Data/Backups/B/fifo binary all",
+            "delete /pub/www", "getdir /pub/fifo <> /prefs/Tarvel Quenby Data/Backups/B/.tqpart-000002 binary all",
             "delete /pub/fifo folder after" }));
     ASSERT_EQ(queue.records().size(), 3);
     EXPECT_EQ(queue.records().at(0),
         (BackupRecord { "/pub", "x.txt", "2026-01-02 10:00:00", "File", "100B", ":Tarvel Quenby Data:Backups:B:x.txt",
             "2026-01-09 10:00:00" }));
     EXPECT_EQ(queue.records().at(1).itemType, QStringLiteral("Directory"));
+    EXPECT_EQ(queue.records().at(1).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:d"));
     EXPECT_EQ(queue.records().at(2).itemName, QStringLiteral("fifo"));
+    // Each copy is kept, and recorded, once it came whole, before the removal that depends on it runs.
+    for (const int copy : { 0, 2, 5 })
+        EXPECT_TRUE(bool(queue.queue().Item(copy).commit)) << copy;
+    EXPECT_FALSE(bool(queue.queue().Item(1).commit));
 }
 
 // Without restore no copy is made, so no record either: Restore would offer a copy that does not exist.
@@ -106,6 +113,14 @@ TEST(BackupQueue, TwoCopiesOfOneNameGetNamesOfTheirOwn)
     ASSERT_EQ(queue.records().size(), 2);
     EXPECT_EQ(queue.records().at(1).itemName, QStringLiteral("a.txt"));
     EXPECT_EQ(queue.records().at(1).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:a.txt (2)"));
+
+    // A name of the partial downloads' pattern would be taken for what a crash left, and swept at start.
+    BackupQueue partial(setup(true));
+    partial.addRemoval(listed(QStringLiteral(".tqpart-abc123"), "File"));
+    partial.addRemoval(listed(QStringLiteral(".tqpart-abc1234"), "File"));
+    ASSERT_EQ(partial.records().size(), 2);
+    EXPECT_EQ(partial.records().at(0).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:.tqpart-abc123 (2)"));
+    EXPECT_EQ(partial.records().at(1).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:.tqpart-abc1234"));
 }
 
 // An upload onto a link writes into what it leads to, so its copy is made through the link: as a folder,
@@ -117,7 +132,7 @@ TEST(BackupQueue, ALinkReplacedIsCopiedThroughItAndALinkRemovedIsNot)
     queue.addUpload(QStringLiteral("/home/u/www"), QStringLiteral("www"), false, &link);
     queue.addRemoval(link);
     EXPECT_EQ(steps(queue.queue()),
-        (QStringList { "getdir /pub/www <> /prefs/Tarvel Quenby Data/Backups/B/www binary all or-file",
+        (QStringList { "getdir /pub/www <> /prefs/Tarvel Quenby Data/Backups/B/.tqpart-000000 binary all or-file",
             "put /pub/www <> /home/u/www after", "delete /pub/www" }));
     ASSERT_EQ(queue.records().size(), 1);
     EXPECT_EQ(queue.records().first().itemType, QStringLiteral("Link"));
@@ -138,7 +153,7 @@ TEST(BackupQueue, ARestoredCopyGoesExactlyAfterTheCopyOfWhatItReplaces)
     EXPECT_EQ(steps(queue.queue()),
         (QStringList { "get /pub/notes.txt <> /prefs/Tarvel Quenby Data/Backups/B/notes.txt binary",
             "put /pub/notes.txt <> /b/1/notes.txt binary after",
-            "getdir /pub/site <> /prefs/Tarvel Quenby Data/Backups/B/site binary all",
+            "getdir /pub/site <> /prefs/Tarvel Quenby Data/Backups/B/.tqpart-000001 binary all",
             "putdir /pub/site <> /b/1/site binary all after", "put /pub/gone.txt <> /b/1/gone.txt binary" }));
     ASSERT_EQ(queue.records().size(), 2);
     EXPECT_EQ(queue.records().at(0).copyLocation, QStringLiteral(":Tarvel Quenby Data:Backups:B:notes.txt"));
@@ -198,11 +213,10 @@ TEST(BackupQueue, AfterTheRunItSaysWhatWasKeptAndWhatWasNotRemovedOrUploaded)
     set(8, R::Skipped, "Not run.");
     set(9, R::Failed, "553 Could not create file.");
     set(10, R::Succeeded);
-    // A copy that failed takes its record back.
-    QStringList withoutCopy;
-    for (const BackupRecord &record : queue.recordsWithoutCopy())
-        withoutCopy.append(record.itemName);
-    EXPECT_EQ(withoutCopy, (QStringList { "kept.bin", "r.txt" }));
+    // What the copies not kept may have left, where they came down: for the folder kept, nothing.
+    EXPECT_EQ(queue.pathsWithoutCopy(),
+        (QStringList { "/prefs/Tarvel Quenby Data/Backups/B/kept.bin", "/prefs/Tarvel Quenby Data/Backups/B/r.txt" }));
+    EXPECT_FALSE(queue.noCopyKept());
     EXPECT_EQ(queue.problems(),
         (QStringList { "\"kept.bin\" was kept: its backup copy could not be made: 550 Refused.",
             "\"box\" could not be removed: /pub/box/inner/x: 550 Permission denied.",

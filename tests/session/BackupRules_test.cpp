@@ -4,6 +4,7 @@
 #include "session/BackupBatch.h"
 #include "session/BackupRules.h"
 #include "support/BackupRecords.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +167,70 @@ TEST(BackupBatch, EachOperationGetsAFolderOfItsOwn)
     why.clear();
     EXPECT_TRUE(BackupBatch::makeFolder(QString(), stamp, &why).isEmpty());
     EXPECT_FALSE(why.isEmpty());
+}
+
+// A copy is kept only once it came whole: a folder gets its own name from its partial one, then its record is
+// written. A name already there is never replaced, and a record that cannot be written takes its copy with it;
+// each says why.
+TEST(BackupBatch, ACopyIsNamedAndRecordedOnlyOnceItCameWhole)
+{
+    ASSERT_TRUE(DataPaths::makeFolders());
+    const QString backups = platform::ColonPath::resolve(DataPaths::BackupsFolder);
+    const QString definition = BackupsDefinitionFile::path();
+    const QString batch = backups + QStringLiteral("/b");
+    const QString partial = partialCopyPath(backups, QStringLiteral("b"), 1);
+    EXPECT_EQ(partial, batch + QStringLiteral("/.tqpart-000001"));
+    writeFile(partial + QStringLiteral("/inner/x.txt"), "x");
+    const BackupRecord site
+        = backupRecord(QStringLiteral("/pub"), QStringLiteral("site"), QStringLiteral("2026-01-02 10:00:00"),
+            QStringLiteral("Directory"), QStringLiteral("1B"), QStringLiteral(":Tarvel Quenby Data:Backups:b:site"));
+    EXPECT_EQ(BackupBatch::keep(partial, batch + QStringLiteral("/site"), site), QString());
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_EQ(readFile(batch + QStringLiteral("/site/inner/x.txt")), "x");
+    EXPECT_EQ(BackupsDefinitionFile::read(definition), QList<BackupRecord> { site });
+
+    writeFile(partial + QStringLiteral("/y.txt"), "y");
+    EXPECT_EQ(BackupBatch::keep(partial, batch + QStringLiteral("/site"), site),
+        QStringLiteral("The copy could not be given its name: ") + QString::fromLocal8Bit(std::strerror(EEXIST)));
+    EXPECT_EQ(readFile(batch + QStringLiteral("/site/inner/x.txt")), "x");
+    EXPECT_EQ(BackupsDefinitionFile::read(definition).size(), 1);
+
+    // A file comes whole under its own name; its record cannot go into a pipe.
+    writeFile(batch + QStringLiteral("/a.txt"), "a");
+    ASSERT_TRUE(QFile::remove(definition));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(definition).constData(), 0600), 0);
+    const QString why = BackupBatch::keep(batch + QStringLiteral("/a.txt"), batch + QStringLiteral("/a.txt"), site);
+    EXPECT_TRUE(
+        why.startsWith(QStringLiteral("The backup record could not be written to \u201c%1\u201d: ").arg(definition)))
+        << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(batch + QStringLiteral("/a.txt")));
+}
+
+// At start, what copies cut short by a crash left goes: folders and files under a partial name, and the batch
+// folders left with nothing. Copies, names that merely begin alike, and whatever a link leads to stay.
+TEST(BackupBatch, AtStartWhatCopiesCutShortLeftGoesAndNothingElse)
+{
+    QTemporaryDir backups;
+    QTemporaryDir elsewhere;
+    const QString root = backups.path();
+    writeFile(elsewhere.filePath(QStringLiteral("precious")), "p");
+    writeFile(root + QStringLiteral("/Backups_Definition"), "0\n");
+    writeFile(root + QStringLiteral("/b1/a.txt"), "a");
+    writeFile(root + QStringLiteral("/b1/site/x"), "x");
+    writeFile(root + QStringLiteral("/b1/.tqpart-abc123 (2)"), "a copy");
+    writeFile(root + QStringLiteral("/b1/.tqpart-000001/inner/f"), "cut");
+    writeFile(root + QStringLiteral("/b1/.tqpart-k1ll3d"), "cut");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/b1/.tqpart-000002")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/b2")));
+    writeFile(root + QStringLiteral("/b3/.tqpart-000001/f"), "cut");
+
+    BackupBatch::removeLeftovers(root);
+
+    EXPECT_EQ(folderEntries(root), (QStringList { "Backups_Definition", "b1" }));
+    EXPECT_EQ(folderEntries(root + QStringLiteral("/b1")),
+        (QStringList { ".tqpart-000002", ".tqpart-abc123 (2)", "a.txt", "site" }));
+    EXPECT_EQ(readFile(root + QStringLiteral("/b1/site/x")), "x");
+    EXPECT_EQ(readFile(elsewhere.filePath(QStringLiteral("precious"))), "p");
 }
 
 } // namespace

@@ -6,17 +6,22 @@
 #include "support/FileSizeLimit.h"
 #include "support/FullFileSystem.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StartedProcess.h"
 #include "support/StderrCapture.h"
+#include "support/TestHome.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <source_location>
 #include <sys/stat.h>
 
-// The backups of what a session removes or replaces on a server: a record that cannot be written stops the
-// operation before anything is destroyed, and the copies are the user's alone.
+// The backups of what a session removes or replaces on a server: nothing is destroyed before its copy is
+// whole and recorded, a copy cut short is never recorded, and the copies are the user's alone.
 namespace {
 
 using platform::MessageButton;
@@ -55,8 +60,9 @@ private:
 
 // Every way the record can fail to be written: the file is a pipe (it cannot be read, so it may not be
 // rewritten), the disk is full (a file-size limit, and a real full file system where mounting is allowed).
-// Neither a removal nor a replacement then touches the server, the user hears why, and no batch folder stays.
-TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysWhy)
+// Neither a removal nor a replacement then touches the server's item, the user hears why, and no batch folder
+// stays.
+TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenKeepsTheItemAndSaysWhy)
 {
     enum class Way { Pipe, FileSizeLimit, FullFileSystem };
     restoreOn(true);
@@ -105,19 +111,26 @@ TEST_F(BackupSafetyPeerTest, ARecordThatCannotBeWrittenStopsTheOperationAndSaysW
             EXPECT_EQ(readFile(account.localFolder + "/doomed.bin"), "keep me");
             ASSERT_EQ(dialogs.messages.size(), 1);
             EXPECT_EQ(dialogs.messages.first().message,
-                removal ? QStringLiteral("Nothing was removed.") : QStringLiteral("Nothing was uploaded."));
-            const QString why = dialogs.messages.first().explanation;
-            EXPECT_TRUE(why.startsWith(
-                QStringLiteral("The backup records could not be written to \u201c%1\u201d: ").arg(definitionPath())))
-                << why.toStdString();
-            EXPECT_TRUE(why.endsWith(QStringLiteral(". Restore could not offer the backup copies without them.")));
-            EXPECT_EQ(dialogs.messages.first().parent, session);
+                removal ? QStringLiteral("Some items were not removed.")
+                        : QStringLiteral("Some items were not uploaded."));
+            // The line names the file whole in the details when the text had to shorten it.
+            const platform::MessageBox &told = dialogs.messages.first();
+            const QString why = told.details.isEmpty() ? told.explanation : told.details;
+            const QString kept = QStringLiteral("\"doomed.bin\" was kept: its backup copy could not be made: ");
+            // A full file system may leave no room for the copy itself, before its record.
+            if (way == Way::FullFileSystem)
+                EXPECT_TRUE(why.startsWith(kept)) << why.toStdString();
+            else
+                EXPECT_TRUE(why.startsWith(kept
+                    + QStringLiteral("The backup record could not be written to \u201c%1\u201d: ")
+                          .arg(definitionPath())))
+                    << why.toStdString();
+            EXPECT_EQ(told.parent, session);
             EXPECT_EQ(batchFolders(), batchesBefore);
             if (way == Way::Pipe)
                 EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
             else
                 EXPECT_EQ(readFile(definitionPath()), before);
-            // The server was not even asked for a copy.
             EXPECT_TRUE(session->session()->socket()->IsIdle());
         }
     }
@@ -189,10 +202,9 @@ TEST_F(BackupSafetyPeerTest, WithRestoreOffNoRecordIsWrittenAndTheRemovalRuns)
     EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
 }
 
-// A backup copy that fails took its record with it no more: choosing it answered "Its backup copy is missing".
-// Once the queue ends the record goes again, and so does the batch folder left empty; when the file cannot be
-// rewritten then, the user hears so.
-TEST_F(BackupSafetyPeerTest, ARecordWhoseCopyFailedIsTakenBackOrTheUserHearsWhyNot)
+// A backup copy that fails is never recorded (choosing it would answer "Its backup copy is missing"), and
+// the batch folder made for it goes again.
+TEST_F(BackupSafetyPeerTest, ACopyThatFailsIsNeverRecorded)
 {
     PyftpdlibServer refusing;
     PyftpdlibServer::Options options;
@@ -214,29 +226,10 @@ TEST_F(BackupSafetyPeerTest, ARecordWhoseCopyFailedIsTakenBackOrTheUserHearsWhyN
     EXPECT_TRUE(records().isEmpty());
     EXPECT_TRUE(session->session()->backups().isEmpty());
     EXPECT_TRUE(batchFolders().isEmpty());
-
-    // The records are written before the queue runs; a pipe in the file's place by its end cannot be rewritten.
-    dialogs.answerMessage(MessageButton::Action);
-    dialogs.answerMessage(MessageButton::Action);
-    selectRows(session, { "guarded.bin" });
-    session->remote_RemoveItem();
-    ASSERT_EQ(records().size(), 1);
-    ASSERT_TRUE(QFile::remove(definitionPath()));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(definitionPath()).constData(), 0600), 0);
-    ASSERT_TRUE(settled(session));
-    ASSERT_TRUE(waitFor([&] { return dialogs.messages.size() == 3; }));
-    EXPECT_EQ(dialogs.messages[1].message, QStringLiteral("Some backup records could not be corrected."));
-    EXPECT_EQ(dialogs.messages[1].explanation,
-        QStringLiteral("The records of the backup copies that could not be made could not be removed from "
-                       "\u201c%1\u201d: it could not be read first (it is not a regular file). Restore offers them, "
-                       "but their copies are missing.")
-            .arg(definitionPath()));
-    EXPECT_EQ(dialogs.messages[2].message, QStringLiteral("Some items were not removed."));
-    EXPECT_FALSE(QFileInfo(definitionPath()).isFile());
 }
 
 // The window closed, or the program quit, while a removal's backup copy still comes down from a slow
-// server: the copy was never finished, so its record goes again and what it left of itself goes too; Restore
+// server: the copy was never finished, so it was never recorded, and what it left of itself goes; Restore
 // never offers a version that is missing or cut halfway (for a folder, one of its two files).
 TEST_F(BackupSafetyPeerTest, ACopyCutShortByAClosedWindowOrAQuitLeavesNoRecord)
 {
@@ -279,7 +272,7 @@ TEST_F(BackupSafetyPeerTest, ACopyCutShortByAClosedWindowOrAQuitLeavesNoRecord)
     for (const char *item : { "big.bin", "tree" }) {
         SCOPED_TRACE(testing::Message() << item << ", the window closes");
         const QPointer<SessionWin> session = removing(item);
-        ASSERT_EQ(records().size(), 1) << "the record is written before the copy runs";
+        EXPECT_TRUE(records().isEmpty()) << "a record is written once its copy is whole";
         session->close();
         nothingKept();
     }
@@ -288,7 +281,7 @@ TEST_F(BackupSafetyPeerTest, ACopyCutShortByAClosedWindowOrAQuitLeavesNoRecord)
     // event loop, as the Quit command runs, which it ends.
     const QPointer<SessionWin> first = removing("big.bin");
     const QPointer<SessionWin> second = removing("tree");
-    ASSERT_EQ(records().size(), 2);
+    EXPECT_TRUE(records().isEmpty());
     bool quitted = false;
     QTimer::singleShot(0, [&] { quitted = platform::OrderlyQuit::run(); });
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
@@ -339,6 +332,111 @@ TEST_F(BackupSafetyPeerTest, BackupCopiesArePrivateAndDownloadsAreNot)
     EXPECT_EQ(modeOf(downloads + "/fetched.bin"), 0644);
     EXPECT_EQ(modeOf(downloads + "/fetched tree/x.bin"), 0644);
     EXPECT_EQ(modeOf(downloads + "/fetched tree"), int(0777 & ~mask));
+}
+
+// The program killed (SIGKILL, as a crash, the OOM killer or a power cut would end it) while a removal's
+// backup copy came down: the copy was never recorded, and the next start removes what it left (a file under
+// its partial name, a folder half filled, the batch folder), so Restore offers nothing. The program runs in a
+// child process on the same data folders: this test program again, running KilledCopy.* alone.
+constexpr char KilledCopyVariable[] = "TQ_KILLED_COPY";
+
+// Starts a session in the child on the account the parent gives, removes the item, says "copying" once its
+// copy is under way, and waits to be killed.
+class KilledCopy : public CommandFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The parent's home, whose data folders the parent reads once this process is killed.
+        useTestHome(qEnvironmentVariable(KilledCopyVariable));
+        CommandFixture::SetUp();
+    }
+
+    void TestBody() override
+    {
+        PeerAccount account;
+        account.port = quint16(qEnvironmentVariableIntValue("TQ_KILLED_COPY_PORT"));
+        account.user = qEnvironmentVariable("TQ_KILLED_COPY_USER");
+        account.password = qEnvironmentVariable("TQ_KILLED_COPY_PASSWORD");
+        account.remoteFolder = qEnvironmentVariable("TQ_KILLED_COPY_FOLDER");
+        controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
+        restoreOn(true);
+        SessionWin *session = sessionOn(account);
+        double copied = 0;
+        QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::TransferProgress, session,
+            [&copied](double done, double, double) { copied = done; });
+        selectRows(session, { qEnvironmentVariable("TQ_KILLED_COPY_ITEM") });
+        session->remote_RemoveItem();
+        // For the folder, its first file came whole.
+        ASSERT_TRUE(waitFor([&] { return copied > 100000; }, 30000));
+        std::fputs("copying\n", stdout);
+        std::fflush(stdout);
+        waitFor([] { return false; }, 120000);
+    }
+};
+
+[[maybe_unused]] const bool killedCopyRegistered = [] {
+    if (!qEnvironmentVariableIsSet(KilledCopyVariable))
+        return false;
+    const std::source_location where = std::source_location::current();
+    ::testing::RegisterTest("KilledCopy", "RemovesAndWaits", nullptr, nullptr, where.file_name(), int(where.line()),
+        []() -> CommandFixture * { return new KilledCopy; });
+    return true;
+}();
+
+TEST_F(BackupSafetyPeerTest, ACopyCutShortByAKillIsNeverOfferedAndGoesAtTheNextStart)
+{
+    PyftpdlibServer slow;
+    PyftpdlibServer::Options options;
+    options.throttle = 200000;
+    ASSERT_TRUE(slow.start(options)) << slow.errorText().toStdString();
+    const PeerAccount peer = slow.account();
+    const QByteArray big(3000000, 'b');
+    writeFile(peer.localFolder + "/big.bin", big);
+    writeFile(peer.localFolder + "/tree/a.txt", "first of two");
+    writeFile(peer.localFolder + "/tree/z.bin", big);
+
+    for (const char *item : { "big.bin", "tree" }) {
+        SCOPED_TRACE(item);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(KilledCopyVariable), QDir::homePath());
+        environment.insert(QStringLiteral("TQ_KILLED_COPY_PORT"), QString::number(peer.port));
+        environment.insert(QStringLiteral("TQ_KILLED_COPY_USER"), peer.user);
+        environment.insert(QStringLiteral("TQ_KILLED_COPY_PASSWORD"), peer.password);
+        environment.insert(QStringLiteral("TQ_KILLED_COPY_FOLDER"), peer.remoteFolder);
+        environment.insert(QStringLiteral("TQ_KILLED_COPY_ITEM"), QString::fromLatin1(item));
+        StartedProcess program;
+        ASSERT_TRUE(program.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=KilledCopy.*") }, environment));
+        const bool copying = program.waitForLine("copying", 90000);
+        ASSERT_TRUE(copying) << program.process().readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+        ASSERT_TRUE(program.finish(30000));
+        EXPECT_TRUE(records().isEmpty()) << "a copy cut short was recorded";
+        // What the kill left of the copy, for the start to find.
+        EXPECT_EQ(batchFolders().size(), 1);
+
+        // The next start.
+        controller->close();
+        QCoreApplication::processEvents();
+        controller = VorrinWindow::instance();
+        EXPECT_TRUE(records().isEmpty());
+        const std::map<std::string, std::string> left = tree(backupsFolder());
+        std::string names;
+        for (const auto &[name, bytes] : left)
+            names += name + " ";
+        EXPECT_TRUE(left.empty() || (left.size() == 1 && left.count("Backups_Definition")))
+            << "left in the backups folder: " << names;
+        EXPECT_EQ(readFile(peer.localFolder + "/big.bin"), big);
+        EXPECT_EQ(readFile(peer.localFolder + "/tree/a.txt"), "first of two");
+
+        restoreOn(true);
+        SessionWin *session = sessionOn(peer);
+        EXPECT_TRUE(session->session()->backups().isEmpty());
+        session->ToolbarUpdater_Action();
+        EXPECT_FALSE(session->commands.restore->isEnabled()) << "Restore offers a copy";
+        session->close();
+    }
 }
 
 } // namespace

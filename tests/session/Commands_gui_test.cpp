@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 #include "dialogs/NewFolderWindow.h"
+#include "platform/DragOut.h"
 #include "platform/FileCodes.h"
 #include "session/SessionToolbar.h"
 #include "support/ScriptedDialogs.h"
@@ -31,10 +32,12 @@ public:
     ~DuringQuestion() override { platform::Dialogs::setInstance(m_previous); }
 
     int asked = 0;
+    QStringList told; // each message and its explanation, in order
 
-    MessageButton showMessage(const platform::MessageBox &) override
+    MessageButton showMessage(const platform::MessageBox &box) override
     {
         ++asked;
+        told << box.message + " " + box.explanation;
         m_during();
         return m_answer;
     }
@@ -214,6 +217,73 @@ TEST_F(CommandsTest, NothingIsWrittenForASessionNotLoggedInOrBusy)
     const QString busyNow
         = QStringLiteral("Nothing was uploaded. The window is busy with another task. Try again once it has ended.");
     EXPECT_EQ(told, (QStringList { closed, closed, busyNow, busyNow }));
+    EXPECT_FALSE(server.commands().contains("STOR x"));
+}
+
+// While one command is under way, even while it waits for the user with the connection idle, every other
+// command is refused, saying why, and nothing reaches the server: a drop, the opening of a folder or file
+// row, the drag of a row, New Folder, Download and Refresh.
+TEST_F(CommandsTest, NoCommandStartsWhileAnotherIsUnderWay)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startServer(
+        server, ScriptedFtpServer::listingLine("d", 0, true) + "\r\n" + ScriptedFtpServer::listingLine("x", 1)));
+    SessionWin *session = loggedIn(server);
+    ASSERT_EQ(rowNames(session), (QStringList { "d", "x" }));
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("up")), "up");
+    const qsizetype sentBefore = server.commands().size();
+    bool dragged = true;
+
+    DuringQuestion dialogs(MessageButton::Cancel, [&] {
+        // The removal's question; then only the refusals.
+        if (dialogs.asked > 1)
+            return;
+        ASSERT_TRUE(session->session()->socket()->IsIdle());
+        session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath(QStringLiteral("up"))) });
+        session->TakeAction(session->FileList->listModel()->item(rowOf(session, "d")));
+        session->TakeAction(session->FileList->listModel()->item(rowOf(session, "x")));
+        dragged = session->FileList_CellClick(rowOf(session, "x"), 0, 0, 0) || session->rowDrag->isBusy();
+        session->remote_NewFolderCreate(QStringLiteral("new"));
+        session->remote_Download();
+        session->remote_RefreshList();
+    });
+    selectRows(session, { "x" });
+    session->remote_RemoveItemConfirm();
+    ASSERT_TRUE(settled(session));
+
+    const QString busy = QStringLiteral("The window is busy with another task. Try again once it has ended.");
+    EXPECT_EQ(dialogs.told,
+        (QStringList { "Are you sure you want to delete the selected item(s)? This action cannot be undone unless "
+                       "Recovery is currently enabled.",
+            "Nothing was uploaded. " + busy, "The item was not opened. " + busy, "Nothing was downloaded. " + busy,
+            "The folder was not made. " + busy, "Nothing was downloaded. " + busy,
+            "The folder was not listed. " + busy }));
+    EXPECT_FALSE(dragged);
+    EXPECT_EQ(server.commands().mid(sentBefore), QList<QByteArray>()) << "a refused command reached the server";
+    EXPECT_TRUE(session->session()->isConnected());
+}
+
+// The connection went while an upload's folder was listed anew: the upload asks nothing, and says why.
+TEST_F(CommandsTest, AnUploadWhoseConnectionWentAsksNothing)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(startServer(server, ScriptedFtpServer::listingLine("x", 1)));
+    SessionWin *session = loggedIn(server);
+    ASSERT_EQ(rowNames(session), QStringList { "x" });
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("x")), "new");
+    // Before the upload hears of its listing, the connection is gone.
+    QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::ListReceived, session,
+        [session] { session->session()->socket()->Disconnect(); });
+
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(MessageButton::Action);
+    session->FileList_DropObject({ QUrl::fromLocalFile(local.filePath(QStringLiteral("x"))) });
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && !session->session()->isBusy(); }));
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.first().message.toStdString();
+    EXPECT_EQ(dialogs.messages.first().message, QStringLiteral("Nothing was uploaded."));
+    EXPECT_EQ(dialogs.messages.first().explanation, QStringLiteral("The connection is closed."));
     EXPECT_FALSE(server.commands().contains("STOR x"));
 }
 

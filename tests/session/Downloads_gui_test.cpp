@@ -321,8 +321,8 @@ TEST_F(DownloadsTest, OpeningARowDownloadsNothingWhenTheSessionWentBusyDuringIts
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages.first().actionButton, QStringLiteral("Replace"));
     EXPECT_EQ(dialogs.messages.last().message, QStringLiteral("Nothing was downloaded."));
-    EXPECT_EQ(
-        dialogs.messages.last().explanation, QStringLiteral("The connection was closed or busy with another task."));
+    EXPECT_EQ(dialogs.messages.last().explanation,
+        QStringLiteral("The window is busy with another task. Try again once it has ended."));
     EXPECT_EQ(dialogs.messages.last().parent, session);
     ASSERT_TRUE(waitFor([&] { return session->session()->socket()->IsIdle(); }));
     const QList<QByteArray> commands = server.commands();

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/stat.h>
 
 // The commands as operations on a session without a window: each runs on the session's socket, writes its
@@ -96,9 +97,10 @@ TEST_F(OperationsPeerTest, RemoveWithRestoreOnCopiesRecordsAndRemovesThenFinishe
     EXPECT_FALSE(session->isRunningOperation());
 }
 
-// A record that cannot be written (the file is a pipe) stops the operation before the server is asked for
-// anything: the items stay, no batch folder stays, and the one finished says why.
-TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnythingGoes)
+// A record that cannot be written (the file is a pipe) keeps the item: its copy comes down, cannot be
+// recorded and goes again, nothing that changes the server goes out, no batch folder stays, and the one
+// finished says why.
+TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenKeepsTheItem)
 {
     PyftpdlibServer server;
     ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
@@ -122,9 +124,9 @@ TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnyth
     };
     const Case cases[] = {
         { "removal", [&] { return new RemoveOperation(*session, false, [this] { return listed({ "doomed.bin" }); }); },
-            QStringLiteral("Nothing was removed.") },
+            QStringLiteral("Some items were not removed.") },
         { "replacement", [&] { return new UploadOperation(*session, QStringList { local.filePath("doomed.bin") }); },
-            QStringLiteral("Nothing was uploaded.") },
+            QStringLiteral("Some items were not uploaded.") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,16 +134,25 @@ TEST_F(OperationsPeerTest, ARecordThatCannotBeWrittenEndsTheOperationBeforeAnyth
         ScriptedDialogs dialogs;
         const QList<Operation::Outcome> outcomes = outcomesOf(c.make(), *session);
         ASSERT_EQ(outcomes.size(), 1);
-        ASSERT_EQ(outcomes.first().told.size(), 1);
-        EXPECT_EQ(outcomes.first().told.first().message, c.headline);
-        EXPECT_TRUE(outcomes.first().told.first().explanation.startsWith(
-            QStringLiteral("The backup records could not be written to \u201c%1\u201d: ").arg(definition)));
-        EXPECT_TRUE(outcomes.first().problems.isEmpty());
+        EXPECT_TRUE(outcomes.first().told.isEmpty());
+        EXPECT_EQ(outcomes.first().headline, c.headline);
+        ASSERT_EQ(outcomes.first().problems.size(), 1);
+        EXPECT_TRUE(outcomes.first().problems.first().startsWith(
+            QStringLiteral("\"doomed.bin\" was kept: its backup copy could not be made: The backup record could not be "
+                           "written to \u201c%1\u201d: ")
+                .arg(definition)))
+            << outcomes.first().problems.first().toStdString();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << "an operation asks, the window tells";
-        // An upload lists the folder first, to learn what it replaces; nothing that changes the server goes out.
+        // The copy comes down; nothing that changes the server goes out.
         const QStringList sent = server.receivedCommands().mid(commandsBefore);
+        EXPECT_TRUE(std::any_of(sent.cbegin(), sent.cend(), [](const QString &command) {
+            return command.startsWith(QStringLiteral("RETR "));
+        })) << sent.join(QStringLiteral(", ")).toStdString();
         for (const QString &command : sent) {
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(CWD|TYPE|PASV|EPSV|LIST)( |$)")).match(command).hasMatch())
+            EXPECT_FALSE(
+                QRegularExpression(QStringLiteral("^(DELE|STOR|APPE|STOU|RMD|MKD|XMKD|XRMD|RNFR|RNTO|SITE)( |$)"))
+                    .match(command)
+                    .hasMatch())
                 << command.toStdString();
         }
         EXPECT_EQ(readFile(account.localFolder + "/doomed.bin"), "keep me");

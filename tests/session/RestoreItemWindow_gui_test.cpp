@@ -237,7 +237,7 @@ TEST_F(RestoreItemWindowTest, TheSessionTellsWhyNothingWasRestored)
         { "/other", "index.html", "The window shows the folder /www now, not /other, where the version was chosen." },
         { "/www", "../index.html", "Its recorded name is not the name of one item in a folder." },
         { "/www", "a/b", "Its recorded name is not the name of one item in a folder." },
-        { "/www", "index.html", "The connection is busy or closed." },
+        { "/www", "index.html", "The connection is closed." },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -428,6 +429,38 @@ TEST_F(SessionWinTest, ARefusedInitialFolderShowsTheLoginFolderInstead)
             EXPECT_FALSE(session->commands.restore->isEnabled());
             EXPECT_TRUE(session->commands.refresh->isEnabled());
         }
+        EXPECT_TRUE(session->session()->isConnected());
+        session->close();
+    }
+}
+
+// The login folder's own listing refused, with no other folder asked for (none, or the login folder itself):
+// said once, as any folder the server refuses, and not listed again.
+TEST_F(SessionWinTest, ARefusedLoginFolderIsToldOnceAndListedOnce)
+{
+    for (const QString &initial : { QString(), QStringLiteral("/home/u"), QStringLiteral("/home/u/") }) {
+        SCOPED_TRACE(initial.toStdString());
+        ScriptedFtpServer server;
+        ASSERT_TRUE(server.start());
+        server.answer("PWD", "257 \"/home/u\" is the current folder.");
+        server.scriptLogin();
+        server.answer("CWD *", "250 Folder changed.");
+        server.answer("PASV", [](ScriptedFtpServer &s, const QByteArray &) { s.reply(s.passiveReply()); });
+        server.answer("LIST*", "550 Cannot list.");
+        SessionWin *session = newSession();
+        session->Start(
+            QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, initial);
+        ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty() && session->session()->socket()->IsIdle(); }));
+        // A second listing would come at once, from the refusal's own handler.
+        const auto lists = [&] {
+            const QList<QByteArray> commands = server.commands();
+            return std::count_if(
+                commands.cbegin(), commands.cend(), [](const QByteArray &c) { return c.startsWith("LIST"); });
+        };
+        EXPECT_FALSE(waitFor([&] { return lists() > 1 || errorSheets(session).size() > 1; }, 500));
+        EXPECT_EQ(lists(), 1);
+        ASSERT_EQ(errorSheets(session).size(), 1);
+        EXPECT_EQ(errorSheets(session).first()->MessageField->text(), QStringLiteral("550 Cannot list."));
         EXPECT_TRUE(session->session()->isConnected());
         session->close();
     }
