@@ -2,6 +2,7 @@
 
 #include "connect/editbookmarks.h"
 #include "controller/ConnectionPairs.h"
+#include "platform/ShownName.h"
 
 #include <utility>
 
@@ -16,11 +17,12 @@ bool is(const QString &text, const QString &command)
     return text.compare(command, Qt::CaseInsensitive) == 0;
 }
 
-// A bookmark's name as its entry shows it: in a menu "&" marks the next letter as its key and a tab
-// starts the key shown, so "R&D" would read "RD".
-QString shownAs(QString name)
+// A bookmark's name as its entry shows it: as names show, within a line's bound (the menu lays out its entries
+// whole at each opening), a tab as its code; then each "&" doubled, since "&" marks the next letter as the key
+// and "R&D" would read "RD".
+QString shownAs(const QString &name)
 {
-    return name.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return platform::shownName(name, platform::MessageNameLength).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace

@@ -30,7 +30,8 @@ public:
     BookmarkMenuClass() = default;
     // A command entry: its name is its text.
     BookmarkMenuClass(const QString &command, const QString &keyboardShortcut, Controller controller);
-    // A bookmark's entry, named and captioned by the bookmark.
+    // A bookmark's entry, named by the bookmark's whole name and captioned by it as names show
+    // (platform::shownName, within platform::MessageNameLength).
     BookmarkMenuClass(const QString &name, const ConnectionDetails &tag, Controller controller);
 
     // A bookmark entry's connection, kept whole: no value can run into the next, whatever it holds.

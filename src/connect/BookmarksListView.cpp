@@ -30,6 +30,7 @@ BookmarksListView::BookmarksListView(QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragDropOverwriteMode(false);
     setDropIndicatorShown(true);
+    setItemDelegate(new TextDelegate(this));
     setItemDelegateForColumn(BookmarksTableModel::Password, new PasswordDelegate(this));
     setItemDelegateForColumn(BookmarksTableModel::Type, new TypeDelegate(this));
 }
@@ -107,6 +108,13 @@ void BookmarksListView::fitColumns()
     }
 }
 
+void TextDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *field = qobject_cast<QLineEdit *>(editor);
+    if (field && field->isModified())
+        model->setData(index, field->text(), Qt::EditRole);
+}
+
 QWidget *PasswordDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *editor = new QLineEdit(parent);
@@ -119,13 +127,6 @@ void PasswordDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 {
     if (auto *field = qobject_cast<QLineEdit *>(editor))
         field->setText(index.data(BookmarksTableModel::PasswordRole).toString());
-}
-
-void PasswordDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
-{
-    auto *field = qobject_cast<QLineEdit *>(editor);
-    if (field && field->isModified())
-        model->setData(index, field->text(), Qt::EditRole);
 }
 
 namespace {

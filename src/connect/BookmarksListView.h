@@ -5,7 +5,8 @@
 
 // The bookmark editor's list: one row selected at most, rows 22 pixels high, columns at fixed shares of
 // the width, no grid. A row is dragged to another place within the list and nowhere else; the password
-// column is edited in a masked field, the type column by a choice of the two types.
+// column is edited in a masked field, the type column by a choice of the two types, the others in a line edit
+// that writes back only what the user typed.
 class BookmarksListView : public QTableView
 {
     Q_OBJECT
@@ -35,17 +36,27 @@ private:
     void fitColumns();
 };
 
-// Edits a password in a field that shows bullets, starting from the password the row holds; a field
-// left untouched changes nothing.
-class PasswordDelegate : public QStyledItemDelegate
+// Edits a cell's text in a line edit; only a text the user changed is written back. A line edit holds the first
+// 32,767 characters of a text: a longer value left untouched stays whole.
+class TextDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
+
+// Edits a password in a field that shows bullets, starting from the password the row holds; a field
+// left untouched changes nothing.
+class PasswordDelegate : public TextDelegate
+{
+    Q_OBJECT
+public:
+    using TextDelegate::TextDelegate;
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };
 
 // Edits a connection type by a choice of "FTP" and "SFTP", so no one types a type that no connection reads

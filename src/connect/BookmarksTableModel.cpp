@@ -1,5 +1,6 @@
 #include "connect/BookmarksTableModel.h"
 
+#include "platform/ShownName.h"
 #include "shell/AppImages.h"
 
 #include <QBrush>
@@ -71,10 +72,13 @@ QVariant BookmarksTableModel::data(const QModelIndex &index, int role) const
     const BookmarkRecord &record = m_records.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
+    case Qt::EditRole: {
         if (index.column() == Password)
             return Bullets;
-        return *field(record, index.column());
+        const QString &value = *field(record, index.column());
+        // The view lays out what it shows at each paint: a name of megabytes held the window.
+        return role == Qt::DisplayRole ? platform::shownName(value, platform::MessageNameLength) : value;
+    }
     case PasswordRole:
         return record.details.password;
     case Qt::DecorationRole:

@@ -6,8 +6,10 @@
 #include <QList>
 
 // The bookmark editor's rows: one bookmark each, in file order, with the columns name, host, user name,
-// password, port, type and path. The password column shows bullets only; the password itself is kept
-// with its row and read through PasswordRole by the password editor alone, which masks it too.
+// password, port, type and path. A cell shows its value as names show (platform::shownName, within
+// platform::MessageNameLength) and is edited whole (EditRole). The password column shows bullets only; the
+// password itself is kept with its row and read through PasswordRole by the password editor alone, which masks
+// it too.
 class BookmarksTableModel : public QAbstractTableModel
 {
     Q_OBJECT

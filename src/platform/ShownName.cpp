@@ -1,7 +1,6 @@
 #include "platform/ShownName.h"
 
 #include <QChar>
-#include <QStringList>
 #include <algorithm>
 
 namespace platform {
@@ -30,54 +29,83 @@ QString code(char32_t c)
     return QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-} // namespace
-
-QString shownName(const QString &name, qsizetype maxLength)
+// One character of a name: its units (two for a surrogate pair), and its code when it is hidden. Whole, so an
+// elision never cuts a code or a pair.
+struct Piece
 {
-    // Most names show as they are; the list asks for every row it paints.
-    const bool fits = maxLength <= 0 || name.size() <= maxLength;
-    if (fits && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return hidden(c.unicode()); }))
-        return name;
+    QStringView units;
+    QString code;
 
-    // Each character as shown, whole, so an elision never cuts a code or a surrogate pair.
-    QStringList pieces;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        char32_t point = c.unicode();
-        qsizetype units = 1;
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(c, name.at(i + 1));
-            units = 2;
-        }
-        pieces.append(hidden(point) ? code(point) : name.mid(i, units));
-        i += units - 1;
+    QStringView shown() const { return code.isEmpty() ? units : QStringView(code); }
+};
+
+Piece pieceAt(const QString &name, qsizetype i)
+{
+    const QChar c = name.at(i);
+    if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+        const char32_t point = QChar::surrogateToUcs4(c, name.at(i + 1));
+        return { QStringView(name).sliced(i, 2), hidden(point) ? code(point) : QString() };
     }
-    qsizetype length = 0;
-    for (const QString &piece : pieces)
-        length += piece.size();
-    if (maxLength <= 0 || length <= maxLength)
-        return pieces.join(QString());
+    return { QStringView(name).sliced(i, 1), hidden(c.unicode()) ? code(c.unicode()) : QString() };
+}
 
-    const QString ellipsis(QChar(0x2026));
-    const qsizetype room = std::max<qsizetype>(maxLength - ellipsis.size(), 0);
+// The piece that ends where `end` begins: a pair only as read forwards, so both ways cut the name alike.
+Piece pieceBefore(const QString &name, qsizetype end)
+{
+    if (end >= 2 && name.at(end - 1).isLowSurrogate() && name.at(end - 2).isHighSurrogate())
+        return pieceAt(name, end - 2);
+    return pieceAt(name, end - 1);
+}
+
+// The name's start and end as shown around "…", within maxLength. It reads only the pieces it shows, so a name of
+// megabytes costs what a short one does.
+QString elided(const QString &name, qsizetype maxLength)
+{
+    const qsizetype room = std::max<qsizetype>(maxLength - 1, 0);
     // The start gets the larger half; each end takes whole pieces while they fit.
     qsizetype headRoom = room - room / 2;
     qsizetype first = 0;
     QString head;
-    while (first < pieces.size() && pieces.at(first).size() <= headRoom) {
-        head += pieces.at(first);
-        headRoom -= pieces.at(first).size();
-        ++first;
+    while (first < name.size()) {
+        const Piece piece = pieceAt(name, first);
+        if (piece.shown().size() > headRoom)
+            break;
+        head += piece.shown();
+        headRoom -= piece.shown().size();
+        first += piece.units.size();
     }
     qsizetype tailRoom = room / 2 + headRoom;
-    qsizetype last = pieces.size();
+    qsizetype last = name.size();
     QString tail;
-    while (last > first && pieces.at(last - 1).size() <= tailRoom) {
-        tail.prepend(pieces.at(last - 1));
-        tailRoom -= pieces.at(last - 1).size();
-        --last;
+    while (last > first) {
+        const Piece piece = pieceBefore(name, last);
+        if (piece.shown().size() > tailRoom)
+            break;
+        tail.prepend(piece.shown());
+        tailRoom -= piece.shown().size();
+        last -= piece.units.size();
     }
-    return head + ellipsis + tail;
+    return head + QChar(0x2026) + tail;
+}
+
+} // namespace
+
+QString shownName(const QString &name, qsizetype maxLength)
+{
+    // Codes only lengthen a name: one longer than maxLength is elided without a look at the rest of it.
+    if (maxLength > 0 && name.size() > maxLength)
+        return elided(name, maxLength);
+    // Most names show as they are; the list asks for every row it paints.
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return hidden(c.unicode()); }))
+        return name;
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size();) {
+        const Piece piece = pieceAt(name, i);
+        shown += piece.shown();
+        i += piece.units.size();
+    }
+    return maxLength > 0 && shown.size() > maxLength ? elided(name, maxLength) : shown;
 }
 
 } // namespace platform

@@ -76,6 +76,13 @@ QString connectionLostText(int number)
     return QStringLiteral("A TCP Error ") + QString::number(number) + QStringLiteral(" was encountered.");
 }
 
+// The host and the folder the window shows, as one name: a bookmark's host and initial folder can be as long as
+// a line edit holds, and a title is a line.
+QString titleOf(const QString &host, const QString &folder = {})
+{
+    return platform::shownName(host + folder, platform::MessageNameLength);
+}
+
 } // namespace
 
 SessionWin::SessionWin()
@@ -244,7 +251,7 @@ void SessionWin::Start(const QString &host, int port, const QString &username, c
     const QString hostName = host.trimmed();
     m_session->setConnection({ hostName, QString::number(port), username, password,
         secure ? QStringLiteral("SFTP") : QStringLiteral("FTP"), initialPath });
-    setWindowTitle(hostName + QLatin1Char('/') + initialPath);
+    setWindowTitle(titleOf(hostName, QLatin1Char('/') + initialPath));
     MyInitialPath = initialPath;
     // Until the new login lists a folder, the window shows none, and no command acts on one.
     m_session->setPath(QString());
@@ -407,10 +414,11 @@ void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
         && QDir::cleanPath(MyInitialPath) != QDir::cleanPath(loginFolder)
         && !std::exchange(m_initialFolderRefused, true)) {
         // Until that listing comes the window names no folder.
-        setWindowTitle(m_session->connection().hostname);
+        setWindowTitle(titleOf(m_session->connection().hostname));
         ShowError(tr("Protocol Error"),
             tr("The folder %1 could not be opened, so the window shows %2.")
-                    .arg(platform::shownName(MyInitialPath), platform::shownName(loginFolder))
+                    .arg(platform::shownName(MyInitialPath, platform::MessageNameLength),
+                        platform::shownName(loginFolder, platform::MessageNameLength))
                 + QLatin1Char('\n') + reply.Text,
             QString::number(reply.Code));
         mySocket->ListFiles(loginFolder, true);
@@ -471,7 +479,7 @@ void SessionWin::mySocket_RenameSuccess()
 void SessionWin::mySocket_ListReceived(const ftpkit::FTPListing &listing)
 {
     const ftpkit::FTPListing visible = listing.VisibleFiles();
-    setWindowTitle(m_session->socket()->Address() + platform::shownName(visible.Path()));
+    setWindowTitle(titleOf(m_session->socket()->Address(), visible.Path()));
     // Another folder shows from its first row; the same one listed again (a refresh, a keep-alive tick)
     // stays where the user scrolled it.
     const bool otherFolder = FileList->listModel()->folder() != visible.Path();

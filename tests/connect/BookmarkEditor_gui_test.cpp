@@ -4,6 +4,7 @@
 #include "connect/editbookmarks.h"
 #include "platform/FileCodes.h"
 #include "platform/OrderlyQuit.h"
+#include "platform/ShownName.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -508,6 +509,45 @@ TEST_F(BookmarkEditor, AFileThatIsThereButCannotBeReadIsNotReplaced)
     ASSERT_TRUE(QDir().rmdir(defaultBookmarksPath()));
     editor->close();
     EXPECT_EQ(bookmarksBytes(), "1\n" + rec("Changed", "a.example", "ann", "pa$$ one", "21", "FTP", "/pub"));
+}
+
+// A bookmark whose name is one line as long as the file's bound allows. Its row drew the whole name at each paint,
+// which held the window; every cell shows its value's ends now, and edits it whole. Its cell opened and left as it
+// was, the name stays whole: a line edit holds the first 32,767 characters only, and wrote them back as the name.
+TEST_F(BookmarkEditor, ANameAsLongAsTheFileAllowsShowsItsEndsAndStaysWhole)
+{
+    const QByteArray host = QByteArray(200, 'h') + ".example";
+    const QByteArray fields = "\n" + host + "\nu\np\n21\nFTP\n/in\n";
+    const QByteArray name = "Start " + QByteArray(BookmarksFile::MaxSize - 2 - fields.size() - 14, 'n') + " the end";
+    const QByteArray bytes = "1\n" + name + fields;
+    ASSERT_EQ(bytes.size(), BookmarksFile::MaxSize);
+    editbookmarks *editor = open(bytes);
+    ASSERT_EQ(editor->model()->rowCount(), 1);
+    editor->bookmarkslist->grab();
+
+    const QChar ellipsis(0x2026);
+    const QString shownName = cell(editor, 0, BookmarksTableModel::Name).data().toString();
+    EXPECT_LE(shownName.size(), platform::MessageNameLength);
+    EXPECT_TRUE(shownName.startsWith(QStringLiteral("Start nnn"))) << shownName.left(100).toStdString();
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral("nnn the end"))) << shownName.right(100).toStdString();
+    EXPECT_TRUE(shownName.contains(ellipsis));
+    EXPECT_EQ(cell(editor, 0, BookmarksTableModel::Name).data(Qt::EditRole).toString().size(), name.size());
+    const QString shownHost = cell(editor, 0, BookmarksTableModel::Host).data().toString();
+    EXPECT_EQ(shownHost.size(), platform::MessageNameLength);
+    EXPECT_TRUE(shownHost.startsWith(QStringLiteral("hhh")) && shownHost.endsWith(QStringLiteral("h.example")));
+    EXPECT_TRUE(shownHost.contains(ellipsis));
+    EXPECT_EQ(cell(editor, 0, BookmarksTableModel::Host).data(Qt::EditRole).toString(), QString::fromLatin1(host));
+
+    const QModelIndex nameCell = cell(editor, 0, BookmarksTableModel::Name);
+    doubleClick(editor, nameCell);
+    QLineEdit *field = cellEditor(editor, nameCell);
+    ASSERT_NE(field, nullptr);
+    confirm(field);
+    typeInto(editor, cell(editor, 0, BookmarksTableModel::Username), QStringLiteral("v"));
+    editor->savetimer->fire();
+    const QByteArray written = bookmarksBytes();
+    EXPECT_TRUE(written == "1\n" + name + "\n" + host + "\nv\np\n21\nFTP\n/in\n")
+        << "a name of " << written.indexOf('\n', 2) - 2 << " bytes written for one of " << name.size();
 }
 
 } // namespace

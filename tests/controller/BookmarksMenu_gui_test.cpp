@@ -6,6 +6,7 @@
 #include "platform/FileCodes.h"
 #include "platform/Folders.h"
 #include "platform/MenuModel.h"
+#include "platform/ShownName.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
@@ -318,6 +320,49 @@ TEST_F(BookmarksMenu, AFileNearItsBoundIsReadOnlyAsFarAsTheMenuShows)
     EXPECT_EQ(shown.last(), QStringLiteral("0000999"));
 }
 
+// A bookmark whose name is one line as long as the file's bound allows. Its entry measured and laid out the
+// whole name at each opening of the menu, which held the window for half a minute and took hundreds of
+// megabytes: the entry shows the name's ends around an ellipsis, and connects by the bookmark's own fields.
+TEST_F(BookmarksMenu, ANameAsLongAsTheFileAllowsOpensTheMenuWithItsEndsShown)
+{
+    const QByteArray fields = "\nhost-long\nu\np\n21\nFTP\n/in\n";
+    QByteArray name = "Start of it " + QByteArray(BookmarksFile::MaxSize, 'n');
+    name.truncate(BookmarksFile::MaxSize - 2 - fields.size() - 12);
+    name += " and its end";
+    writeFile(defaultBookmarksPath(), "1\n" + name + fields);
+    ASSERT_EQ(QFileInfo(defaultBookmarksPath()).size(), BookmarksFile::MaxSize);
+
+    QWidget window;
+    QMenuBar *bar = menus().createMenuBar(&window);
+    QMenu *bookmarks = nullptr;
+    for (QAction *title : bar->actions()) {
+        if (title->text() == QStringLiteral("&Bookmarks"))
+            bookmarks = title->menu();
+    }
+    ASSERT_NE(bookmarks, nullptr);
+    // Opened as the user opens it: read, built, measured and placed on the screen.
+    bookmarks->popup(QPoint(0, 0));
+    ASSERT_TRUE(bookmarks->isVisible());
+    const QList<QAction *> shown = bookmarks->actions();
+    ASSERT_EQ(shown.size(), 5);
+    const QString text = shown.at(4)->text();
+    EXPECT_LE(text.size(), platform::MessageNameLength);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Start of it nnn"))) << text.left(100).toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("nnn and its end"))) << text.right(100).toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << "an ellipsis marks the cut";
+    EXPECT_LT(bookmarks->width(), bookmarks->screen()->geometry().width()) << "the menu fits the screen";
+    bookmarks->hide();
+
+    BookmarkMenuClass *entry = dynamic_cast<BookmarkMenuClass *>(menu()->Item(4));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Name.size(), name.size()) << "the bookmark keeps its whole name";
+    const int pairsBefore = app.SessionWindowIDManager;
+    shown.at(4)->trigger();
+    EXPECT_EQ(app.SessionWindowIDManager, pairsBefore + 1);
+    EXPECT_EQ(controller->bhost, QStringLiteral("host-long"));
+    EXPECT_EQ(controller->binitialpath, QStringLiteral("/in"));
+}
+
 // However the file is written, the menu shows it the next time it opens, not only after the next timed reading;
 // a file that did not change is not read again for an opening.
 TEST_F(BookmarksMenu, AnEditShowsAtTheNextOpeningOfTheMenu)
@@ -541,12 +586,13 @@ TEST_F(BookmarksMenu, AMenuHeldOpenKeepsWorkingOverReadingsOfAnUnchangedFile)
 } // namespace
 
 // A menu reads "&" as the mark of the next letter's key and a tab as the start of the key shown: a
-// bookmark's name shows as it is written and still connects by its record.
+// bookmark's name shows as it is written, a tab as its code as in every name, and still connects by its record.
 TEST_F(BookmarksMenu, ANameIsShownAsItIsWritten)
 {
     writeFile(defaultBookmarksPath(), "2\n" + rec("R&D") + rec("a\tb"));
     reload();
-    EXPECT_EQ(texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "R&&D", "a b" }));
+    EXPECT_EQ(
+        texts(), (QStringList { "Add Bookmark", "Edit Bookmarks", "Export Bookmarks...", "-", "R&&D", "a<U+0009>b" }));
     BookmarkMenuClass *rd = entry(QStringLiteral("R&&D"));
     ASSERT_NE(rd, nullptr);
     EXPECT_EQ(rd->Name, QStringLiteral("R&D"));

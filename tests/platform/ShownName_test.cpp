@@ -58,6 +58,11 @@ TEST(ShownName, ElidesTheMiddleOfALongNameWithinItsLength)
         { "a code is never cut", u(u"ab\u202Ecdefgh"), 8, u(u"ab") + ellipsis + u(u"defgh") },
         { "a surrogate pair is never cut", u(u"a😀😀😀😀b"), 6, u(u"a😀") + ellipsis + u(u"b") },
         { "codes count in the length", QString(100, QChar(0x202E)), 20, u(u"<U+202E>") + ellipsis + u(u"<U+202E>") },
+        { "short enough until its codes show", u(u"ab\u202Ec"), 8, u(u"ab") + ellipsis + u(u"c") },
+        { "a lone surrogate at the end is a code, read from the end too", QString(20, QLatin1Char('x')) + QChar(0xDC00),
+            20, QString(10, QLatin1Char('x')) + ellipsis + u(u"x<U+DC00>") },
+        { "a name of megabytes", u(u"\u202Estart") + QString(4 << 20, QLatin1Char('m')) + u(u"end\u202E"), 20,
+            u(u"<U+202E>st") + ellipsis + u(u"d<U+202E>") },
     };
     for (const auto &c : cases) {
         const QString shown = shownName(c.name, c.max);

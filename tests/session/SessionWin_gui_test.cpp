@@ -2,6 +2,7 @@
 #include "dialogs/ProgressWin.h"
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
+#include "platform/ShownName.h"
 #include "session/ColumnWidths.h"
 #include "session/Operation.h"
 #include "session/ProgressStrip.h"
@@ -464,6 +465,38 @@ TEST_F(SessionWinTest, ARefusedLoginFolderIsToldOnceAndListedOnce)
         EXPECT_TRUE(session->session()->isConnected());
         session->close();
     }
+}
+
+// A bookmark's initial folder can be as long as the connect window's field holds. A title is a line, and so is
+// a name in a message: both show the folder's ends around an ellipsis, and the folder asked for is the whole one.
+TEST_F(SessionWinTest, ALongInitialFolderShowsItsEndsInTheTitleAndTheMessage)
+{
+    ScriptedFtpServer server;
+    ASSERT_TRUE(server.start());
+    server.answer("PWD", "257 \"/home/u\" is the current folder.");
+    server.scriptLogin();
+    const QString folder = QStringLiteral("/deep") + QString(32767 - 9, QLatin1Char('f')) + QStringLiteral("/end");
+    server.expect("CWD " + folder.toUtf8(), "550 Failed to change directory.");
+    serveListings(server, RootListing);
+    SessionWin *session = newSession();
+    session->Start(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("u"), QStringLiteral("p"), false, folder);
+    const QChar ellipsis(0x2026);
+    const QString title = session->windowTitle();
+    EXPECT_LE(title.size(), platform::MessageNameLength);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("127.0.0.1//deepfff")) && title.endsWith(QStringLiteral("fff/end"))
+        && title.contains(ellipsis))
+        << title.left(200).toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return !errorSheets(session).isEmpty(); }));
+    EXPECT_TRUE(server.unexpected().isEmpty()) << "the whole folder asked for";
+    const QString message = errorSheets(session).first()->MessageField->text();
+    const QString line = message.section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("The folder /deepfff")) && line.contains(QStringLiteral("fff/end could"))
+        && line.contains(ellipsis) && line.endsWith(QStringLiteral("so the window shows /home/u.")))
+        << line.left(300).toStdString();
+    EXPECT_LE(line.size(), 2 * platform::MessageNameLength);
+    ASSERT_TRUE(waitFor([&] { return session->session()->path() == QStringLiteral("/home/u"); }));
+    EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1/home/u"));
 }
 
 TEST_F(SessionWinTest, TheSheetShowsProgressUnlessTheStripIsChosen)
