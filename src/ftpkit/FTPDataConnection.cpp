@@ -2,6 +2,7 @@
 
 #include "ftpkit/LocalFileError.h"
 #include "ftpkit/TlsDataChannel.h"
+#include "ftpkit/TurnBudget.h"
 #include "ftpkit/UploadEnd.h"
 
 #include <QFileDevice>
@@ -27,10 +28,6 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 }
 
 constexpr qint64 progressIntervalMs = 50;
-
-// A fast server empties or refills the connection as fast as we go: one turn of the event loop moves at most
-// this much over TLS (a few milliseconds of work), so the window answers meanwhile.
-constexpr qint64 tlsTurn = 512 * 1024;
 
 // How long a disposed connection may still take to finish its TLS handshake.
 constexpr int handshakeGraceMs = 5000;
@@ -209,7 +206,7 @@ void FTPDataConnection::onTlsReadable()
     if (m_block.size() != capacity)
         m_block.resize(capacity);
     qint64 filled = 0;
-    qint64 budget = tlsTurn;
+    qint64 budget = turnBudget;
     bool moved = false;
     while (!m_ended && m_tls) { // a progress handler may abort the transfer
         n = m_tls->read(m_block.data() + filled, capacity - filled);
@@ -437,7 +434,7 @@ void FTPDataConnection::pumpTlsUpload()
     constexpr qint64 record = 16 * 1024;
     const qint64 block = m_blockSize > record ? m_blockSize - m_blockSize % record : m_blockSize;
     const qint64 chunk = std::min(block, std::max<qint64>(m_payload.total, 0) + 1);
-    qint64 budget = tlsTurn;
+    qint64 budget = turnBudget;
     bool moved = false;
     while (!m_ended && m_tls) {
         if (budget <= 0) {

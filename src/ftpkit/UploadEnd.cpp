@@ -1,5 +1,7 @@
 #include "ftpkit/UploadEnd.h"
 
+#include "ftpkit/TurnBudget.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <linux/sockios.h>
@@ -21,18 +23,23 @@ int unacknowledged(int descriptor)
     return ::ioctl(descriptor, SIOCOUTQ, &outstanding) == 0 ? outstanding : -1;
 }
 
-// Reads and drops what has come. Empty while more may come; then 0 for the server's orderly end, or the errno
-// of its reset.
+// Reads and drops what has come, a turn's budget at most: a server that keeps sending would hold the event loop
+// (the notifier comes again for the rest). Empty while more may come; then 0 for the server's orderly end, or
+// the errno of its reset.
 std::optional<int> drainUntilClosed(int descriptor)
 {
-    char sink[4096];
+    char sink[16 * 1024];
     ssize_t n = 0;
-    while ((n = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
-    if (n == 0)
-        return 0;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return std::nullopt;
-    return errno;
+    for (qint64 budget = turnBudget; budget > 0; budget -= n) {
+        n = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0)
+            return 0;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return std::nullopt;
+        if (n < 0)
+            return errno;
+    }
+    return std::nullopt;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ftpkit/FTPSocket.h"
+#include "ftpkit/TurnBudget.h"
 #include "peers/TestCa.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
@@ -514,6 +515,21 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
             EXPECT_TRUE(up.item.failure.contains(QStringLiteral("incomplete"))) << up.item.failure.toStdString();
         }
     }
+}
+
+TEST_P(KitUpload, aServerThatStreamsBackAfterTheUploadsEndStillTakesItWhole)
+{
+    // Once our end has gone, the server sends megabytes back, as fast as the kernel takes them, then closes and
+    // answers: what it sent is read and dropped (a turn's budget at a time, UploadEnd_test), and the upload is
+    // whole.
+    const qint64 back = 16 * ftpkit::turnBudget;
+    const QByteArray contents = patternedBytes(150 * 1000);
+    const Uploaded up = uploadThrough(
+        contents, [back](ScriptedFtpServer &s, const auto &done) { s.receiveDataThenSendBack(back, done); });
+    ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+    EXPECT_TRUE(up.item.Succeeded()) << up.item.failure.toStdString();
+    EXPECT_TRUE(up.received == contents) << up.received.size();
+    EXPECT_EQ(server.bytesSentBack(), back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),
