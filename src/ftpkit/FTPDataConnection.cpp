@@ -528,8 +528,9 @@ void FTPDataConnection::lingerOnHeld()
 }
 
 // Some servers keep the data connection open after their reply. Once our end has gone, the server's success
-// ends the upload as soon as it has taken every byte, and its own end is not awaited; a reset still fails the
-// upload. (A reply that came before our end cannot have seen it: then the server's end decides.)
+// ends the upload once it has acknowledged every byte and ended its side, or has not ended it within a short
+// wait (UploadEnd); a reset still fails the upload. (A reply that came before our end cannot have seen it: then
+// the server's end decides.)
 void FTPDataConnection::serverAnswered()
 {
     if (!m_payload.upload || m_ended)
@@ -541,10 +542,14 @@ void FTPDataConnection::serverAnswered()
 }
 
 // The server answered with success but has not taken the rest within the time-out: what it has is cut short.
+// (One that has taken every byte is only awaited: the time-out ends that as a success.)
 bool FTPDataConnection::replyTimedOut()
 {
     if (!m_payload.upload || m_ended)
         return false;
+    // Every byte was acknowledged, only the server's end was awaited: the time-out ends that wait (UploadEnd).
+    if (m_heldEnd ? m_heldEnd->replyTimedOut() : m_tls && m_tls->replyTimedOut())
+        return true;
     // A reset, not an orderly close: the server learns that the upload broke off, and no connection lingers
     // with bytes nobody takes.
     const linger hard { 1, 0 };
@@ -566,8 +571,8 @@ bool FTPDataConnection::replyTimedOut()
 }
 
 // How our end was taken is the upload's outcome: a server that stopped reading early resets the connection or
-// leaves bytes untaken, whatever it replies; every byte taken, then an orderly close or a success, is a whole
-// upload.
+// leaves bytes untaken, whatever it replies; every byte taken, then an orderly close, or a success and no reset
+// within a short wait, is a whole upload.
 void FTPDataConnection::finishUpload(const QString &reset)
 {
     finish(reset.isEmpty() ? QString()

@@ -16,6 +16,10 @@ namespace {
 // Short next to any reply time-out, long next to the few system calls a count costs.
 constexpr int recountMs = 10;
 
+// How long a server that has answered, every byte acknowledged, is given to end its side. One that resets with
+// bytes unread does so at once after its reply; one that ends in order, about as soon.
+constexpr int endWaitMs = 2000;
+
 // Bytes sent and not yet acknowledged, with our end's one; -1 when the kernel cannot tell.
 int unacknowledged(int descriptor)
 {
@@ -51,8 +55,11 @@ UploadEnd::UploadEnd(int descriptor, QObject *parent)
 {
     m_recount.setSingleShot(true);
     m_recount.setInterval(recountMs);
+    m_endWait.setSingleShot(true);
+    m_endWait.setInterval(endWaitMs);
     connect(m_reader, &QSocketNotifier::activated, this, &UploadEnd::check);
     connect(&m_recount, &QTimer::timeout, this, &UploadEnd::check);
+    connect(&m_endWait, &QTimer::timeout, this, [this] { finish(0); }); // no end came: nothing says otherwise
     m_recount.start(); // the kernel may hold megabytes yet: the server reading them is the upload going on
 }
 
@@ -62,6 +69,14 @@ void UploadEnd::serverAnswered()
         return;
     m_answered = true;
     check(); // a reset or an end already there counts first
+}
+
+bool UploadEnd::replyTimedOut()
+{
+    if (m_stopped || !m_endWait.isActive())
+        return false;
+    finish(0);
+    return true;
 }
 
 void UploadEnd::check()
@@ -86,7 +101,6 @@ void UploadEnd::check()
         finish(error);
         return;
     }
-    const bool claimed = m_answered || m_serverEnded;
     const int outstanding = unacknowledged(m_descriptor);
     if (outstanding < 0) {
         // Nothing tells what was taken: the server's orderly end decides, its reply cannot.
@@ -94,15 +108,21 @@ void UploadEnd::check()
             finish(0);
         return;
     }
-    if (outstanding == 0 && claimed) {
-        finish(0);
-        return;
-    }
     if (m_outstanding >= 0 && outstanding < m_outstanding)
         emit taken();
     m_outstanding = outstanding;
-    if (outstanding > 0)
+    if (outstanding > 0) {
         m_recount.start();
+        return;
+    }
+    if (m_serverEnded) {
+        finish(0);
+        return;
+    }
+    // Acknowledged, and answered for, but perhaps not read: a server that resets with bytes unread does so a
+    // moment after its reply. Its end, or its reset, comes to check() meanwhile.
+    if (m_answered && !m_endWait.isActive())
+        m_endWait.start();
 }
 
 void UploadEnd::finish(int error)
@@ -117,6 +137,7 @@ void UploadEnd::stop()
     // This may run inside the notifier's own signal: it is only switched off, and goes with this object.
     m_reader->setEnabled(false);
     m_recount.stop();
+    m_endWait.stop();
 }
 
 } // namespace ftpkit

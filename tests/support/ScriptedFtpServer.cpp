@@ -350,9 +350,10 @@ void ScriptedFtpServer::receiveDataAnsweringThenReset(qint64 keep, std::function
     follow({ .received = std::move(done), .resetAfter = keep, .answerBeforeReset = true });
 }
 
-void ScriptedFtpServer::receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done)
+void ScriptedFtpServer::receiveDataThenStop(
+    qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done, int resetMs)
 {
-    follow({ .received = std::move(done), .stopAfter = keep, .afterStop = after });
+    follow({ .received = std::move(done), .stopAfter = keep, .afterStop = after, .resetMs = resetMs });
 }
 
 void ScriptedFtpServer::receiveDataThenSendBack(qint64 back, std::function<void(const QByteArray &)> done)
@@ -392,10 +393,11 @@ void ScriptedFtpServer::stopReading(QTcpSocket *socket)
     socket->setReadBufferSize(1); // until then Qt takes next to nothing more
     socket->disconnect(this);
     const bool reset = m_plan->afterStop == AfterStop::Reset;
+    const int resetMs = m_plan->resetMs;
     const int kept = ++m_keptCount;
     finishData(); // the reply
     if (reset) {
-        QTimer::singleShot(100, this, [this, kept] {
+        QTimer::singleShot(resetMs, this, [this, kept] {
             if (kept == m_keptCount) // not one kept since
                 closeKeptOpen(true);
         });

@@ -113,13 +113,14 @@ public:
     void receiveDataKeepingItOpen(std::function<void(const QByteArray &bytes)> done);
     // What a server does once it stops reading a data connection early.
     enum class AfterStop {
-        Reset, // resets it a moment after done, late enough for the client to have read the reply first
+        Reset, // resets it resetMs after done (by default late enough for the client to have read the reply first)
         KeepOpen, // keeps it open, unread, until the next data connection or dropData()
     };
     // On the next data connection: read until at least `keep` bytes have come, then read no more and call done
     // with what came (the server's final reply), then reset or keep the connection. What the client sent past
     // them stays in the kernel's buffers, untaken once they are full (see setDataReceiveBuffer).
-    void receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &bytes)> done);
+    void receiveDataThenStop(
+        qint64 keep, AfterStop after, std::function<void(const QByteArray &bytes)> done, int resetMs = 100);
     // On the next data connection: read until the client ends its side, then send `back` bytes on it, as many at
     // a time as the kernel takes, end it in order and call done with what came.
     void receiveDataThenSendBack(qint64 back, std::function<void(const QByteArray &bytes)> done);
@@ -175,6 +176,7 @@ private:
         bool keepOpen = false; // the server's end stays open after the client's
         qint64 stopAfter = -1; // stop reading once this many bytes have come
         AfterStop afterStop = AfterStop::Reset;
+        int resetMs = 100;
         qint64 sendBack = 0; // sent once the client's side has ended
     };
 
