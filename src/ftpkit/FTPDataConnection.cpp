@@ -2,6 +2,7 @@
 
 #include "ftpkit/LocalFileError.h"
 #include "ftpkit/TlsDataChannel.h"
+#include "ftpkit/TurnBudget.h"
 #include "ftpkit/UploadEnd.h"
 
 #include <QFileDevice>
@@ -27,10 +28,6 @@ bool sameHost(const QHostAddress &a, const QHostAddress &b)
 }
 
 constexpr qint64 progressIntervalMs = 50;
-
-// A fast server empties or refills the connection as fast as we go: one turn of the event loop moves at most
-// this much over TLS (a few milliseconds of work), so the window answers meanwhile.
-constexpr qint64 tlsTurn = 512 * 1024;
 
 // How long a disposed connection may still take to finish its TLS handshake.
 constexpr int handshakeGraceMs = 5000;
@@ -209,7 +206,7 @@ void FTPDataConnection::onTlsReadable()
     if (m_block.size() != capacity)
         m_block.resize(capacity);
     qint64 filled = 0;
-    qint64 budget = tlsTurn;
+    qint64 budget = turnBudget;
     bool moved = false;
     while (!m_ended && m_tls) { // a progress handler may abort the transfer
         n = m_tls->read(m_block.data() + filled, capacity - filled);
@@ -437,7 +434,7 @@ void FTPDataConnection::pumpTlsUpload()
     constexpr qint64 record = 16 * 1024;
     const qint64 block = m_blockSize > record ? m_blockSize - m_blockSize % record : m_blockSize;
     const qint64 chunk = std::min(block, std::max<qint64>(m_payload.total, 0) + 1);
-    qint64 budget = tlsTurn;
+    qint64 budget = turnBudget;
     bool moved = false;
     while (!m_ended && m_tls) {
         if (budget <= 0) {
@@ -531,8 +528,9 @@ void FTPDataConnection::lingerOnHeld()
 }
 
 // Some servers keep the data connection open after their reply. Once our end has gone, the server's success
-// ends the upload as soon as it has taken every byte, and its own end is not awaited; a reset still fails the
-// upload. (A reply that came before our end cannot have seen it: then the server's end decides.)
+// ends the upload once it has acknowledged every byte and ended its side, or has not ended it within a short
+// wait (UploadEnd); a reset still fails the upload. (A reply that came before our end cannot have seen it: then
+// the server's end decides.)
 void FTPDataConnection::serverAnswered()
 {
     if (!m_payload.upload || m_ended)
@@ -544,10 +542,14 @@ void FTPDataConnection::serverAnswered()
 }
 
 // The server answered with success but has not taken the rest within the time-out: what it has is cut short.
+// (One that has taken every byte is only awaited: the time-out ends that as a success.)
 bool FTPDataConnection::replyTimedOut()
 {
     if (!m_payload.upload || m_ended)
         return false;
+    // Every byte was acknowledged, only the server's end was awaited: the time-out ends that wait (UploadEnd).
+    if (m_heldEnd ? m_heldEnd->replyTimedOut() : m_tls && m_tls->replyTimedOut())
+        return true;
     // A reset, not an orderly close: the server learns that the upload broke off, and no connection lingers
     // with bytes nobody takes.
     const linger hard { 1, 0 };
@@ -569,8 +571,8 @@ bool FTPDataConnection::replyTimedOut()
 }
 
 // How our end was taken is the upload's outcome: a server that stopped reading early resets the connection or
-// leaves bytes untaken, whatever it replies; every byte taken, then an orderly close or a success, is a whole
-// upload.
+// leaves bytes untaken, whatever it replies; every byte taken, then an orderly close, or a success and no reset
+// within a short wait, is a whole upload.
 void FTPDataConnection::finishUpload(const QString &reset)
 {
     finish(reset.isEmpty() ? QString()

@@ -58,8 +58,9 @@ public:
     void allowSending();
     // The server's final reply has come, and says the transfer succeeded.
     void serverAnswered();
-    // The reply time-out ran out after that reply, with the data not ended. An upload fails, as bytes were
-    // still not taken (true); anything else is left to the session.
+    // The reply time-out ran out after that reply, with the data not ended (true: handled here). An upload whose
+    // every byte was acknowledged ends in success, its server's end no longer awaited; one with bytes still not
+    // taken fails. Anything else is left to the session (false).
     bool replyTimedOut();
     bool hasEnded() const { return m_ended; }
     bool succeeded() const { return m_ended && m_failure.isEmpty(); }

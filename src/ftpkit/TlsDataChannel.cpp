@@ -423,6 +423,11 @@ void TlsDataChannel::serverAnswered()
         m_uploadEnd->serverAnswered();
 }
 
+bool TlsDataChannel::replyTimedOut()
+{
+    return m_phase == Phase::Draining && m_uploadEnd->replyTimedOut();
+}
+
 // The upload's end: 0 when the server took every byte, else the socket's error.
 void TlsDataChannel::endDraining(int error)
 {

@@ -58,9 +58,13 @@ public:
     // Sends close_notify and the end of the stream, then waits until the server has taken every byte and
     // closed (or serverAnswered()), or reset the connection: drained() says how (UploadEnd).
     void finishSending();
-    // The server has replied that it has the upload: after finishSending() has sent our end, the server's end
-    // is not awaited (drained() comes once every byte is taken; a reset still counts).
+    // The server has replied that it has the upload: after finishSending() has sent our end, drained() comes once
+    // every byte is acknowledged and the server has ended its side, or has not within a short wait (UploadEnd);
+    // a reset fails it.
     void serverAnswered();
+    // The reply time-out ran out after that reply: true when only the server's end was awaited, which then ends
+    // in success (drained() has come).
+    bool replyTimedOut();
     // An upload stopped midway still ends in order: this object lets go of its parent, finishes sending and
     // deletes itself once the server has closed (or after a few seconds).
     void finishInBackground();

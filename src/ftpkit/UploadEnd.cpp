@@ -1,5 +1,7 @@
 #include "ftpkit/UploadEnd.h"
 
+#include "ftpkit/TurnBudget.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <linux/sockios.h>
@@ -14,6 +16,10 @@ namespace {
 // Short next to any reply time-out, long next to the few system calls a count costs.
 constexpr int recountMs = 10;
 
+// How long a server that has answered, every byte acknowledged, is given to end its side. One that resets with
+// bytes unread does so at once after its reply; one that ends in order, about as soon.
+constexpr int endWaitMs = 2000;
+
 // Bytes sent and not yet acknowledged, with our end's one; -1 when the kernel cannot tell.
 int unacknowledged(int descriptor)
 {
@@ -21,18 +27,23 @@ int unacknowledged(int descriptor)
     return ::ioctl(descriptor, SIOCOUTQ, &outstanding) == 0 ? outstanding : -1;
 }
 
-// Reads and drops what has come. Empty while more may come; then 0 for the server's orderly end, or the errno
-// of its reset.
+// Reads and drops what has come, a turn's budget at most: a server that keeps sending would hold the event loop
+// (the notifier comes again for the rest). Empty while more may come; then 0 for the server's orderly end, or
+// the errno of its reset.
 std::optional<int> drainUntilClosed(int descriptor)
 {
-    char sink[4096];
+    char sink[16 * 1024];
     ssize_t n = 0;
-    while ((n = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT)) > 0) { }
-    if (n == 0)
-        return 0;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return std::nullopt;
-    return errno;
+    for (qint64 budget = turnBudget; budget > 0; budget -= n) {
+        n = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0)
+            return 0;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return std::nullopt;
+        if (n < 0)
+            return errno;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -44,8 +55,11 @@ UploadEnd::UploadEnd(int descriptor, QObject *parent)
 {
     m_recount.setSingleShot(true);
     m_recount.setInterval(recountMs);
+    m_endWait.setSingleShot(true);
+    m_endWait.setInterval(endWaitMs);
     connect(m_reader, &QSocketNotifier::activated, this, &UploadEnd::check);
     connect(&m_recount, &QTimer::timeout, this, &UploadEnd::check);
+    connect(&m_endWait, &QTimer::timeout, this, [this] { finish(0); }); // no end came: nothing says otherwise
     m_recount.start(); // the kernel may hold megabytes yet: the server reading them is the upload going on
 }
 
@@ -55,6 +69,14 @@ void UploadEnd::serverAnswered()
         return;
     m_answered = true;
     check(); // a reset or an end already there counts first
+}
+
+bool UploadEnd::replyTimedOut()
+{
+    if (m_stopped || !m_endWait.isActive())
+        return false;
+    finish(0);
+    return true;
 }
 
 void UploadEnd::check()
@@ -79,7 +101,6 @@ void UploadEnd::check()
         finish(error);
         return;
     }
-    const bool claimed = m_answered || m_serverEnded;
     const int outstanding = unacknowledged(m_descriptor);
     if (outstanding < 0) {
         // Nothing tells what was taken: the server's orderly end decides, its reply cannot.
@@ -87,15 +108,21 @@ void UploadEnd::check()
             finish(0);
         return;
     }
-    if (outstanding == 0 && claimed) {
-        finish(0);
-        return;
-    }
     if (m_outstanding >= 0 && outstanding < m_outstanding)
         emit taken();
     m_outstanding = outstanding;
-    if (outstanding > 0)
+    if (outstanding > 0) {
         m_recount.start();
+        return;
+    }
+    if (m_serverEnded) {
+        finish(0);
+        return;
+    }
+    // Acknowledged, and answered for, but perhaps not read: a server that resets with bytes unread does so a
+    // moment after its reply. Its end, or its reset, comes to check() meanwhile.
+    if (m_answered && !m_endWait.isActive())
+        m_endWait.start();
 }
 
 void UploadEnd::finish(int error)
@@ -110,6 +137,7 @@ void UploadEnd::stop()
     // This may run inside the notifier's own signal: it is only switched off, and goes with this object.
     m_reader->setEnabled(false);
     m_recount.stop();
+    m_endWait.stop();
 }
 
 } // namespace ftpkit

@@ -1,12 +1,17 @@
 #include "ftpkit/FTPSocket.h"
+#include "ftpkit/TlsRenegotiation.h"
 #include "peers/TestCa.h"
 #include "support/QtPrinters.h"
+#include "support/StderrCapture.h"
 #include "support/WaitUntil.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
+#include <QSslSocket>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -210,4 +215,79 @@ TEST(ControlRenegotiation, aRenegotiationEndsTheSessionWithItsReason)
         EXPECT_FALSE(server.commands.contains("MKD made"));
         EXPECT_FALSE(server.renegotiated());
     }
+}
+
+// Another OpenSSL connection made while the socket starts its TLS (here a server's, made in the socket's own
+// modeChanged) is left as it is: the refusal goes to the socket's client connection, as its new handshake shows.
+TEST(ControlRenegotiation, theRefusalGoesToTheSocketsOwnConnectionOnly)
+{
+    ASSERT_TRUE(TestCa::trusted());
+    const TestCa &ca = TestCa::instance();
+    RenegotiatingServer server;
+    ASSERT_NE(server.port(), 0);
+    QSslSocket socket;
+    QByteArray said;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] { said += socket.readAll(); });
+    bool refused = false;
+    QObject::connect(&socket, &QSslSocket::alertSent, [&](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
+        refused = refused || type == QSsl::AlertType::NoRenegotiation;
+    });
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waitUntil([&] {
+        server.step();
+        return said.contains("220");
+    }));
+    socket.write("AUTH TLS\r\n");
+    ASSERT_TRUE(waitUntil([&] {
+        server.step();
+        return said.contains("234");
+    }));
+
+    SSL_CTX *otherContext = SSL_CTX_new(TLS_server_method());
+    SSL *other = nullptr;
+    QObject::connect(&socket, &QSslSocket::modeChanged, [&] {
+        if (!other)
+            other = SSL_new(otherContext);
+    });
+    socket.setPeerVerifyName(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(ftpkit::startClientEncryptionRefusingRenegotiation(socket));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(SSL_get_options(other) & SSL_OP_NO_RENEGOTIATION, 0u);
+    SSL_free(other);
+    SSL_CTX_free(otherContext);
+
+    ASSERT_TRUE(waitUntil([&] {
+        server.step();
+        return socket.isEncrypted();
+    }));
+    server.renegotiateWith(ca.serverCertFile(), ca.serverKeyFile());
+    waitUntil([&] {
+        server.step();
+        return refused || server.renegotiated() || server.ended();
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(server.renegotiated());
+}
+
+// A connection that cannot refuse (here none is made: the socket is not connected) is named on standard error,
+// where a user or packager sees it, once a process: a child process has it to itself.
+TEST(ControlRenegotiationDeathTest, aConnectionThatCannotRefuseIsNamedOnStandardErrorOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QString text;
+            bool refused = false;
+            {
+                StderrCapture stderrText;
+                QSslSocket unconnected;
+                refused = ftpkit::startClientEncryptionRefusingRenegotiation(unconnected);
+                refused = ftpkit::startClientEncryptionRefusingRenegotiation(unconnected) || refused;
+                text = stderrText.text();
+            }
+            std::fputs(qPrintable(text), stderr);
+            std::fflush(stderr);
+            _exit(!refused && text.count(QStringLiteral("renegotiation")) == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Tarvel Quenby: .*renegotiation");
 }

@@ -1,4 +1,5 @@
 #include "ftpkit/FTPSocket.h"
+#include "ftpkit/TurnBudget.h"
 #include "peers/TestCa.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
@@ -443,7 +444,8 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
         { "226, then a reset after part", large, 0, 1000, false, false, true },
         { secure() ? "read whole at the server's pace" : "held, then read whole", large, secure() ? 0 : 400, -1, false,
             true },
-        // Once every byte has gone and the server says it has them, its end is not awaited any longer.
+        // Once every byte has gone and the server says it has them, its end is awaited only a while (here the
+        // reply time-out, shorter, ends the wait).
         { "226 with the server's end left open", small, 0, -1, true, true },
     };
     for (const auto &c : cases) {
@@ -485,7 +487,8 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
     } cases[] = {
         { "226 at 50,000 bytes, then a reset", 50000, After::Reset, false },
         { "226 at 50,000 bytes, then nothing read and the connection left open", 50000, After::KeepOpen, false },
-        // Through the same small buffer: every byte is taken, and the server's open end is not awaited.
+        // Through the same small buffer: every byte is taken, and the server's open end is awaited only until the
+        // reply time-out.
         { "read whole, 226 with the server's end left open", -1, After::KeepOpen, true },
         // Our end went at once; the server then takes a bit at a time for twice the time-out: it is still
         // reading, which no reply nor data of its own says.
@@ -514,6 +517,60 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
             EXPECT_TRUE(up.item.failure.contains(QStringLiteral("incomplete"))) << up.item.failure.toStdString();
         }
     }
+}
+
+TEST_P(KitUpload, aResetSoonAfterTheServersSuccessFailsTheUpload)
+{
+    // Ordinary buffers: the server's kernel acknowledges all 150,000 bytes though the server read 50,000, and it
+    // answers at once. Only its end of the data connection, half a second later, says what its reply did not.
+    // The reply time-out is long here: the wait for that end is what decides.
+    socket.setTimeoutInterval(5s);
+    const QByteArray contents = patternedBytes(150 * 1000);
+    using After = ScriptedFtpServer::AfterStop;
+    const struct
+    {
+        const char *name;
+        qint64 stopAfter; // -1: read it all, then keep the connection open
+        bool succeeds;
+    } cases[] = {
+        { "226 at 50,000 bytes, a reset 0.5 s later", 50000, false },
+        // Nothing more comes: once the wait is over, the upload is whole.
+        { "read whole, 226 with the server's end left open", -1, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Uploaded up = uploadThrough(contents, [&c](ScriptedFtpServer &s, const auto &done) {
+            if (c.stopAfter < 0)
+                s.receiveDataKeepingItOpen(done);
+            else
+                s.receiveDataThenStop(c.stopAfter, After::Reset, done, 500);
+        });
+        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
+        EXPECT_FALSE(events.contains(QStringLiteral("TimedOut"))) << events.join(' ').toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn());
+        if (c.succeeds) {
+            EXPECT_TRUE(up.received == contents) << up.received.size();
+        } else {
+            EXPECT_LT(up.received.size(), contents.size());
+            EXPECT_TRUE(up.item.failure.contains(QStringLiteral("reset"))) << up.item.failure.toStdString();
+        }
+    }
+}
+
+TEST_P(KitUpload, aServerThatStreamsBackAfterTheUploadsEndStillTakesItWhole)
+{
+    // Once our end has gone, the server sends megabytes back, as fast as the kernel takes them, then closes and
+    // answers: what it sent is read and dropped (a turn's budget at a time, UploadEnd_test), and the upload is
+    // whole.
+    const qint64 back = 16 * ftpkit::turnBudget;
+    const QByteArray contents = patternedBytes(150 * 1000);
+    const Uploaded up = uploadThrough(
+        contents, [back](ScriptedFtpServer &s, const auto &done) { s.receiveDataThenSendBack(back, done); });
+    ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+    EXPECT_TRUE(up.item.Succeeded()) << up.item.failure.toStdString();
+    EXPECT_TRUE(up.received == contents) << up.received.size();
+    EXPECT_EQ(server.bytesSentBack(), back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, KitUpload, ::testing::Values(false, true),

@@ -1,9 +1,12 @@
 #include "ScriptedFtpServer.h"
 
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -347,9 +350,16 @@ void ScriptedFtpServer::receiveDataAnsweringThenReset(qint64 keep, std::function
     follow({ .received = std::move(done), .resetAfter = keep, .answerBeforeReset = true });
 }
 
-void ScriptedFtpServer::receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done)
+void ScriptedFtpServer::receiveDataThenStop(
+    qint64 keep, AfterStop after, std::function<void(const QByteArray &)> done, int resetMs)
 {
-    follow({ .received = std::move(done), .stopAfter = keep, .afterStop = after });
+    follow({ .received = std::move(done), .stopAfter = keep, .afterStop = after, .resetMs = resetMs });
+}
+
+void ScriptedFtpServer::receiveDataThenSendBack(qint64 back, std::function<void(const QByteArray &)> done)
+{
+    m_sentBack = 0;
+    follow({ .received = std::move(done), .sendBack = back });
 }
 
 // The plan of the next data connection, begun now when the one taken is ready for it.
@@ -383,10 +393,11 @@ void ScriptedFtpServer::stopReading(QTcpSocket *socket)
     socket->setReadBufferSize(1); // until then Qt takes next to nothing more
     socket->disconnect(this);
     const bool reset = m_plan->afterStop == AfterStop::Reset;
+    const int resetMs = m_plan->resetMs;
     const int kept = ++m_keptCount;
     finishData(); // the reply
     if (reset) {
-        QTimer::singleShot(100, this, [this, kept] {
+        QTimer::singleShot(resetMs, this, [this, kept] {
             if (kept == m_keptCount) // not one kept since
                 closeKeptOpen(true);
         });
@@ -395,6 +406,11 @@ void ScriptedFtpServer::stopReading(QTcpSocket *socket)
 
 void ScriptedFtpServer::closeKeptOpen(bool reset)
 {
+    if (m_sendingBack) {
+        // This may run inside the notifier's own signal: it is only switched off, and goes later.
+        m_sendingBack->setEnabled(false);
+        m_sendingBack->deleteLater();
+    }
     if (m_keptOpen < 0)
         return;
     if (reset) {
@@ -403,6 +419,29 @@ void ScriptedFtpServer::closeKeptOpen(bool reset)
     }
     ::close(m_keptOpen);
     m_keptOpen = -1;
+}
+
+// On the descriptor kept past Qt's close, which took the client's end for the end of the whole connection.
+void ScriptedFtpServer::sendBack()
+{
+    auto *writable = new QSocketNotifier(m_keptOpen, QSocketNotifier::Write, this);
+    m_sendingBack = writable;
+    connect(writable, &QSocketNotifier::activated, this, [this] {
+        static const QByteArray chunk(64 * 1024, 'b');
+        while (m_plan && m_sentBack < m_plan->sendBack) {
+            const size_t size = size_t(std::min<qint64>(chunk.size(), m_plan->sendBack - m_sentBack));
+            const ssize_t n = ::send(m_keptOpen, chunk.constData(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                m_sentBack += n;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return;
+            break; // the client has gone
+        }
+        closeKeptOpen(false);
+        finishData();
+    });
 }
 
 void ScriptedFtpServer::startDataPlan()
@@ -466,7 +505,7 @@ void ScriptedFtpServer::startDataPlan()
         step->start(m_plan->paceMs);
         return;
     }
-    if (m_plan->keepOpen) { // Qt's close of its own descriptor then ends nothing
+    if (m_plan->keepOpen || m_plan->sendBack > 0) { // Qt's close of its own descriptor then ends nothing
         closeKeptOpen(false);
         m_keptOpen = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
         ++m_keptCount;
@@ -498,7 +537,10 @@ void ScriptedFtpServer::startDataPlan()
     connect(socket, &QTcpSocket::disconnected, this, [this, collect, holding] {
         *holding = false;
         collect();
-        finishData();
+        if (m_plan && m_plan->sendBack > 0)
+            sendBack();
+        else
+            finishData();
     });
     if (*holding) {
         socket->setReadBufferSize(1); // Qt stops reading the socket once its own buffer holds this much

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -112,13 +113,19 @@ public:
     void receiveDataKeepingItOpen(std::function<void(const QByteArray &bytes)> done);
     // What a server does once it stops reading a data connection early.
     enum class AfterStop {
-        Reset, // resets it a moment after done, late enough for the client to have read the reply first
+        Reset, // resets it resetMs after done (by default late enough for the client to have read the reply first)
         KeepOpen, // keeps it open, unread, until the next data connection or dropData()
     };
     // On the next data connection: read until at least `keep` bytes have come, then read no more and call done
     // with what came (the server's final reply), then reset or keep the connection. What the client sent past
     // them stays in the kernel's buffers, untaken once they are full (see setDataReceiveBuffer).
-    void receiveDataThenStop(qint64 keep, AfterStop after, std::function<void(const QByteArray &bytes)> done);
+    void receiveDataThenStop(
+        qint64 keep, AfterStop after, std::function<void(const QByteArray &bytes)> done, int resetMs = 100);
+    // On the next data connection: read until the client ends its side, then send `back` bytes on it, as many at
+    // a time as the kernel takes, end it in order and call done with what came.
+    void receiveDataThenSendBack(qint64 back, std::function<void(const QByteArray &bytes)> done);
+    // How many bytes the last receiveDataThenSendBack has sent so far.
+    qint64 bytesSentBack() const { return m_sentBack; }
     // The receive buffer (SO_RCVBUF) of data connections taken from the next PASV on; 0: the system's.
     void setDataReceiveBuffer(int bytes) { m_dataReceiveBuffer = bytes; }
     // Closes the data connection and listener now, whatever they were doing.
@@ -169,6 +176,8 @@ private:
         bool keepOpen = false; // the server's end stays open after the client's
         qint64 stopAfter = -1; // stop reading once this many bytes have come
         AfterStop afterStop = AfterStop::Reset;
+        int resetMs = 100;
+        qint64 sendBack = 0; // sent once the client's side has ended
     };
 
     static bool matches(QByteArrayView pattern, QByteArrayView command);
@@ -185,6 +194,7 @@ private:
     void follow(DataPlan plan);
     void stopReading(QTcpSocket *socket);
     void closeKeptOpen(bool reset);
+    void sendBack();
     void resetWaiting();
     void finishData();
 
@@ -208,6 +218,8 @@ private:
     QList<QPointer<QTcpSocket>> m_waiting; // data connections that came while one was taken
     int m_keptOpen = -1; // a second descriptor of a data connection whose end the server never sends
     int m_keptCount = 0; // how many data connections were kept so
+    QPointer<QSocketNotifier> m_sendingBack; // writes on the kept descriptor
+    qint64 m_sentBack = 0;
     int m_dataReceiveBuffer = 0;
     std::unique_ptr<DataPlan> m_plan;
     QByteArray m_received;
