@@ -195,10 +195,15 @@ void FTPDataConnection::onTlsReadable()
     qint64 n = 0;
     if (m_payload.upload) {
         // Nothing but TLS's own messages is expected while we send; an end here is the server's, too early.
-        char sink[4096];
-        while ((n = m_tls->read(sink, sizeof sink)) > 0) { }
+        // A server that sends anyway is read a turn's budget at a time, as any read.
+        char sink[16 * 1024];
+        qint64 budget = turnBudget;
+        while (budget > 0 && (n = m_tls->read(sink, sizeof sink)) > 0)
+            budget -= n;
         if (n < 0)
             onTlsEnded();
+        else if (budget <= 0)
+            m_tls->awaitReadable();
         return;
     }
     // As many records as have come go out in one local write, up to a block.
