@@ -410,11 +410,12 @@ void SessionWin::mySocket_ProtocolError(const ftpkit::FTPResponse &reply)
     ftpkit::FTPSocket *mySocket = m_session->socket();
     const QString loginFolder
         = mySocket->CurrentDirectory().isEmpty() ? QStringLiteral("/") : mySocket->CurrentDirectory();
+    // Until a listing comes the window names no folder.
+    if (m_session->path().isEmpty())
+        setWindowTitle(titleOf(m_session->connection().hostname));
     if (m_session->path().isEmpty() && !MyInitialPath.isEmpty()
         && QDir::cleanPath(MyInitialPath) != QDir::cleanPath(loginFolder)
         && !std::exchange(m_initialFolderRefused, true)) {
-        // Until that listing comes the window names no folder.
-        setWindowTitle(titleOf(m_session->connection().hostname));
         ShowError(tr("Protocol Error"),
             tr("The folder %1 could not be opened, so the window shows %2.")
                     .arg(platform::shownName(MyInitialPath, platform::MessageNameLength),

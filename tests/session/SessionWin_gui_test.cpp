@@ -462,6 +462,8 @@ TEST_F(SessionWinTest, ARefusedLoginFolderIsToldOnceAndListedOnce)
         EXPECT_EQ(lists(), 1);
         ASSERT_EQ(errorSheets(session).size(), 1);
         EXPECT_EQ(errorSheets(session).first()->MessageField->text(), QStringLiteral("550 Cannot list."));
+        // No folder shown, none named.
+        EXPECT_EQ(session->windowTitle(), QStringLiteral("127.0.0.1"));
         EXPECT_TRUE(session->session()->isConnected());
         session->close();
     }
