@@ -51,11 +51,42 @@ protected:
         controller->prefs_ConfirmBeforeReplacingFiles = QStringLiteral("ConfirmBeforeReplacingFiles:Off");
     }
 
+    // A server slow enough that a backup copy is still coming down when the test cuts it short, holding a
+    // large file and a folder whose second file is as large.
+    PeerAccount startSlowServer()
+    {
+        PyftpdlibServer::Options options;
+        options.throttle = 200000;
+        EXPECT_TRUE(m_slow.start(options)) << m_slow.errorText().toStdString();
+        const PeerAccount peer = m_slow.account();
+        writeFile(peer.localFolder + "/big.bin", big());
+        writeFile(peer.localFolder + "/tree/a.txt", "first of two");
+        writeFile(peer.localFolder + "/tree/z.bin", big());
+        return peer;
+    }
+    static QByteArray big() { return QByteArray(3000000, 'b'); }
+
+    // Nothing of a copy cut short: no record, nothing in the backups folder but an empty records file, and
+    // the slow server's items as they were.
+    void expectNothingKept(const PeerAccount &peer)
+    {
+        EXPECT_TRUE(records().isEmpty());
+        const std::map<std::string, std::string> left = tree(backupsFolder());
+        std::string names;
+        for (const auto &[name, bytes] : left)
+            names += name + " ";
+        EXPECT_TRUE(left.empty() || left == (std::map<std::string, std::string> { { "Backups_Definition", "0\n" } }))
+            << "left in the backups folder: " << names;
+        EXPECT_EQ(readFile(peer.localFolder + "/big.bin"), big());
+        EXPECT_EQ(readFile(peer.localFolder + "/tree/a.txt"), "first of two");
+    }
+
     PeerAccount account;
     QTemporaryDir local;
 
 private:
     PyftpdlibServer m_server;
+    PyftpdlibServer m_slow;
 };
 
 // Every way the record can fail to be written: the file is a pipe (it cannot be read, so it may not be
@@ -233,39 +264,16 @@ TEST_F(BackupSafetyPeerTest, ACopyThatFailsIsNeverRecorded)
 // never offers a version that is missing or cut halfway (for a folder, one of its two files).
 TEST_F(BackupSafetyPeerTest, ACopyCutShortByAClosedWindowOrAQuitLeavesNoRecord)
 {
-    PyftpdlibServer slow;
-    PyftpdlibServer::Options options;
-    options.throttle = 200000;
-    ASSERT_TRUE(slow.start(options)) << slow.errorText().toStdString();
-    const PeerAccount peer = slow.account();
-    const QByteArray big(3000000, 'b');
-    writeFile(peer.localFolder + "/big.bin", big);
-    writeFile(peer.localFolder + "/tree/a.txt", "first of two");
-    writeFile(peer.localFolder + "/tree/z.bin", big);
+    const PeerAccount peer = startSlowServer();
     restoreOn(true);
     ScriptedDialogs dialogs;
-
-    // Starts the removal of item; back once its copy is under way (for the folder, its first file came whole).
     const auto removing = [&](const char *item) {
         SessionWin *session = sessionOn(peer);
-        auto copied = std::make_shared<double>(0);
-        QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::TransferProgress, session,
-            [copied](double done, double, double) { *copied = done; });
-        selectRows(session, { item });
-        session->remote_RemoveItem();
-        EXPECT_TRUE(waitFor([&] { return *copied > 100000; }, 30000)) << item;
+        EXPECT_TRUE(removingUnderWay(session, QString::fromLatin1(item))) << item;
         return QPointer<SessionWin>(session);
     };
     const auto nothingKept = [&] {
-        EXPECT_TRUE(records().isEmpty());
-        const std::map<std::string, std::string> left = tree(backupsFolder());
-        std::string names;
-        for (const auto &[name, bytes] : left)
-            names += name + " ";
-        EXPECT_TRUE(left.empty() || left == (std::map<std::string, std::string> { { "Backups_Definition", "0\n" } }))
-            << "left in the backups folder: " << names;
-        EXPECT_EQ(readFile(peer.localFolder + "/big.bin"), big);
-        EXPECT_EQ(readFile(peer.localFolder + "/tree/a.txt"), "first of two");
+        expectNothingKept(peer);
         EXPECT_TRUE(dialogs.messages.isEmpty());
     };
 
@@ -361,14 +369,7 @@ protected:
         account.remoteFolder = qEnvironmentVariable("TQ_KILLED_COPY_FOLDER");
         controller->prefs_ConfirmBeforeRemovingFiles = QStringLiteral("ConfirmBeforeRemovingFiles:Off");
         restoreOn(true);
-        SessionWin *session = sessionOn(account);
-        double copied = 0;
-        QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::TransferProgress, session,
-            [&copied](double done, double, double) { copied = done; });
-        selectRows(session, { qEnvironmentVariable("TQ_KILLED_COPY_ITEM") });
-        session->remote_RemoveItem();
-        // For the folder, its first file came whole.
-        ASSERT_TRUE(waitFor([&] { return copied > 100000; }, 30000));
+        ASSERT_TRUE(removingUnderWay(sessionOn(account), qEnvironmentVariable("TQ_KILLED_COPY_ITEM")));
         std::fputs("copying\n", stdout);
         std::fflush(stdout);
         waitFor([] { return false; }, 120000);
@@ -386,16 +387,7 @@ protected:
 
 TEST_F(BackupSafetyPeerTest, ACopyCutShortByAKillIsNeverOfferedAndGoesAtTheNextStart)
 {
-    PyftpdlibServer slow;
-    PyftpdlibServer::Options options;
-    options.throttle = 200000;
-    ASSERT_TRUE(slow.start(options)) << slow.errorText().toStdString();
-    const PeerAccount peer = slow.account();
-    const QByteArray big(3000000, 'b');
-    writeFile(peer.localFolder + "/big.bin", big);
-    writeFile(peer.localFolder + "/tree/a.txt", "first of two");
-    writeFile(peer.localFolder + "/tree/z.bin", big);
-
+    const PeerAccount peer = startSlowServer();
     for (const char *item : { "big.bin", "tree" }) {
         SCOPED_TRACE(item);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -420,15 +412,7 @@ TEST_F(BackupSafetyPeerTest, ACopyCutShortByAKillIsNeverOfferedAndGoesAtTheNextS
         controller->close();
         QCoreApplication::processEvents();
         controller = VorrinWindow::instance();
-        EXPECT_TRUE(records().isEmpty());
-        const std::map<std::string, std::string> left = tree(backupsFolder());
-        std::string names;
-        for (const auto &[name, bytes] : left)
-            names += name + " ";
-        EXPECT_TRUE(left.empty() || (left.size() == 1 && left.count("Backups_Definition")))
-            << "left in the backups folder: " << names;
-        EXPECT_EQ(readFile(peer.localFolder + "/big.bin"), big);
-        EXPECT_EQ(readFile(peer.localFolder + "/tree/a.txt"), "first of two");
+        expectNothingKept(peer);
 
         restoreOn(true);
         SessionWin *session = sessionOn(peer);

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <map>
+#include <memory>
 #include <string>
 
 // Sessions on real servers that upload, replace and remove, and what they leave on the server, in the
@@ -78,6 +79,18 @@ protected:
 
     // The file a record's copy location names.
     static QString copyOf(const BackupRecord &record) { return platform::ColonPath::resolve(record.copyLocation); }
+
+    // Removes item in the session, and comes back once its backup copy is under way (for a folder, its first
+    // file came whole); false when it was not within the wait.
+    static bool removingUnderWay(SessionWin *session, const QString &item)
+    {
+        auto copied = std::make_shared<double>(0);
+        QObject::connect(session->session()->socket(), &ftpkit::FTPSocket::TransferProgress, session,
+            [copied](double done, double, double) { *copied = done; });
+        selectRows(session, { item });
+        session->remote_RemoveItem();
+        return waitFor([&] { return *copied > 100000; }, 30000);
+    }
 
     void restoreOn(bool on)
     {
