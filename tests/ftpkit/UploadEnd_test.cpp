@@ -88,9 +88,10 @@ TEST(UploadEnd, whatTheServerSendsAfterOurEndIsReadATurnsBudgetAtATime)
     UploadEnd end(connection.ours, nullptr);
     std::optional<int> ended;
     QObject::connect(&end, &UploadEnd::ended, [&ended](int error) { ended = error; });
-    // Not read yet: in our receive queue, or still in the server's send queue.
+    // Not read yet: in our receive queue, or not yet sent from the server's (what it sent but has no
+    // acknowledgement of is in ours already, and counting it twice would show reads that never were).
     const auto unread
-        = [&connection] { return queued(connection.ours, SIOCINQ) + queued(connection.server, SIOCOUTQ); };
+        = [&connection] { return queued(connection.ours, SIOCINQ) + queued(connection.server, SIOCOUTQNSD); };
     qint64 before = unread();
     qint64 most = 0;
     QObject context;
@@ -105,6 +106,7 @@ TEST(UploadEnd, whatTheServerSendsAfterOurEndIsReadATurnsBudgetAtATime)
     ASSERT_TRUE(waitUntil([&ended] { return ended.has_value(); }));
     EXPECT_EQ(*ended, 0); // the server's orderly end, every byte of ours taken
     EXPECT_EQ(unread(), 0);
-    // The reading of one turn may fall on either side of the measure: at most two turns' budget between two.
-    EXPECT_LE(most, 2 * turnBudget);
+    // A turn may run the reader and the recount timer, each reading a budget, and the kernel's count of the end
+    // may fall on either side of the measure: three budgets between two measures, where the whole is more.
+    EXPECT_LE(most, 3 * turnBudget);
 }
