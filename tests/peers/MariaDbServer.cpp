@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +60,12 @@ bool MariaDbServer::start()
     if (!installDataFolder())
         return false;
     const QString socket = m_dir.filePath(QStringLiteral("mysqld.sock"));
+    // The server listens on its TCP port a moment before it makes its socket, the administrator's way in.
+    const auto socketAnswers = [&] {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        return probe.waitForConnected(1000);
+    };
     const bool started = m_process.start(
         QStringLiteral("/usr/sbin/mariadbd"),
         [&](quint16 port) {
@@ -71,7 +78,7 @@ bool MariaDbServer::start()
                 QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")) }
             + runAsSelf();
         },
-        QProcessEnvironment::systemEnvironment(), m_dir.filePath(QStringLiteral("output.log")));
+        QProcessEnvironment::systemEnvironment(), m_dir.filePath(QStringLiteral("output.log")), socketAnswers);
     if (!started)
         return fail(m_process.errorText());
 

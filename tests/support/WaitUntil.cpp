@@ -23,11 +23,16 @@ constexpr int BoundScale = 1;
 
 } // namespace
 
+int waitBound(int timeoutMs)
+{
+    return timeoutMs * BoundScale;
+}
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     if (condition())
         return true;
-    const QDeadlineTimer deadline(qint64(timeoutMs) * BoundScale);
+    const QDeadlineTimer deadline(waitBound(timeoutMs));
     QEventLoop loop;
     QTimer check;
     // Checking often costs little; the loop itself sleeps in poll() until something happens.

@@ -7,3 +7,7 @@
 // so a conversation of many replies is not slowed down. In the sanitized build the bound is several times
 // longer.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// A bound in milliseconds as waitUntil waits it, for the waits of the test support that cannot run the event
+// loop (a server's start).
+int waitBound(int timeoutMs);
