@@ -37,11 +37,18 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     QTimer check;
     // Checking often costs little; the loop itself sleeps in poll() until something happens.
     check.setInterval(2);
+    // A look that saw the condition hold is the answer: it may hold for a moment only (a frame on the screen
+    // until the next is set in the same turn), and a look after the loop could miss it. A loop ended from
+    // outside (the program's orderly quit ends every loop) or by the time gets one look more.
+    bool held = false;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
+        held = condition();
+        if (held || deadline.hasExpired()) {
+            check.stop();
             loop.quit();
+        }
     });
     check.start();
     loop.exec();
-    return condition();
+    return held || condition();
 }

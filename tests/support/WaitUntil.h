@@ -2,7 +2,8 @@
 
 #include <functional>
 
-// Runs the event loop until the condition holds or the time is up; says whether it holds.
+// Runs the event loop until the condition holds or the time is up; says whether it held: at a look that saw it,
+// though it may hold no longer, or at one last look.
 // Unlike QTest::qWaitFor, which sleeps 10 ms between rounds, socket events are handled as they come,
 // so a conversation of many replies is not slowed down. In the sanitized build the bound is several times
 // longer.
