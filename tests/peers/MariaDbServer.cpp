@@ -1,5 +1,7 @@
 #include "MariaDbServer.h"
 
+#include "support/WaitUntil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -47,7 +49,8 @@ bool MariaDbServer::installDataFolder()
             QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
             QStringLiteral("--skip-name-resolve"), QStringLiteral("--tmpdir=") + scratch() }
             + runAsSelf());
-    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+    if (!install.waitForFinished(waitBound(60000)) || install.exitStatus() != QProcess::NormalExit
+        || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db failed: %1 %2")
                         .arg(install.errorString(), QString::fromLocal8Bit(install.readAll())));
     return true;
