@@ -19,6 +19,7 @@ public:
     void stop() { m_process.stop(); }
     QString errorText() const { return m_errorText; }
     qint64 pid() const { return m_process.pid(); }
+    quint16 port() const { return m_process.port(); }
 
     // Where the served files go.
     QString folder() const;

@@ -1,7 +1,10 @@
 #include "MariaDbServer.h"
 
+#include "support/WaitUntil.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,7 +49,8 @@ bool MariaDbServer::installDataFolder()
             QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
             QStringLiteral("--skip-name-resolve"), QStringLiteral("--tmpdir=") + scratch() }
             + runAsSelf());
-    if (!install.waitForFinished(60000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+    if (!install.waitForFinished(waitBound(60000)) || install.exitStatus() != QProcess::NormalExit
+        || install.exitCode() != 0)
         return fail(QStringLiteral("mariadb-install-db failed: %1 %2")
                         .arg(install.errorString(), QString::fromLocal8Bit(install.readAll())));
     return true;
@@ -59,6 +63,12 @@ bool MariaDbServer::start()
     if (!installDataFolder())
         return false;
     const QString socket = m_dir.filePath(QStringLiteral("mysqld.sock"));
+    // The server listens on its TCP port a moment before it makes its socket, the administrator's way in.
+    const auto socketAnswers = [&] {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        return probe.waitForConnected(1000);
+    };
     const bool started = m_process.start(
         QStringLiteral("/usr/sbin/mariadbd"),
         [&](quint16 port) {
@@ -71,7 +81,7 @@ bool MariaDbServer::start()
                 QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")) }
             + runAsSelf();
         },
-        QProcessEnvironment::systemEnvironment(), m_dir.filePath(QStringLiteral("output.log")));
+        QProcessEnvironment::systemEnvironment(), m_dir.filePath(QStringLiteral("output.log")), socketAnswers);
     if (!started)
         return fail(m_process.errorText());
 

@@ -1,9 +1,12 @@
+#include "peers/HttpsServer.h"
+#include "peers/PeerProcess.h"
 #include "peers/PyftpdlibServer.h"
 #include "peers/TestCa.h"
 #include "peers/VsftpdServer.h"
 #include "support/WaitUntil.h"
 
 #include <QSslSocket>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -106,4 +109,37 @@ TEST_F(Peers, stoppingEndsTheServerProcess)
     ASSERT_GT(pid, 0);
     server.stop();
     EXPECT_NE(::kill(pid_t(pid), 0), 0);
+}
+
+// A port another process listens on by the time the server binds it: the server cannot have it, and what
+// answers there is not the server. Each is started again on another port and answers there itself.
+TEST_F(Peers, aPortAnotherProcessHoldsIsLeftToItAndTheServerStartsOnAnother)
+{
+    QTcpServer foreign;
+    ASSERT_TRUE(foreign.listen(QHostAddress::LocalHost, 0));
+    const FirstPortOffered taken(foreign.serverPort());
+    {
+        SCOPED_TRACE("pyftpdlib");
+        PyftpdlibServer server;
+        ASSERT_TRUE(server.start({})) << server.errorText().toStdString();
+        EXPECT_NE(server.account().port, foreign.serverPort());
+        EXPECT_EQ(greet(server.account()).firstLine, "220 pyftpdlib test server ready.\r\n");
+    }
+    {
+        SCOPED_TRACE("vsftpd");
+        VsftpdServer server;
+        ASSERT_TRUE(server.start(VsftpdServer::Security::Plain)) << server.errorText().toStdString();
+        EXPECT_NE(server.account().port, foreign.serverPort());
+        EXPECT_TRUE(greet(server.account()).firstLine.startsWith("220 (vsFTPd"));
+    }
+    {
+        SCOPED_TRACE("HTTPS");
+        HttpsServer server;
+        ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+        EXPECT_NE(server.port(), foreign.serverPort());
+        QSslSocket socket;
+        socket.setPeerVerifyName(QStringLiteral("localhost"));
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+        EXPECT_TRUE(waitUntil([&] { return socket.isEncrypted(); }, 10000)) << socket.errorString().toStdString();
+    }
 }

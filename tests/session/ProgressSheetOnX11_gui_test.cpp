@@ -95,10 +95,13 @@ private:
             ProgressWin *sheet = session->progressSheet();
             ASSERT_TRUE(session->session()->socket()->IsBusy()) << "the download ended before " << after << " files";
             ASSERT_TRUE(sheet && sheet->isVisible());
+            // What the look that ended the wait saw.
             double task = 0;
             double cancel = 0;
+            bool busy = true;
             const bool drawn = waitUntil(
                 [&] {
+                    busy = session->session()->socket()->IsBusy();
                     const QRect area(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
                     const QImage screen = sheet->screen()
                                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
@@ -106,12 +109,12 @@ private:
                                               .convertToFormat(QImage::Format_RGB32);
                     task = shownShare(sheet->TaskField, screen, area.topLeft());
                     cancel = shownShare(sheet->AbortButton, screen, area.topLeft());
-                    return (task > 0.95 && cancel > 0.95) || !session->session()->socket()->IsBusy();
+                    return (task > 0.95 && cancel > 0.95) || !busy;
                 },
                 5000);
-            EXPECT_TRUE(drawn && session->session()->socket()->IsBusy())
-                << "no frame of the sheet reached the screen while the files came down: task line " << task
-                << ", Cancel " << cancel << " of their pixels shown";
+            ASSERT_TRUE(busy) << "the download ended before a frame was seen: " << firstErrorText(session);
+            EXPECT_TRUE(drawn) << "no frame of the sheet reached the screen while the files came down: task line "
+                               << task << ", Cancel " << cancel << " of their pixels shown";
             EXPECT_FALSE(sheet->TaskField->text().isEmpty());
         }
 

@@ -121,6 +121,26 @@ TEST_F(UpdateDatabasePeer, AStalledServerIsGivenUpWhileTheWindowsKeepAnswering)
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
 }
 
+// A port another process listens on by the time the server binds it: the server starts on another, and the
+// table is read from it, not from whatever answers on the first.
+TEST(UpdateDatabaseServerStart, APortAnotherProcessHoldsIsLeftToIt)
+{
+    QTcpServer foreign;
+    ASSERT_TRUE(foreign.listen(QHostAddress::LocalHost));
+    const FirstPortOffered taken(foreign.serverPort());
+    MariaDbServer server;
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    EXPECT_NE(server.port(), foreign.serverPort());
+    ASSERT_TRUE(server.setRows({ { "130", "1.3.0", "0", "0", "https://a.example/u.zip" } }));
+    UpdateDatabase database(UpdateServer::fromText(QString::fromUtf8(server.updateServerFile())));
+    QSignalSpy spy(&database, &UpdateDatabase::tableRead);
+    database.read();
+    ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, 30000));
+    const UpdateTable table = spy.first().first().value<UpdateTable>();
+    EXPECT_TRUE(table.read) << table.reason.toStdString();
+    EXPECT_EQ(table.new_version, QStringLiteral("130"));
+}
+
 // A server that takes the connection and never greets: the 5-second connect time-out ends the wait.
 TEST(UpdateDatabaseSilent, AServerThatNeverGreetsIsGivenUp)
 {
