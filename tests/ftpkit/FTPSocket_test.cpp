@@ -416,6 +416,23 @@ protected:
         uploaded.item = queue.Item(0);
         return uploaded;
     }
+
+    // The queue ended and the session with it still logged in; the item whole on the server, or cut short and
+    // failed, its reason naming why when a word is given.
+    void expectOutcome(const Uploaded &up, const QByteArray &contents, bool succeeds, const char *why = nullptr)
+    {
+        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
+        EXPECT_EQ(up.item.Succeeded(), succeeds) << up.item.failure.toStdString();
+        EXPECT_TRUE(socket.IsLoggedIn()); // the server answered: the session goes on
+        if (succeeds) {
+            EXPECT_TRUE(up.received == contents) << up.received.size();
+            return;
+        }
+        EXPECT_LT(up.received.size(), contents.size());
+        if (why) {
+            EXPECT_TRUE(up.item.failure.contains(QLatin1String(why))) << up.item.failure.toStdString();
+        }
+    }
 };
 
 TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
@@ -460,13 +477,7 @@ TEST_P(KitUpload, everyByteArrivesOrTheUploadFails)
             else
                 s.receiveDataThenReset(c.resetAfter, done);
         });
-        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
-        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
-        EXPECT_TRUE(socket.IsLoggedIn());
-        if (c.succeeds)
-            EXPECT_TRUE(up.received == c.contents) << up.received.size();
-        else
-            EXPECT_LT(up.received.size(), c.contents.size());
+        ASSERT_NO_FATAL_FAILURE(expectOutcome(up, c.contents, c.succeeds));
     }
 }
 
@@ -506,16 +517,8 @@ TEST_P(KitUpload, aSuccessClaimedBeforeTheServerTookEveryByteIsNoSuccess)
             else
                 s.receiveDataThenStop(c.stopAfter, c.after, done);
         });
-        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
-        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectOutcome(up, contents, c.succeeds, "incomplete"));
         EXPECT_FALSE(events.contains(QStringLiteral("TimedOut"))) << events.join(' ').toStdString();
-        EXPECT_TRUE(socket.IsLoggedIn()); // the server answered: the session goes on
-        if (c.succeeds) {
-            EXPECT_TRUE(up.received == contents) << up.received.size();
-        } else {
-            EXPECT_LT(up.received.size(), contents.size());
-            EXPECT_TRUE(up.item.failure.contains(QStringLiteral("incomplete"))) << up.item.failure.toStdString();
-        }
     }
 }
 
@@ -545,16 +548,8 @@ TEST_P(KitUpload, aResetSoonAfterTheServersSuccessFailsTheUpload)
             else
                 s.receiveDataThenStop(c.stopAfter, After::Reset, done, 500);
         });
-        ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
-        EXPECT_EQ(up.item.Succeeded(), c.succeeds) << up.item.failure.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectOutcome(up, contents, c.succeeds, "reset"));
         EXPECT_FALSE(events.contains(QStringLiteral("TimedOut"))) << events.join(' ').toStdString();
-        EXPECT_TRUE(socket.IsLoggedIn());
-        if (c.succeeds) {
-            EXPECT_TRUE(up.received == contents) << up.received.size();
-        } else {
-            EXPECT_LT(up.received.size(), contents.size());
-            EXPECT_TRUE(up.item.failure.contains(QStringLiteral("reset"))) << up.item.failure.toStdString();
-        }
     }
 }
 
@@ -567,9 +562,7 @@ TEST_P(KitUpload, aServerThatStreamsBackAfterTheUploadsEndStillTakesItWhole)
     const QByteArray contents = patternedBytes(150 * 1000);
     const Uploaded up = uploadThrough(
         contents, [back](ScriptedFtpServer &s, const auto &done) { s.receiveDataThenSendBack(back, done); });
-    ASSERT_TRUE(up.completed) << events.join(' ').toStdString();
-    EXPECT_TRUE(up.item.Succeeded()) << up.item.failure.toStdString();
-    EXPECT_TRUE(up.received == contents) << up.received.size();
+    ASSERT_NO_FATAL_FAILURE(expectOutcome(up, contents, true));
     EXPECT_EQ(server.bytesSentBack(), back);
 }
 
