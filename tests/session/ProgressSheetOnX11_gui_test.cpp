@@ -24,7 +24,8 @@
 namespace {
 
 constexpr char OnDisplayVariable[] = "TQ_PROGRESS_SHEET_ON_DISPLAY";
-constexpr int FileCount = 1500;
+// Enough that the download outlasts the first frame on a loaded machine: 1,500 once came down whole before it.
+constexpr int FileCount = 4000;
 
 TEST(ProgressSheetOnX11, TheSheetIsDrawnAndCancelsDuringAFolderOfSmallFiles)
 {
